@@ -1,0 +1,29 @@
+// The byte-level link to the show controller. Everything the program sends
+// ends in WriteBytes; replies are fetched byte by byte. The serial port and
+// the VEXIO card each implement this; tests use an in-memory one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace lumora {
+
+class ControllerTransport {
+ public:
+  virtual ~ControllerTransport() = default;
+  // Bytes written and not yet on the line (0 when the link is closed).
+  virtual std::uint16_t TransmitQueueCount() = 0;
+  // Drops every byte still waiting to be sent.
+  virtual void FlushTransmit() = 0;
+  // Queues count bytes for sending. Does nothing on a closed link. Returns
+  // false when the bytes could not be queued (closed, or no room in time).
+  virtual bool WriteBytes(const std::uint8_t* buffer, std::size_t count) = 0;
+  // Bytes received and not yet read (0 when the link is closed).
+  virtual std::uint16_t ReceiveQueueCount() = 0;
+  // The next received byte; 0 when none is waiting.
+  virtual std::uint8_t ReadByte() = 0;
+  // Drops every received byte not yet read.
+  virtual void FlushReceive() = 0;
+};
+
+}  // namespace lumora
