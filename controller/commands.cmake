@@ -1,0 +1,8 @@
+# The controller command language, the projector model and the command
+# stream to the software controller: Qt-free core of the controller link.
+add_library(lumora_controller STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/controller_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/projector_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/software_stream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/prepare.cpp)
+target_include_directories(lumora_controller PUBLIC ${CMAKE_SOURCE_DIR})
