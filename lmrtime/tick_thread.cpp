@@ -1,0 +1,57 @@
+#include "lmrtime/tick_thread.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+
+#include <system_error>
+
+namespace lumora::lmrtime {
+namespace {
+
+void AddNanoseconds(timespec& t, std::int64_t ns) {
+  t.tv_nsec += ns;
+  while (t.tv_nsec >= 1'000'000'000) {
+    t.tv_nsec -= 1'000'000'000;
+    ++t.tv_sec;
+  }
+}
+
+}  // namespace
+
+bool TickThread::Start(TimerBlock& block, PortBus& bus) {
+  Stop();
+  stop_.store(false, std::memory_order_release);
+  try {
+    thread_ = std::thread([this, &block, &bus] { Run(block, bus); });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+void TickThread::Stop() {
+  if (!thread_.joinable()) return;
+  stop_.store(true, std::memory_order_release);
+  thread_.join();
+}
+
+void TickThread::Run(TimerBlock& block, PortBus& bus) {
+  sched_param param{};
+  param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10;
+  realTime_.store(pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0, std::memory_order_release);
+
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  for (;;) {
+    AddNanoseconds(deadline, kTickNanoseconds);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0) {
+      // Interrupted by a signal: sleep on to the same deadline.
+      if (stop_.load(std::memory_order_acquire)) return;
+    }
+    if (stop_.load(std::memory_order_acquire)) return;
+    Tick(block, bus);
+  }
+}
+
+}  // namespace lumora::lmrtime

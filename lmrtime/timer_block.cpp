@@ -1,0 +1,96 @@
+#include "lmrtime/timer_block.h"
+
+namespace lumora::lmrtime {
+namespace {
+
+constexpr std::uint64_t Pack(std::uint16_t read, std::uint16_t write, std::uint16_t count) {
+  return static_cast<std::uint64_t>(read) | static_cast<std::uint64_t>(write) << 16 |
+         static_cast<std::uint64_t>(count) << 32;
+}
+constexpr TxIndices Unpack(std::uint64_t s) {
+  return {static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(s >> 16),
+          static_cast<std::uint16_t>(s >> 32)};
+}
+constexpr std::uint16_t Advance(std::uint16_t index) {
+  return index < kTxRingSize - 1 ? static_cast<std::uint16_t>(index + 1) : 0;
+}
+
+// Takes the next queued byte off the ring; false when the ring is empty.
+// The byte is read before the new state is published, and only a
+// successful swap counts, so a flush in between is never undone.
+bool TakeTransmitByte(TimerBlock& block, std::uint8_t* byte) {
+  std::uint64_t s = block.TxState.load(std::memory_order_acquire);
+  for (;;) {
+    const TxIndices tx = Unpack(s);
+    if (tx.count == 0) return false;
+    const std::uint8_t b = block.TxRing[tx.read].load(std::memory_order_relaxed);
+    const std::uint64_t next = Pack(Advance(tx.read), tx.write, static_cast<std::uint16_t>(tx.count - 1));
+    if (block.TxState.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      *byte = b;
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+TxIndices TransmitIndices(const TimerBlock& block) {
+  return Unpack(block.TxState.load(std::memory_order_acquire));
+}
+
+void Tick(TimerBlock& block, PortBus& bus) {
+  const std::uint16_t port = block.CardPort.load(std::memory_order_relaxed);
+  if (port == 0) return;
+  if (block.ClockOn.load(std::memory_order_relaxed) != 0) block.Counter.fetch_add(1, std::memory_order_relaxed);
+  const auto status = static_cast<std::uint16_t>(port + 1);
+  for (int poll = 0; poll < kPollsPerTick; ++poll) {
+    std::uint8_t b = 0;
+    if (TakeTransmitByte(block, &b) && b != 0) bus.Out(port, b);
+    // A full receive ring leaves the byte waiting in the card rather than
+    // letting the 8-bit count wrap and lose everything queued.
+    if (block.RxCount.load(std::memory_order_acquire) < kRxCapacity &&
+        (bus.In(status) & kNoByteWaiting) == 0) {
+      const std::uint8_t w = block.RxWrite.load(std::memory_order_relaxed);
+      block.RxRing[w] = bus.In(port);
+      block.RxWrite.store(static_cast<std::uint8_t>(w + 1), std::memory_order_relaxed);
+      block.RxCount.fetch_add(1, std::memory_order_release);
+    }
+  }
+}
+
+void QueueBytes(TimerBlock& block, const std::uint8_t* data, std::size_t length) {
+  if (length == 0) return;
+  std::uint64_t s = block.TxState.load(std::memory_order_acquire);
+  const TxIndices tx = Unpack(s);
+  // The tick only lowers the count, so the room seen here can only grow.
+  const std::size_t room = tx.count < kTxRingSize ? kTxRingSize - tx.count : 0;
+  const auto n = static_cast<std::uint16_t>(length < room ? length : room);
+  if (n == 0) return;
+  std::uint16_t w = tx.write;
+  for (std::uint16_t i = 0; i < n; ++i) {
+    block.TxRing[w].store(data[i], std::memory_order_relaxed);
+    w = Advance(w);
+  }
+  for (;;) {
+    const TxIndices now = Unpack(s);
+    const std::uint64_t next = Pack(now.read, w, static_cast<std::uint16_t>(now.count + n));
+    if (block.TxState.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_acquire)) return;
+  }
+}
+
+std::uint16_t TransmitCount(const TimerBlock& block) { return TransmitIndices(block).count; }
+
+void FlushTransmit(TimerBlock& block) { block.TxState.store(0, std::memory_order_release); }
+
+std::uint8_t ReceiveCount(const TimerBlock& block) { return block.RxCount.load(std::memory_order_acquire); }
+
+std::uint8_t TakeReceived(TimerBlock& block) {
+  if (block.RxCount.load(std::memory_order_acquire) == 0) return 0;
+  const std::uint8_t r = block.RxRead.load(std::memory_order_relaxed);
+  const std::uint8_t b = block.RxRing[r];
+  block.RxRead.store(static_cast<std::uint8_t>(r + 1), std::memory_order_relaxed);
+  block.RxCount.fetch_sub(1, std::memory_order_release);
+  return b;
+}
+
+}  // namespace lumora::lmrtime

@@ -1,0 +1,71 @@
+// The state the 10 ms tick shares with the library's exports, and the
+// operations on it.
+//
+// Single-writer rules, kept with atomics instead of a lock (the tick must
+// never wait):
+//   Counter   written by the tick (+1) and by SetCounter; one 32-bit value
+//   ClockOn, CardPort, Window   written only by the program's thread
+//   transmit  TxWrite is advanced only by QueueBytes, TxRead only by the
+//             tick; TxCount is raised by one and lowered by the other. The
+//             three live in one 64-bit word changed by compare-and-swap, so
+//             every change, and the reset of FlushTransmit, is one
+//             indivisible step for the tick.
+//   receive   RxWrite is advanced only by the tick, RxRead only by
+//             TakeReceived; RxCount is one atomic read-modify-write each.
+// A writer stores the byte before it publishes the index or count.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/portio.h"
+
+namespace lumora::lmrtime {
+
+inline constexpr std::uint16_t kTxRingSize = 4004;
+inline constexpr int kPollsPerTick = 9;
+// Status port bit that is clear while a received byte waits at the data port.
+inline constexpr std::uint8_t kNoByteWaiting = 0x20;
+// The receive count is 8 bits wide: at most this many bytes can wait.
+inline constexpr std::uint8_t kRxCapacity = 255;
+
+struct TimerBlock {
+  std::atomic<std::uint16_t> Window{0};
+  std::atomic<std::int32_t> Counter{0};
+  std::atomic<std::uint8_t> ClockOn{0};
+  std::atomic<std::uint16_t> CardPort{0};
+  // TxRead (bits 0..15), TxWrite (16..31), TxCount (32..47).
+  std::atomic<std::uint64_t> TxState{0};
+  std::atomic<std::uint8_t> TxRing[kTxRingSize] = {};
+  std::atomic<std::uint8_t> RxRead{0};
+  std::atomic<std::uint8_t> RxWrite{0};
+  std::atomic<std::uint8_t> RxCount{0};
+  std::uint8_t RxRing[256] = {};
+};
+
+struct TxIndices {
+  std::uint16_t read;
+  std::uint16_t write;
+  std::uint16_t count;
+};
+TxIndices TransmitIndices(const TimerBlock& block);
+
+// One tick: with a card port set, count the clock when it is on and poll
+// the card nine times, each poll sending the next queued byte (a zero byte
+// only uses up its slot) and taking one received byte when the card has
+// one. Without a card port nothing moves. Bounded work, no lock, no
+// allocation.
+void Tick(TimerBlock& block, PortBus& bus);
+
+// Queues bytes for the card. Bytes beyond the ring's free room are dropped
+// instead of overwriting bytes not yet sent.
+void QueueBytes(TimerBlock& block, const std::uint8_t* data, std::size_t length);
+std::uint16_t TransmitCount(const TimerBlock& block);
+void FlushTransmit(TimerBlock& block);
+
+std::uint8_t ReceiveCount(const TimerBlock& block);
+// The oldest received byte; 0, changing nothing, when none waits.
+std::uint8_t TakeReceived(TimerBlock& block);
+
+}  // namespace lumora::lmrtime

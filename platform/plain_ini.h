@@ -1,0 +1,33 @@
+// A small reader of ini files as Qt's QSettings writes them, for the parts
+// of the program that must not depend on Qt (the port-I/O layer, which
+// liblmrtime.so loads). Sections and keys are case-sensitive; the last of
+// repeated keys wins; lines starting with ';' or '#' are comments; a value
+// in double quotes may hold \" \\ \n \t \r escapes. Keys before any
+// section header belong to "General", as with QSettings.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumora {
+
+class PlainIni {
+ public:
+  static PlainIni Parse(std::string_view text);
+  // nullopt when the file cannot be read.
+  static std::optional<PlainIni> Load(const std::string& path);
+
+  std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+
+ private:
+  struct Entry {
+    std::string section;
+    std::string key;
+    std::string value;
+  };
+  std::vector<Entry> entries_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,264 @@
+#include "platform/portio.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/plain_ini.h"
+#include "platform/simulated_vexio_card.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <sys/io.h>
+#define LUMORA_HAVE_PORT_IO 1
+#endif
+
+namespace lumora {
+namespace {
+
+constexpr std::uint16_t kHardwareFirstPort = kVexioLowestBase;
+constexpr std::uint16_t kHardwarePortCount = kVexioHighestBase + 2 - kVexioLowestBase;
+
+// Nothing on the bus: the data lines float high.
+class EmptyBus final : public PortBus {
+ public:
+  std::uint8_t In(std::uint16_t) override { return 0xFF; }
+  void Out(std::uint16_t, std::uint8_t) override {}
+};
+
+#ifdef LUMORA_HAVE_PORT_IO
+// The real ports. Only the card's address range was opened with ioperm, so
+// anything outside it is refused here rather than faulting.
+class HardwareBus final : public PortBus {
+ public:
+  std::uint8_t In(std::uint16_t port) override { return Ours(port) ? inb(port) : 0xFF; }
+  void Out(std::uint16_t port, std::uint8_t value) override {
+    if (Ours(port)) outb(value, port);
+  }
+
+ private:
+  static bool Ours(std::uint16_t port) {
+    return port >= kHardwareFirstPort && port < kHardwareFirstPort + kHardwarePortCount;
+  }
+};
+#endif
+
+// Every backend ever selected stays alive until the process ends, so that
+// a caller holding on to one across a re-selection never touches freed
+// memory; a replaced simulated card is stopped. The selection itself is
+// never destroyed: a 10 ms tick may still be polling while the process
+// runs its exit handlers.
+struct Selection {
+  std::mutex mutex;
+  bool selected = false;
+  PortIoStatus status;
+  std::vector<std::unique_ptr<PortBus>> backends;
+  std::atomic<PortBus*> active{nullptr};
+};
+
+Selection& TheSelection() {
+  static Selection* s = new Selection;
+  return *s;
+}
+
+class DispatchBus final : public PortBus {
+ public:
+  std::uint8_t In(std::uint16_t port) override { return Active().In(port); }
+  void Out(std::uint16_t port, std::uint8_t value) override { Active().Out(port, value); }
+
+ private:
+  static PortBus& Active() {
+    PortBus* bus = TheSelection().active.load(std::memory_order_acquire);
+    if (bus == nullptr) {
+      EnsurePortIo();
+      bus = TheSelection().active.load(std::memory_order_acquire);
+    }
+    return *bus;
+  }
+};
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return s;
+}
+
+// Decimal or 0x-prefixed hexadecimal, as a 16-bit value.
+bool ParseNumber(const std::string& text, std::uint16_t* out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long v = std::strtoul(text.c_str(), &end, 0);
+  if (errno != 0 || end == text.c_str() || *end != '\0' || v > 0xFFFF || text[0] == '-') return false;
+  *out = static_cast<std::uint16_t>(v);
+  return true;
+}
+
+PortIoStatus SelectLocked(Selection& s, const PortIoSettings& settings) {
+  PortIoStatus status;
+  std::unique_ptr<PortBus> bus;
+  switch (settings.backend) {
+    case PortIoBackend::None:
+      bus = std::make_unique<EmptyBus>();
+      break;
+    case PortIoBackend::Hardware:
+#ifdef LUMORA_HAVE_PORT_IO
+      if (ioperm(kHardwareFirstPort, kHardwarePortCount, 1) == 0) {
+        status.backend = PortIoBackend::Hardware;
+        bus = std::make_unique<HardwareBus>();
+      } else {
+        status.error = PortIoError::HardwareNotPermitted;
+        status.detail = std::strerror(errno);
+        bus = std::make_unique<EmptyBus>();
+      }
+#else
+      status.error = PortIoError::HardwareUnsupported;
+      bus = std::make_unique<EmptyBus>();
+#endif
+      break;
+    case PortIoBackend::Simulated: {
+      auto card = std::make_unique<SimulatedVexioCard>(settings.card);
+      status = card->Start();
+      bus = std::move(card);
+      break;
+    }
+  }
+  PortBus* previous = s.active.load(std::memory_order_acquire);
+  s.active.store(bus.get(), std::memory_order_release);
+  s.backends.push_back(std::move(bus));
+  if (auto* card = dynamic_cast<SimulatedVexioCard*>(previous)) card->Stop();
+  s.selected = true;
+  s.status = status;
+  return status;
+}
+
+}  // namespace
+
+std::string PortIoErrorText(const PortIoStatus& status, UiLanguage language) {
+  const char* format = nullptr;
+  switch (status.error) {
+    case PortIoError::None:
+      return {};
+    case PortIoError::UnknownBackend:
+      format = PickText(language,
+                        "lumora.ini: [VEXIO] Backend=%s ist unbekannt.\rErlaubt sind none, hardware und simulated.",
+                        "lumora.ini: [VEXIO] Backend=%s is not known.\rUse none, hardware or simulated.",
+                        "lumora.ini: [VEXIO] Backend=%s is onbekend.\rGebruik none, hardware of simulated.");
+      break;
+    case PortIoError::BadSetting:
+      format = PickText(language, "lumora.ini: [VEXIO] %s ist ungültig.",
+                        "lumora.ini: [VEXIO] %s is not valid.", "lumora.ini: [VEXIO] %s is ongeldig.");
+      break;
+    case PortIoError::HardwareUnsupported:
+      format = PickText(language,
+                        "Direkter Zugriff auf die Ports der VEXIO-Karte ist nur auf x86-PCs möglich.%s",
+                        "Direct access to the VEXIO card's ports exists only on x86 PCs.%s",
+                        "Directe toegang tot de poorten van de VEXIO-kaart bestaat alleen op x86-pc's.%s");
+      break;
+    case PortIoError::HardwareNotPermitted:
+      format = PickText(language,
+                        "Kein Zugriff auf die Ports der VEXIO-Karte (%s).\rDas Programm braucht dafür das Recht "
+                        "CAP_SYS_RAWIO.",
+                        "No access to the VEXIO card's ports (%s).\rThe program needs the CAP_SYS_RAWIO "
+                        "privilege for this.",
+                        "Geen toegang tot de poorten van de VEXIO-kaart (%s).\rHet programma heeft daarvoor het "
+                        "recht CAP_SYS_RAWIO nodig.");
+      break;
+    case PortIoError::ControllerUnavailable:
+      format = PickText(language,
+                        "Die simulierte VEXIO-Karte erreicht ihr Steuergerät nicht:\r%s",
+                        "The simulated VEXIO card cannot reach its controller:\r%s",
+                        "De gesimuleerde VEXIO-kaart bereikt haar besturing niet:\r%s");
+      break;
+  }
+  const int n = std::snprintf(nullptr, 0, format, status.detail.c_str());
+  std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, status.detail.c_str());
+  return text;
+}
+
+std::string PortIoConfigDir() {
+  if (const char* home = std::getenv("LUMORA_HOME"); home != nullptr && *home != '\0') return home;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0')
+    return std::string(xdg) + "/lumora";
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr ? home : "") + "/.config/lumora";
+}
+
+PortIoSettings ReadPortIoSettings(PortIoError* error, std::string* detail) {
+  PortIoSettings settings;
+  PortIoError firstError = PortIoError::None;
+  std::string firstDetail;
+  auto fail = [&](PortIoError e, std::string d) {
+    if (firstError != PortIoError::None) return;
+    firstError = e;
+    firstDetail = std::move(d);
+  };
+  if (const auto ini = PlainIni::Load(PortIoConfigDir() + "/lumora.ini")) {
+    if (const auto backend = ini->Value("VEXIO", "Backend")) {
+      const std::string b = Lower(*backend);
+      if (b == "none" || b.empty()) {
+        settings.backend = PortIoBackend::None;
+      } else if (b == "hardware") {
+        settings.backend = PortIoBackend::Hardware;
+      } else if (b == "simulated") {
+        settings.backend = PortIoBackend::Simulated;
+      } else {
+        fail(PortIoError::UnknownBackend, *backend);
+      }
+    }
+    if (const auto address = ini->Value("VEXIO", "Address")) {
+      std::uint16_t a = 0;
+      if (ParseNumber(*address, &a) && a >= kVexioLowestBase && a <= kVexioHighestBase && a % 0x10 == 0)
+        settings.card.address = a;
+      else
+        fail(PortIoError::BadSetting, "Address=" + *address);
+    }
+    if (const auto number = ini->Value("VEXIO", "CardNumber")) {
+      std::uint16_t n = 0;
+      if (ParseNumber(*number, &n))
+        settings.card.cardNumber = n;
+      else
+        fail(PortIoError::BadSetting, "CardNumber=" + *number);
+    }
+    if (const auto controller = ini->Value("VEXIO", "Controller")) settings.card.controller = *controller;
+  }
+  if (error != nullptr) *error = firstError;
+  if (detail != nullptr) *detail = firstDetail;
+  return settings;
+}
+
+PortIoStatus SelectPortIo(const PortIoSettings& settings) {
+  Selection& s = TheSelection();
+  std::lock_guard lock(s.mutex);
+  return SelectLocked(s, settings);
+}
+
+PortIoStatus EnsurePortIo() {
+  Selection& s = TheSelection();
+  std::lock_guard lock(s.mutex);
+  if (s.selected) return s.status;
+  PortIoError readError = PortIoError::None;
+  std::string readDetail;
+  const PortIoSettings settings = ReadPortIoSettings(&readError, &readDetail);
+  PortIoStatus status = SelectLocked(s, settings);
+  if (status.ok() && readError != PortIoError::None) {
+    status.error = readError;
+    status.detail = readDetail;
+    s.status = status;
+  }
+  return status;
+}
+
+PortBus& ProcessPortBus() {
+  static DispatchBus* bus = new DispatchBus;
+  return *bus;
+}
+
+std::uint8_t PortIn(std::uint16_t port) { return ProcessPortBus().In(port); }
+void PortOut(std::uint16_t port, std::uint8_t value) { ProcessPortBus().Out(port, value); }
+
+}  // namespace lumora

@@ -1,0 +1,105 @@
+// Byte input and output on I/O port addresses, in place of the ISA bus
+// instructions the VEXIO card's driver uses.
+//
+// There is one bus per process: lmr32 (identifying the card, downloading
+// its driver) and liblmrtime.so (polling the card every 10 ms) reach the
+// same card through it, which is why this lives in a small shared library
+// of its own. What sits on the bus is chosen in lumora.ini:
+//
+//   [VEXIO]
+//   Backend=none        an empty bus: reads give 0xFF, writes go nowhere
+//   Backend=hardware    the real ports (ioperm, inb/outb; x86 only, needs
+//                       the CAP_SYS_RAWIO privilege)
+//   Backend=simulated   a software model of the card, with
+//   Address=0x370       its base address (0x300..0x370), default 0x370
+//   CardNumber=1000     the number it reports when identified
+//   Controller=internal the show controller behind it: "internal" for one
+//                       in this process (card_controller_link.h), or the
+//                       device path of a lumora-ctlsim pty; empty for none
+//
+// PortIn and PortOut never block, allocate or take a lock once a backend
+// is selected, so the 10 ms tick may call them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "show/ui_language.h"
+
+namespace lumora {
+
+class PortBus {
+ public:
+  virtual ~PortBus() = default;
+  virtual std::uint8_t In(std::uint16_t port) = 0;
+  virtual void Out(std::uint16_t port, std::uint8_t value) = 0;
+};
+
+enum class PortIoBackend { None, Hardware, Simulated };
+
+// The lowest and highest base address the card can be jumpered to; the
+// hardware backend opens exactly the ports from the lowest base to the
+// highest base + 1 and touches no other.
+inline constexpr std::uint16_t kVexioLowestBase = 0x300;
+inline constexpr std::uint16_t kVexioHighestBase = 0x370;
+
+struct SimulatedCardSettings {
+  std::uint16_t address = kVexioHighestBase;
+  std::uint16_t cardNumber = 1000;
+  // "" no controller, "internal", or a device path.
+  std::string controller;
+};
+
+struct PortIoSettings {
+  PortIoBackend backend = PortIoBackend::None;
+  SimulatedCardSettings card;
+};
+
+enum class PortIoError {
+  None,
+  UnknownBackend,        // detail: the Backend= value
+  BadSetting,            // detail: the key and its value
+  HardwareUnsupported,   // not an x86 machine
+  HardwareNotPermitted,  // detail: the system's reason
+  ControllerUnavailable  // detail: the device path and the system's reason
+};
+
+// The outcome of choosing a backend. On an error the bus still works: an
+// unusable hardware bus or an unknown backend falls back to the empty bus,
+// a simulated card whose controller cannot be reached runs without one.
+struct PortIoStatus {
+  PortIoBackend backend = PortIoBackend::None;  // what is in effect now
+  PortIoError error = PortIoError::None;
+  std::string detail;
+  bool ok() const { return error == PortIoError::None; }
+};
+
+// The message for a failed choice in the user's language ("" when ok).
+// \r separates lines, as in every message box text of the program.
+std::string PortIoErrorText(const PortIoStatus& status, UiLanguage language);
+
+// The folder of lumora.ini: $LUMORA_HOME, else $XDG_CONFIG_HOME/lumora,
+// else ~/.config/lumora.
+std::string PortIoConfigDir();
+
+// Reads [VEXIO] of lumora.ini in PortIoConfigDir(); a missing file or
+// section gives the defaults. Settings it cannot read are reported in
+// error (UnknownBackend or BadSetting) and left at their defaults.
+PortIoSettings ReadPortIoSettings(PortIoError* error = nullptr, std::string* detail = nullptr);
+
+// Puts the chosen backend on the bus in place of the current one. Call it
+// only while no 10 ms timer polls the bus (before MAKE10MSTIMER, after
+// KILL10MSTIMER): the previous backend is stopped.
+PortIoStatus SelectPortIo(const PortIoSettings& settings);
+
+// Selects the backend lumora.ini names, unless one was selected already
+// (from the file or by SelectPortIo); returns the status of the selection
+// in effect. The first port access selects from the file as well.
+PortIoStatus EnsurePortIo();
+
+// The process bus and the two byte operations on it.
+PortBus& ProcessPortBus();
+std::uint8_t PortIn(std::uint16_t port);
+void PortOut(std::uint16_t port, std::uint8_t value);
+
+}  // namespace lumora

@@ -1,0 +1,279 @@
+#include "platform/simulated_vexio_card.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "platform/vexio_driver_format.h"
+
+namespace lumora {
+namespace {
+
+constexpr std::size_t kControllerBufferLimit = 512;
+constexpr unsigned kAttentionZeroRun = 255;
+constexpr std::int64_t kPtyRetryMs = 500;
+
+std::int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+struct InternalRegistry {
+  std::mutex mutex;
+  std::shared_ptr<CardControllerLink> link;
+};
+
+// Kept for the whole process: a card's thread may still ask for the link
+// while exit handlers run.
+InternalRegistry& Registry() {
+  static InternalRegistry* registry = new InternalRegistry;
+  return *registry;
+}
+
+}  // namespace
+
+void SetInternalCardController(std::shared_ptr<CardControllerLink> link) {
+  InternalRegistry& r = Registry();
+  std::lock_guard lock(r.mutex);
+  r.link = std::move(link);
+}
+
+std::shared_ptr<CardControllerLink> InternalCardController() {
+  InternalRegistry& r = Registry();
+  std::lock_guard lock(r.mutex);
+  return r.link;
+}
+
+SimulatedVexioCard::SimulatedVexioCard(SimulatedCardSettings settings) : settings_(std::move(settings)) {
+  toController_.reserve(kControllerBufferLimit);
+  fromController_.reserve(kControllerBufferLimit);
+}
+
+SimulatedVexioCard::~SimulatedVexioCard() { Stop(); }
+
+PortIoStatus SimulatedVexioCard::Start() {
+  PortIoStatus status;
+  status.backend = PortIoBackend::Simulated;
+  const std::string& c = settings_.controller;
+  if (!c.empty() && c != "internal") {
+    std::string reason;
+    if (!OpenPty(&reason)) {
+      status.error = PortIoError::ControllerUnavailable;
+      status.detail = c + ": " + reason;
+      ptyRetryAtMs_ = NowMs() + kPtyRetryMs;
+    }
+  }
+  thread_ = std::thread([this] { Run(); });
+  return status;
+}
+
+void SimulatedVexioCard::Stop() {
+  stop_.store(true, std::memory_order_release);
+  if (thread_.joinable()) thread_.join();
+  ClosePty();
+}
+
+std::uint8_t SimulatedVexioCard::In(std::uint16_t port) {
+  if (port == settings_.address) {
+    std::uint8_t b = 0;
+    return toProgram_.Pop(b) ? b : 0;
+  }
+  if (port == static_cast<std::uint16_t>(settings_.address + 1)) {
+    std::uint8_t status = 0;
+    if (ready_.load(std::memory_order_acquire)) status |= 0x80;
+    if (input_.Full()) status |= 0x40;
+    if (toProgram_.Empty()) status |= 0x20;
+    return status;
+  }
+  return 0xFF;  // nothing else answers on this bus
+}
+
+void SimulatedVexioCard::Out(std::uint16_t port, std::uint8_t value) {
+  if (port == settings_.address) input_.Push(value);  // a full card loses the byte
+}
+
+void SimulatedVexioCard::Run() {
+  timespec next{};
+  clock_gettime(CLOCK_MONOTONIC, &next);
+  while (!stop_.load(std::memory_order_acquire)) {
+    next.tv_nsec += 1000000;
+    if (next.tv_nsec >= 1000000000) {
+      next.tv_nsec -= 1000000000;
+      ++next.tv_sec;
+    }
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    std::uint8_t b = 0;
+    while (toController_.size() < kControllerBufferLimit && input_.Pop(b)) Feed(b);
+    ServiceController();
+  }
+}
+
+void SimulatedVexioCard::EnterAttention() {
+  mode_.store(Mode::Attention, std::memory_order_release);
+  toProgram_.Clear();
+  toController_.clear();
+  fromController_.clear();
+  download_ = Download{};
+  ready_.store(true, std::memory_order_release);
+}
+
+void SimulatedVexioCard::Feed(std::uint8_t byte) {
+  zeroRun_ = byte == 0 ? zeroRun_ + 1 : 0;
+  const Mode m = mode();
+  if (zeroRun_ >= kAttentionZeroRun || (byte == 0 && m != Mode::Download)) {
+    EnterAttention();
+    return;
+  }
+  switch (m) {
+    case Mode::Idle:
+      break;
+    case Mode::Attention:
+      if (byte == 'Z') {
+        ready_.store(false, std::memory_order_release);
+        const std::uint8_t reply[8] = {'V', 'E', 'X', 'I', 'O', 0,
+                                       static_cast<std::uint8_t>(settings_.cardNumber & 0xFF),
+                                       static_cast<std::uint8_t>(settings_.cardNumber >> 8)};
+        for (std::uint8_t r : reply) toProgram_.Push(r);
+        download_ = Download{};
+        mode_.store(Mode::Download, std::memory_order_release);
+      }
+      break;
+    case Mode::Download:
+      FeedDownload(byte);
+      break;
+    case Mode::Running:
+      toController_.push_back(byte);
+      break;
+  }
+}
+
+void SimulatedVexioCard::FeedDownload(std::uint8_t byte) {
+  Download& d = download_;
+  if (d.lengthBytes < 2) {
+    d.length |= static_cast<std::uint32_t>(byte) << (8 * d.lengthBytes);
+    d.sum = static_cast<std::uint16_t>(d.sum + byte);
+    if (++d.lengthBytes == 2 && d.length == 0) {
+      // The end block: the driver runs if every block before it was taken.
+      mode_.store(d.allTaken ? Mode::Running : Mode::Idle, std::memory_order_release);
+      d = Download{};
+    }
+    return;
+  }
+  const std::uint32_t i = d.bodyRead++;
+  const std::uint32_t checksumAt = d.length + 2;
+  if (i < checksumAt) {
+    d.sum = static_cast<std::uint16_t>(d.sum + byte);
+    if (i < 2) d.address |= static_cast<std::uint32_t>(byte) << (8 * i);
+  } else {
+    d.checksum = static_cast<std::uint16_t>(d.checksum | (byte << (8 * (i - checksumAt))));
+  }
+  if (d.bodyRead < d.length + 4) return;
+  const bool wellFormed = d.checksum == d.sum && d.address + d.length <= kVexioCardMemory;
+  toProgram_.Push(wellFormed ? 'Y' : 'N');
+  (wellFormed ? blocksTaken_ : blocksRefused_).fetch_add(1, std::memory_order_acq_rel);
+  const bool allTaken = d.allTaken && wellFormed;
+  d = Download{};
+  d.allTaken = allTaken;
+}
+
+void SimulatedVexioCard::DeliverFromController(const std::uint8_t* bytes, std::size_t count) {
+  // Before its driver runs the card passes nothing on.
+  if (mode() != Mode::Running) return;
+  fromController_.insert(fromController_.end(), bytes, bytes + count);
+}
+
+void SimulatedVexioCard::ServiceController() {
+  const std::string& c = settings_.controller;
+  if (c.empty()) {
+    toController_.clear();
+  } else if (c == "internal") {
+    ServiceInternal();
+  } else {
+    ServicePty();
+  }
+  std::size_t handed = 0;
+  while (handed < fromController_.size() && toProgram_.Push(fromController_[handed])) ++handed;
+  fromController_.erase(fromController_.begin(), fromController_.begin() + static_cast<std::ptrdiff_t>(handed));
+}
+
+void SimulatedVexioCard::ServiceInternal() {
+  const std::shared_ptr<CardControllerLink> link = InternalCardController();
+  if (!link) {
+    toController_.clear();
+    return;
+  }
+  if (!toController_.empty()) {
+    link->FromCard(toController_.data(), toController_.size());
+    toController_.clear();
+  }
+  if (fromController_.size() < kControllerBufferLimit) {
+    std::uint8_t buf[256];
+    const std::size_t n = link->ToCard(buf, sizeof buf);
+    DeliverFromController(buf, n < sizeof buf ? n : sizeof buf);
+  }
+}
+
+bool SimulatedVexioCard::OpenPty(std::string* reason) {
+  const int fd = ::open(settings_.controller.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  termios tio{};
+  if (isatty(fd) && tcgetattr(fd, &tio) == 0) {
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, B9600);
+    cfsetospeed(&tio, B9600);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tcsetattr(fd, TCSANOW, &tio);
+  }
+  ptyFd_ = fd;
+  return true;
+}
+
+void SimulatedVexioCard::ClosePty() {
+  if (ptyFd_ >= 0) ::close(ptyFd_);
+  ptyFd_ = -1;
+}
+
+void SimulatedVexioCard::ServicePty() {
+  if (ptyFd_ < 0) {
+    toController_.clear();
+    if (NowMs() < ptyRetryAtMs_) return;
+    std::string reason;
+    if (!OpenPty(&reason)) {
+      ptyRetryAtMs_ = NowMs() + kPtyRetryMs;
+      return;
+    }
+  }
+  bool lost = false;
+  if (!toController_.empty()) {
+    const ssize_t n = ::write(ptyFd_, toController_.data(), toController_.size());
+    if (n > 0) {
+      toController_.erase(toController_.begin(), toController_.begin() + n);
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      lost = true;
+    }
+  }
+  if (!lost && fromController_.size() < kControllerBufferLimit) {
+    std::uint8_t buf[256];
+    const ssize_t n = ::read(ptyFd_, buf, sizeof buf);
+    if (n > 0) {
+      DeliverFromController(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+      lost = true;  // the controller went away; try again later
+    }
+  }
+  if (lost) {
+    ClosePty();
+    ptyRetryAtMs_ = NowMs() + kPtyRetryMs;
+  }
+}
+
+}  // namespace lumora
