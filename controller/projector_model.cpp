@@ -112,6 +112,7 @@ void ApplyCue(ProjectorModel& m, const CueRecord& cue, ShowClock& clock) {
       // With the internal clock a HOME starts the show over.
       if (clock.CurrentClockSource() == ClockSourceTcInt) clock.SetClock(0);
       break;
+    case CueType::Estb: m.EstbMask ^= t; break;
     default:
       break;
   }

@@ -1,3 +1,6 @@
 lumora_gtest(controller_commands_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/controller_commands_test.cpp
   LIBS lumora_controller)
+lumora_gtest(projector_model_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/projector_model_test.cpp
+  LIBS lumora_controller)

@@ -2,30 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "controller/transmit_drain.h"
+#include "tests/controller/cue_builder.h"
 #include "tests/controller/recording_transport.h"
 
 namespace lumora {
+
+void PrintTo(const ControllerMirror& m, std::ostream* os) {
+  *os << std::hex << "lamp " << m.LampMask << " snap " << m.SnapMask << " pulse " << m.PulseMask
+      << " relay " << m.RelayMask << " estb " << m.EstbMask << std::dec << " slides";
+  for (int s : m.SlideNumber) *os << ' ' << s;
+}
+
 namespace {
 
+using test::Cue;
 using test::Frame;
 using test::Line;
 using test::RecordingTransport;
-
-CueRecord Cue(CueType type, std::uint16_t target, std::uint8_t param = 0, std::uint8_t level = 0,
-              std::int32_t time = 0) {
-  CueRecord c;
-  c.Type = static_cast<std::uint8_t>(type);
-  c.Time = time;
-  c.Target = target;
-  c.Param = param;
-  c.Level = level;
-  c.Comment.fill(' ');
-  return c;
-}
 
 ControllerMirror Mirror(std::uint16_t lamp, std::uint16_t snap = 0, std::uint16_t pulse = 0,
                         std::uint16_t relay = 0, std::uint16_t estb = 0,
