@@ -4,3 +4,9 @@ lumora_gtest(controller_commands_test
 lumora_gtest(projector_model_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/projector_model_test.cpp
   LIBS lumora_controller)
+lumora_gtest(software_stream_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/software_stream_test.cpp
+  LIBS lumora_controller)
+lumora_gtest(prepare_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/prepare_test.cpp
+  LIBS lumora_controller)
