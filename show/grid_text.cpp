@@ -1,0 +1,108 @@
+#include "show/grid_text.h"
+
+#include <cstdio>
+
+#include "show/charset.h"
+#include "show/show_time.h"
+
+namespace lumora {
+
+namespace {
+
+template <typename... Args>
+std::string Format(const char* fmt, Args... args) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, fmt, args...);
+  return buf;
+}
+
+template <std::size_t N>
+std::string Lookup(const std::array<std::string_view, N>& names, unsigned index) {
+  return index < N ? std::string(names[index]) : std::string();
+}
+
+}  // namespace
+
+std::string TargetText(const CueRecord& r) {
+  if (r.type() == CueType::Ctrl) return Lookup(ControlNames, r.Target);
+  std::string letters;
+  for (int n = 0; n < 16; ++n) {
+    if (r.Target & (1u << n)) letters += static_cast<char>('A' + n);
+  }
+  return letters;
+}
+
+std::string ParamText(const CueRecord& r) {
+  switch (r.type()) {
+    case CueType::Altn:
+    case CueType::Diss:
+    case CueType::Fade: {
+      // A rate in half seconds, 200 standing for 0.2 s; shown in seconds.
+      const int v = r.Param == 200 ? 2 : r.Param * 5;
+      return Format("%2d.%1d", v / 10, v % 10);
+    }
+    case CueType::Puls:
+      return Lookup(PulseLengthNames, r.Param);
+    case CueType::Tray:
+    case CueType::Back:
+    case CueType::Next:
+    case CueType::Zoom:
+      return Format(" %2.2d", int{r.Param});
+    case CueType::Ctrl:
+      return Format(" %2.2X", unsigned{r.Param});
+    case CueType::Volt:
+      return Format(" %1d.%1d", r.Param / 10, r.Param % 10);
+    default:
+      return {};
+  }
+}
+
+std::string LevelText(const CueRecord& r) {
+  switch (r.type()) {
+    case CueType::Fade:
+      return Lookup(FadeLevelNames, r.Level);
+    case CueType::Puls:
+      return Lookup(PulseLengthNames, r.Level);
+    case CueType::Ctrl:
+      return Format(" %2.2X", unsigned{r.Level});
+    default:
+      return {};
+  }
+}
+
+std::string GapText(const CueTable& table, int row) {
+  if (row < 0 || row + 1 >= table.CueCount()) return "     ";
+  // Widened: records loaded from a file may hold any time at all.
+  const std::int64_t d = std::int64_t{table[row + 1].Time} - table[row].Time;
+  if (d >= 2000) return "**.**";
+  return Format("%2.2lld.%2.2lld", static_cast<long long>(d / 20), static_cast<long long>((d % 20) * 5));
+}
+
+std::string CommentText(const CueRecord& r) {
+  std::size_t len = 0;
+  while (len < r.Comment.size() && r.Comment[len] != '\0') ++len;
+  return Windows1252ToUtf8(std::string_view(r.Comment.data(), len));
+}
+
+std::string CellText(const CueTable& table, int row, int col, bool timeFormatSeconds) {
+  if (row < 0 || row > table.CueCount()) return {};
+  const CueRecord& r = table[row];
+  switch (col) {
+    case WaitMarkColumn: return r.has(WaitMark) ? "X" : "";
+    case TimeColumn: return FormatTime(r.Time, timeFormatSeconds);
+    case RelativeMarkColumn: return r.has(RelativeMark) ? "R" : "";
+    case TypeColumn: return Lookup(CueTypeNames, r.Type);
+    case TargetColumn: return TargetText(r);
+    case ParamColumn: return ParamText(r);
+    case LevelColumn: return LevelText(r);
+    case GapColumn: return GapText(table, row);
+    case CommentColumn: return CommentText(r);
+    case LineNumberColumn: return Format("%4.4d", row);
+    case BlockMarkColumn: return r.has(BlockMark) ? "*" : "";
+    default: return {};
+  }
+}
+
+std::string CueCountText(std::uint16_t count) { return Format("[%4.4d]", int{count}); }
+
+}  // namespace lumora

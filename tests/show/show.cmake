@@ -1,0 +1,8 @@
+lumora_gtest(show_core_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/cue_record_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/cue_table_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/show_time_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/grid_text_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/charset_test.cpp
+  LIBS lumora_show
+  LABELS show)
