@@ -7,3 +7,4 @@ add_library(lumora_show STATIC
   ${CMAKE_CURRENT_LIST_DIR}/charset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/grid_text.cpp)
 target_include_directories(lumora_show PUBLIC ${CMAKE_SOURCE_DIR})
+set_target_properties(lumora_show PROPERTIES AUTOMOC OFF)
