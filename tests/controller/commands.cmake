@@ -10,3 +10,9 @@ lumora_gtest(software_stream_test
 lumora_gtest(prepare_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/prepare_test.cpp
   LIBS lumora_controller)
+# The round trip needs the software controller library.
+if(TARGET emuctl)
+  lumora_gtest(controller_round_trip_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/round_trip_test.cpp
+    LIBS lumora_controller emuctl)
+endif()
