@@ -36,11 +36,13 @@ std::ostream& operator<<(std::ostream& os, const SoftState& s) {
   return os;
 }
 
-// The data byte of one five-byte symbol group.
+// The data byte of one five-byte symbol group. Each nibble is a logical
+// bit, 0x3 for 0 and 0x5 for 1; the group is start bit, b0..b7, stop bit.
 std::uint8_t GroupByte(const std::uint8_t* g) {
-  auto bit = [](std::uint8_t v, int shift) { return (v >> shift) & 1; };
-  int b = bit(g[0], 1) | bit(g[1], 5) << 1 | bit(g[1], 1) << 2 | bit(g[2], 5) << 3 |
-          bit(g[2], 1) << 4 | bit(g[3], 5) << 5 | bit(g[3], 1) << 6 | bit(g[4], 5) << 7;
+  auto high = [](std::uint8_t v) { return (v >> 4) == 0x5 ? 1 : 0; };
+  auto low = [](std::uint8_t v) { return (v & 0xF) == 0x5 ? 1 : 0; };
+  int b = low(g[0]) | high(g[1]) << 1 | low(g[1]) << 2 | high(g[2]) << 3 | low(g[2]) << 4 |
+          high(g[3]) << 5 | low(g[3]) << 6 | high(g[4]) << 7;
   return static_cast<std::uint8_t>(b);
 }
 
