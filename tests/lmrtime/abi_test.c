@@ -1,0 +1,115 @@
+/* liblmrtime through its C ABI alone: this program includes only the
+ * library's header and links only the library. It prints what it measures. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include "lmrtime/lmrtime.h"
+
+static int failures = 0;
+
+#define CHECK(cond, ...)                                 \
+  do {                                                   \
+    if (!(cond)) {                                       \
+      printf("FAIL %s:%d: %s: ", __FILE__, __LINE__, #cond); \
+      printf(__VA_ARGS__);                               \
+      printf("\n");                                      \
+      ++failures;                                        \
+    }                                                    \
+  } while (0)
+
+static double Now(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
+}
+
+static void SleepMs(int ms) {
+  struct timespec ts = {ms / 1000, (long)(ms % 1000) * 1000000L};
+  nanosleep(&ts, NULL);
+}
+
+/* Counter rise per second over about one second. */
+static double Rate(void) {
+  const int32_t c0 = READTIMECODE();
+  const double t0 = Now();
+  SleepMs(1000);
+  const int32_t c1 = READTIMECODE();
+  const double t1 = Now();
+  return (double)(c1 - c0) / (t1 - t0);
+}
+
+/* Waits for the next tick to have counted; returns the counter then. */
+static int32_t NextTick(void) {
+  const int32_t c = READTIMECODE();
+  const double limit = Now() + 2.0;
+  while (READTIMECODE() == c && Now() < limit) {
+  }
+  return READTIMECODE();
+}
+
+int main(void) {
+  static uint8_t bytes[900];
+  for (int i = 0; i < 900; ++i) bytes[i] = (uint8_t)('A' + i % 26);
+
+  CHECK(MAKE10MSTIMER() == 0, "a timer started before INITLMRTIME");
+
+  INITLMRTIME(7);
+  CHECK(READTIMECODE() == 0 && GETCLKON() == 0 && XTXQUEUE() == 0 && XRXQUEUE() == 0, "block not zeroed");
+  SETCLKON(1);
+  CHECK(GETCLKON() == 1, "clock flag %d", GETCLKON());
+  CHECK(MAKE10MSTIMER() != 0, "no timer");
+
+  /* No card port: the counter stands still and nothing leaves the ring. */
+  XWRITE(bytes, 5);
+  SleepMs(300);
+  printf("without a card port: counter %d, queue %d after 300 ms\n", READTIMECODE(), XTXQUEUE());
+  CHECK(READTIMECODE() == 0, "counter moved to %d", READTIMECODE());
+  CHECK(XTXQUEUE() == 5, "queue %d", XTXQUEUE());
+  XTXFLUSH();
+  CHECK(XTXQUEUE() == 0, "queue %d after flush", XTXQUEUE());
+
+  /* With a card port the clock counts about 100 a second. */
+  SETVEXIOADR(0x300);
+  double rate = Rate();
+  printf("counter rate with card port and clock on: %.1f per second\n", rate);
+  CHECK(rate > 50 && rate < 150, "rate %.1f", rate);
+
+  SETTIMECODE(5000);
+  const int32_t after = NextTick();
+  printf("SETTIMECODE(5000), next tick reads %d\n", after);
+  CHECK(after == 5001, "read %d", after);
+
+  /* A second MAKE10MSTIMER replaces the first: the rate stays the same. */
+  CHECK(MAKE10MSTIMER() != 0, "no second timer");
+  rate = Rate();
+  printf("counter rate after a second MAKE10MSTIMER: %.1f per second\n", rate);
+  CHECK(rate > 50 && rate < 150, "rate %.1f", rate);
+
+  /* 900 bytes leave in 100 ticks: nine a tick. */
+  const int32_t start = NextTick();
+  XWRITE(bytes, 900);
+  const double limit = Now() + 5.0;
+  while (XTXQUEUE() > 0 && Now() < limit) {
+  }
+  const int32_t ticks = READTIMECODE() - start;
+  printf("900 queued bytes drained in %d ticks\n", ticks);
+  CHECK(XTXQUEUE() == 0, "queue still %d", XTXQUEUE());
+  CHECK(ticks >= 99 && ticks <= 102, "%d ticks", ticks);
+
+  /* The clock stops with SETCLKON(0). */
+  SETCLKON(0);
+  const int32_t stopped = READTIMECODE();
+  SleepMs(100);
+  CHECK(READTIMECODE() == stopped, "counter moved from %d to %d", stopped, READTIMECODE());
+
+  CHECK(XRXQUEUE() == 0 && VEXIOREAD() == 0, "something received on an empty bus");
+
+  KILL10MSTIMER();
+  KILLLMRTIME();
+  CHECK(MAKE10MSTIMER() == 0, "a timer started after KILLLMRTIME");
+  CHECK(READTIMECODE() == 0, "counter readable after KILLLMRTIME");
+
+  printf("%s (%d failures)\n", failures == 0 ? "PASS" : "FAIL", failures);
+  return failures == 0 ? 0 : 1;
+}

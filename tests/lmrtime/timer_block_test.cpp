@@ -1,0 +1,259 @@
+// The tick and the rings, driven tick by tick over a recording bus.
+#include "lmrtime/timer_block.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace lumora::lmrtime {
+namespace {
+
+constexpr std::uint16_t kBase = 0x340;
+
+// A card that records what is written to its data port, with the poll slot
+// it arrived in, and offers the bytes of `pending` at its data port.
+class RecordingCard : public PortBus {
+ public:
+  struct Write {
+    std::uint8_t value;
+    int slot;  // 1-based poll of the tick in which it was written
+  };
+  std::uint8_t In(std::uint16_t port) override {
+    ++accesses;
+    if (port == kBase + 1) {
+      ++slot_;
+      return pending.empty() ? 0x20 : 0x00;
+    }
+    if (port == kBase && !pending.empty()) {
+      const std::uint8_t b = pending.front();
+      pending.pop_front();
+      return b;
+    }
+    return 0xFF;
+  }
+  void Out(std::uint16_t port, std::uint8_t value) override {
+    ++accesses;
+    if (port == kBase) writes.push_back({value, slot_ % kPollsPerTick + 1});
+  }
+  std::vector<std::uint8_t> Written() const {
+    std::vector<std::uint8_t> v;
+    for (const auto& w : writes) v.push_back(w.value);
+    return v;
+  }
+
+  std::deque<std::uint8_t> pending;
+  std::vector<Write> writes;
+  int accesses = 0;
+
+ private:
+  int slot_ = 0;
+};
+
+class TickTest : public ::testing::Test {
+ protected:
+  TickTest() : block_(std::make_unique<TimerBlock>()), b(*block_) {}
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) Tick(b, card);
+  }
+  void Queue(const std::vector<std::uint8_t>& bytes) { QueueBytes(b, bytes.data(), bytes.size()); }
+
+  std::unique_ptr<TimerBlock> block_;
+  TimerBlock& b;
+  RecordingCard card;
+};
+
+TEST_F(TickTest, WithoutCardPortNothingMoves) {
+  b.ClockOn = 1;
+  b.Counter = 700;
+  Queue({'A', 'B'});
+  card.pending = {'x'};
+  Ticks(50);
+  EXPECT_EQ(b.Counter.load(), 700);
+  EXPECT_EQ(TransmitCount(b), 2);
+  EXPECT_EQ(ReceiveCount(b), 0);
+  EXPECT_EQ(card.accesses, 0);
+}
+
+TEST_F(TickTest, CounterCountsOneATickOnlyWhileTheClockIsOn) {
+  b.CardPort = kBase;
+  Ticks(10);
+  EXPECT_EQ(b.Counter.load(), 0);
+  b.ClockOn = 1;
+  Ticks(100);
+  EXPECT_EQ(b.Counter.load(), 100);
+  b.Counter = 5000;
+  Ticks(1);
+  EXPECT_EQ(b.Counter.load(), 5001);
+  b.ClockOn = 0;
+  Ticks(5);
+  EXPECT_EQ(b.Counter.load(), 5001);
+}
+
+TEST_F(TickTest, ZeroBytesUseTheirSlotWithoutReachingTheCard) {
+  b.CardPort = kBase;
+  Queue({0x00, 0x41, 0x00});
+  Ticks(1);
+  ASSERT_EQ(card.writes.size(), 1u);
+  EXPECT_EQ(card.writes[0].value, 0x41);
+  EXPECT_EQ(card.writes[0].slot, 2);
+  EXPECT_EQ(TransmitCount(b), 0);
+}
+
+TEST_F(TickTest, NineBytesLeaveEachTickInOrder) {
+  b.CardPort = kBase;
+  std::vector<std::uint8_t> bytes;
+  for (int i = 1; i <= 20; ++i) bytes.push_back(static_cast<std::uint8_t>(i));
+  Queue(bytes);
+  const std::uint16_t expected[] = {11, 2, 0};
+  for (std::uint16_t left : expected) {
+    Ticks(1);
+    EXPECT_EQ(TransmitCount(b), left);
+  }
+  EXPECT_EQ(card.Written(), bytes);
+}
+
+TEST_F(TickTest, AFullRingDrainsIn445Ticks) {
+  b.CardPort = kBase;
+  Queue(std::vector<std::uint8_t>(kTxRingSize, 'n'));
+  EXPECT_EQ(TransmitCount(b), 4004);
+  Ticks(444);
+  EXPECT_EQ(TransmitCount(b), 8);
+  Ticks(1);
+  EXPECT_EQ(TransmitCount(b), 0);
+  EXPECT_EQ(card.writes.size(), 4004u);
+}
+
+TEST_F(TickTest, WritingPastTheEndWrapsAt4004) {
+  b.CardPort = kBase;
+  Queue(std::vector<std::uint8_t>(4000, 'a'));
+  Ticks(445);
+  ASSERT_EQ(TransmitIndices(b).write, 4000);
+  ASSERT_EQ(TransmitIndices(b).read, 4000);
+  std::vector<std::uint8_t> twenty;
+  for (int i = 0; i < 20; ++i) twenty.push_back(static_cast<std::uint8_t>('A' + i));
+  Queue(twenty);
+  EXPECT_EQ(TransmitIndices(b).write, 16);
+  EXPECT_EQ(b.TxRing[4000].load(), 'A');
+  EXPECT_EQ(b.TxRing[4003].load(), 'D');
+  EXPECT_EQ(b.TxRing[0].load(), 'E');
+  EXPECT_EQ(b.TxRing[15].load(), 'T');
+  card.writes.clear();
+  Ticks(3);
+  EXPECT_EQ(card.Written(), twenty);
+  EXPECT_EQ(TransmitIndices(b).read, 16);
+}
+
+TEST_F(TickTest, BytesBeyondTheRingAreDroppedNotOverwritten) {
+  b.CardPort = kBase;
+  Queue(std::vector<std::uint8_t>(4000, 'a'));
+  Queue({'b', 'b', 'b', 'b', 'X', 'X'});
+  EXPECT_EQ(TransmitCount(b), 4004);
+  Ticks(445);
+  const auto written = card.Written();
+  ASSERT_EQ(written.size(), 4004u);
+  EXPECT_EQ(written.front(), 'a');
+  EXPECT_EQ(written.back(), 'b');
+}
+
+TEST_F(TickTest, FlushDropsEverythingQueued) {
+  b.CardPort = kBase;
+  Queue({'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1'});
+  Ticks(1);
+  FlushTransmit(b);
+  EXPECT_EQ(TransmitCount(b), 0);
+  EXPECT_EQ(TransmitIndices(b).read, 0);
+  EXPECT_EQ(TransmitIndices(b).write, 0);
+  Ticks(2);
+  EXPECT_EQ(card.writes.size(), 9u);
+  Queue({'Q'});
+  Ticks(1);
+  EXPECT_EQ(card.writes.back().value, 'Q');
+}
+
+TEST_F(TickTest, ReceivesAtMostNineATickAndHandsThemOutInOrder) {
+  b.CardPort = kBase;
+  for (int i = 0; i < 12; ++i) card.pending.push_back(static_cast<std::uint8_t>('a' + i));
+  Ticks(1);
+  EXPECT_EQ(ReceiveCount(b), 9);
+  Ticks(1);
+  ASSERT_EQ(ReceiveCount(b), 12);
+  std::string got;
+  while (ReceiveCount(b) > 0) got += static_cast<char>(TakeReceived(b));
+  EXPECT_EQ(got, "abcdefghijkl");
+}
+
+TEST_F(TickTest, ReadingAnEmptyRingChangesNothing) {
+  b.CardPort = kBase;
+  card.pending = {'x', 'y'};
+  Ticks(1);
+  TakeReceived(b);
+  TakeReceived(b);
+  const auto read = b.RxRead.load(), write = b.RxWrite.load();
+  EXPECT_EQ(TakeReceived(b), 0);
+  EXPECT_EQ(b.RxRead.load(), read);
+  EXPECT_EQ(b.RxWrite.load(), write);
+  EXPECT_EQ(ReceiveCount(b), 0);
+}
+
+TEST_F(TickTest, AFullReceiveRingLeavesBytesInTheCard) {
+  b.CardPort = kBase;
+  for (int i = 0; i < 300; ++i) card.pending.push_back(static_cast<std::uint8_t>(i));
+  Ticks(40);
+  EXPECT_EQ(ReceiveCount(b), 255);
+  EXPECT_EQ(card.pending.size(), 45u);
+  for (int i = 0; i < 255; ++i) ASSERT_EQ(TakeReceived(b), static_cast<std::uint8_t>(i));
+  Ticks(5);
+  ASSERT_EQ(ReceiveCount(b), 45);
+  EXPECT_EQ(TakeReceived(b), 255);
+  EXPECT_EQ(TakeReceived(b), 0);  // byte 256 of the stream wraps to 0
+  EXPECT_EQ(TakeReceived(b), 1);
+}
+
+// The program's thread queues and reads while another thread ticks as fast
+// as it can: every byte arrives once and in order, both ways.
+class LoopbackCard : public PortBus {
+ public:
+  std::uint8_t In(std::uint16_t port) override {
+    if (port == kBase + 1) return next_ < kTotal ? 0x00 : 0x20;
+    return static_cast<std::uint8_t>(next_++ % 251);
+  }
+  void Out(std::uint16_t, std::uint8_t value) override { sent.push_back(value); }
+  static constexpr int kTotal = 20000;
+  std::vector<std::uint8_t> sent;
+
+ private:
+  int next_ = 0;
+};
+
+TEST(TickConcurrency, RingsHandOverEveryByteOnceAndInOrder) {
+  auto block = std::make_unique<TimerBlock>();
+  block->CardPort = kBase;
+  LoopbackCard card;
+  std::atomic<bool> done{false};
+  std::thread ticker([&] {
+    while (!done.load()) Tick(*block, card);
+  });
+  std::vector<std::uint8_t> received;
+  int queued = 0;
+  while (queued < LoopbackCard::kTotal || received.size() < LoopbackCard::kTotal) {
+    if (queued < LoopbackCard::kTotal && TransmitCount(*block) < 3000) {
+      std::uint8_t chunk[97];
+      for (auto& c : chunk) c = static_cast<std::uint8_t>(queued++ % 255 + 1);
+      QueueBytes(*block, chunk, sizeof chunk);
+    }
+    while (ReceiveCount(*block) > 0) received.push_back(TakeReceived(*block));
+  }
+  while (TransmitCount(*block) > 0) std::this_thread::yield();
+  done = true;
+  ticker.join();
+  ASSERT_EQ(card.sent.size(), static_cast<std::size_t>(queued));
+  for (int i = 0; i < queued; ++i) ASSERT_EQ(card.sent[i], i % 255 + 1) << "byte " << i;
+  for (int i = 0; i < LoopbackCard::kTotal; ++i) ASSERT_EQ(received[i], i % 251) << "byte " << i;
+}
+
+}  // namespace
+}  // namespace lumora::lmrtime
