@@ -13,3 +13,9 @@ set_tests_properties(lmrtime_abi PROPERTIES
 
 add_test(NAME lmrtime_exports
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/check_exports.sh ${CMAKE_NM} $<TARGET_FILE:lmrtime>)
+
+lumora_gtest(lmrtime_card_path_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/card_path_test.cpp
+  LIBS lmrtime_core lmrportio
+  ENV LUMORA_VEXIO_DRV=${CMAKE_BINARY_DIR}/bin/VEXIO.DRV)
+add_dependencies(lmrtime_card_path_test vexio_drv)

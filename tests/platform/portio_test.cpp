@@ -1,0 +1,220 @@
+// The port-I/O layer: reading lumora.ini, choosing a backend, the messages.
+#include "platform/portio.h"
+
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/plain_ini.h"
+#include "tests/platform/card_client.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PlainIni, ReadsValuesAsQSettingsWritesThem) {
+  const PlainIni ini = PlainIni::Parse(
+      "top=1\r\n"
+      "; a comment\n"
+      "[VEXIO]\r\n"
+      "Backend = simulated \r\n"
+      "# another\n"
+      "Controller=\"/dev/pts/7 \\\"x\\\"\"\n"
+      "backend=hardware\n"
+      "CardNumber=5\n"
+      "CardNumber=6\n"
+      "no equals sign\n"
+      "[Ports]\n"
+      "COM1=/dev/ttyUSB0\n");
+  struct Case {
+    const char* section;
+    const char* key;
+    std::optional<std::string> value;
+  } cases[] = {
+      {"General", "top", "1"},
+      {"VEXIO", "Backend", "simulated"},
+      {"VEXIO", "backend", "hardware"},  // keys are case-sensitive
+      {"vexio", "Backend", std::nullopt},
+      {"VEXIO", "Controller", "/dev/pts/7 \"x\""},
+      {"VEXIO", "CardNumber", "6"},      // the last one wins
+      {"Ports", "COM1", "/dev/ttyUSB0"},
+      {"Ports", "Backend", std::nullopt},
+      {"VEXIO", "COM1", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+    EXPECT_EQ(ini.Value(c.section, c.key), c.value);
+  }
+  EXPECT_FALSE(PlainIni::Load("/nonexistent/lumora.ini").has_value());
+}
+
+// Each test gets its own LUMORA_HOME.
+class PortIoSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("portio-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    setenv("LUMORA_HOME", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("LUMORA_HOME");
+    fs::remove_all(dir_);
+  }
+  void WriteIni(const std::string& text) { std::ofstream(dir_ / "lumora.ini") << text; }
+  fs::path dir_;
+};
+
+TEST_F(PortIoSettingsTest, ConfigDirFollowsTheEnvironment) {
+  EXPECT_EQ(PortIoConfigDir(), dir_.string());
+  unsetenv("LUMORA_HOME");
+  setenv("XDG_CONFIG_HOME", "/xdg", 1);
+  EXPECT_EQ(PortIoConfigDir(), "/xdg/lumora");
+  unsetenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  EXPECT_EQ(PortIoConfigDir(), std::string(home != nullptr ? home : "") + "/.config/lumora");
+}
+
+TEST_F(PortIoSettingsTest, DefaultsWithoutAFile) {
+  PortIoError error = PortIoError::BadSetting;
+  const PortIoSettings s = ReadPortIoSettings(&error);
+  EXPECT_EQ(error, PortIoError::None);
+  EXPECT_EQ(s.backend, PortIoBackend::None);
+  EXPECT_EQ(s.card.address, 0x370);
+  EXPECT_EQ(s.card.controller, "");
+}
+
+TEST_F(PortIoSettingsTest, ReadsTheVexioSection) {
+  struct Case {
+    const char* ini;
+    PortIoBackend backend;
+    std::uint16_t address;
+    std::uint16_t number;
+    PortIoError error;
+  } cases[] = {
+      {"[VEXIO]\nBackend=none\n", PortIoBackend::None, 0x370, 1000, PortIoError::None},
+      {"[VEXIO]\nBackend=hardware\n", PortIoBackend::Hardware, 0x370, 1000, PortIoError::None},
+      {"[VEXIO]\nBackend=Simulated\nAddress=0x320\nCardNumber=0x2A\n", PortIoBackend::Simulated, 0x320, 42,
+       PortIoError::None},
+      {"[VEXIO]\nBackend=simulated\nAddress=800\nCardNumber=65535\n", PortIoBackend::Simulated, 0x320, 65535,
+       PortIoError::None},
+      {"[VEXIO]\nBackend=isa\n", PortIoBackend::None, 0x370, 1000, PortIoError::UnknownBackend},
+      {"[VEXIO]\nBackend=simulated\nAddress=0x380\n", PortIoBackend::Simulated, 0x370, 1000,
+       PortIoError::BadSetting},
+      {"[VEXIO]\nBackend=simulated\nAddress=0x305\n", PortIoBackend::Simulated, 0x370, 1000,
+       PortIoError::BadSetting},
+      {"[VEXIO]\nBackend=simulated\nCardNumber=70000\n", PortIoBackend::Simulated, 0x370, 1000,
+       PortIoError::BadSetting},
+      {"[VEXIO]\nBackend=simulated\nCardNumber=-3\n", PortIoBackend::Simulated, 0x370, 1000,
+       PortIoError::BadSetting},
+      {"[vexio]\nBackend=hardware\n", PortIoBackend::None, 0x370, 1000, PortIoError::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    WriteIni(c.ini);
+    PortIoError error = PortIoError::None;
+    const PortIoSettings s = ReadPortIoSettings(&error);
+    EXPECT_EQ(s.backend, c.backend);
+    EXPECT_EQ(s.card.address, c.address);
+    EXPECT_EQ(s.card.cardNumber, c.number);
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST_F(PortIoSettingsTest, TheFirstAccessSelectsFromTheFileOnce) {
+  // This test runs in a process of its own (one per test case), so the
+  // bus is not selected yet.
+  WriteIni("[VEXIO]\nBackend=simulated\nAddress=0x310\nCardNumber=777\n");
+  EXPECT_EQ(test::ReadCardNumber(ProcessPortBus(), 0x310), 777);
+  EXPECT_EQ(EnsurePortIo().backend, PortIoBackend::Simulated);
+  WriteIni("[VEXIO]\nBackend=none\n");
+  EXPECT_EQ(EnsurePortIo().backend, PortIoBackend::Simulated);
+
+  // A selection by call replaces it.
+  EXPECT_TRUE(SelectPortIo(PortIoSettings{}).ok());
+  EXPECT_EQ(PortIn(0x311), 0xFF);
+  EXPECT_EQ(EnsurePortIo().backend, PortIoBackend::None);
+}
+
+TEST_F(PortIoSettingsTest, AnUnknownBackendLeavesTheBusEmptyWithAMessage) {
+  WriteIni("[VEXIO]\nBackend=isa\n");
+  const PortIoStatus status = EnsurePortIo();
+  EXPECT_EQ(status.backend, PortIoBackend::None);
+  EXPECT_EQ(status.error, PortIoError::UnknownBackend);
+  EXPECT_EQ(PortIoErrorText(status, UiLanguage::English),
+            "lumora.ini: [VEXIO] Backend=isa is not known.\rUse none, hardware or simulated.");
+  for (std::uint16_t port : {0x300, 0x301, 0x370, 0x371}) EXPECT_EQ(PortIn(port), 0xFF);
+}
+
+TEST(PortIoMessages, ExistInAllThreeLanguages) {
+  const PortIoError errors[] = {PortIoError::UnknownBackend, PortIoError::BadSetting,
+                                PortIoError::HardwareUnsupported, PortIoError::HardwareNotPermitted,
+                                PortIoError::ControllerUnavailable};
+  for (PortIoError e : errors) {
+    PortIoStatus s;
+    s.error = e;
+    s.detail = "DETAIL";
+    const std::string de = PortIoErrorText(s, UiLanguage::German);
+    const std::string en = PortIoErrorText(s, UiLanguage::English);
+    const std::string nl = PortIoErrorText(s, UiLanguage::Dutch);
+    EXPECT_NE(de, en);
+    EXPECT_NE(nl, en);
+    EXPECT_NE(de, nl);
+    if (e != PortIoError::HardwareUnsupported) {
+      for (const std::string& t : {de, en, nl}) EXPECT_NE(t.find("DETAIL"), std::string::npos) << t;
+    }
+  }
+  EXPECT_EQ(PortIoErrorText(PortIoStatus{}, UiLanguage::German), "");
+}
+
+// The hardware bus needs CAP_SYS_RAWIO; without it the bus stays empty and
+// the status says why. Run with the privilege dropped for the test.
+class WithoutRawIo {
+ public:
+  WithoutRawIo() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    header_.pid = 0;
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct dropped[2] = {saved_[0], saved_[1]};
+    dropped[CAP_SYS_RAWIO / 32].effective &= ~(1u << (CAP_SYS_RAWIO % 32));
+    dropped_ = syscall(SYS_capset, &header_, dropped) == 0;
+  }
+  ~WithoutRawIo() {
+    if (dropped_) syscall(SYS_capset, &header_, saved_);
+  }
+  bool dropped() const { return dropped_; }
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+  bool dropped_ = false;
+};
+
+TEST(PortIoHardware, NotPermittedLeavesAnEmptyBusAndSaysWhy) {
+#if defined(__x86_64__) || defined(__i386__)
+  WithoutRawIo guard;
+  if (!guard.dropped() && geteuid() == 0) GTEST_SKIP() << "cannot drop CAP_SYS_RAWIO here";
+  PortIoSettings settings;
+  settings.backend = PortIoBackend::Hardware;
+  const PortIoStatus status = SelectPortIo(settings);
+  EXPECT_EQ(status.error, PortIoError::HardwareNotPermitted);
+  EXPECT_EQ(status.backend, PortIoBackend::None);
+  EXPECT_FALSE(status.detail.empty());
+  EXPECT_EQ(PortIn(0x371), 0xFF);
+  const std::string en = PortIoErrorText(status, UiLanguage::English);
+  EXPECT_NE(en.find("CAP_SYS_RAWIO"), std::string::npos) << en;
+#else
+  PortIoSettings settings;
+  settings.backend = PortIoBackend::Hardware;
+  EXPECT_EQ(SelectPortIo(settings).error, PortIoError::HardwareUnsupported);
+#endif
+}
+
+}  // namespace
+}  // namespace lumora
