@@ -1,0 +1,89 @@
+// How far liblmrtime's counter strays from the time that has passed.
+//
+//   lmrtime_drift [--seconds N]     (default 10; 600 for the ten-minute figure)
+//
+// Runs the 10 ms tick with the clock on and a card port set on an empty
+// bus, samples the counter every 100 ms against CLOCK_MONOTONIC and prints
+// the deviation in ticks: at the end, and the largest seen on the way.
+#include <time.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "lmrtime/lmrtime.h"
+#include "platform/portio.h"
+
+namespace {
+
+double Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double seconds = 10;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+      seconds = std::atof(argv[++i]);
+    } else {
+      std::fprintf(stderr, "usage: lmrtime_drift [--seconds N]\n");
+      return 2;
+    }
+  }
+  if (seconds <= 0) seconds = 10;
+
+  // Whatever lumora.ini says, poll nothing real: the bus is shared with
+  // liblmrtime, so choosing it here chooses it for the tick.
+  lumora::SelectPortIo(lumora::PortIoSettings{});
+
+  INITLMRTIME(1);
+  SETVEXIOADR(0x300);
+  SETCLKON(1);
+  if (MAKE10MSTIMER() == 0) {
+    std::fprintf(stderr, "lmrtime_drift: no timer\n");
+    return 1;
+  }
+  // Start on a tick edge, so that the counter and the clock start together.
+  const std::int32_t c = READTIMECODE();
+  while (READTIMECODE() == c) {
+  }
+  const std::int32_t c0 = READTIMECODE();
+  const double t0 = Now();
+
+  double worst = 0;
+  double sum = 0;
+  long samples = 0;
+  double next = t0 + 0.1;
+  int lastReport = 0;
+  std::printf("lmrtime drift over %.0f s (deviation = counter - elapsed/10 ms, in ticks)\n", seconds);
+  for (;;) {
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(next);
+    until.tv_nsec = static_cast<long>((next - static_cast<double>(until.tv_sec)) * 1e9);
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+    const double elapsed = Now() - t0;
+    const double deviation = (READTIMECODE() - c0) - elapsed * 100.0;
+    worst = std::fmax(worst, std::fabs(deviation));
+    sum += deviation;
+    ++samples;
+    if (static_cast<int>(elapsed / 10) > lastReport) {
+      lastReport = static_cast<int>(elapsed / 10);
+      std::printf("  %6.0f s: deviation %+.2f ticks\n", elapsed, deviation);
+      std::fflush(stdout);
+    }
+    if (elapsed >= seconds) break;
+    next += 0.1;
+  }
+  const double elapsed = Now() - t0;
+  const std::int32_t counted = READTIMECODE() - c0;
+  KILLLMRTIME();
+  std::printf("elapsed %.3f s, counted %d ticks, expected %.1f\n", elapsed, counted, elapsed * 100.0);
+  std::printf("final deviation %+.2f ticks, mean %+.2f, largest |deviation| %.2f ticks (%ld samples)\n",
+              counted - elapsed * 100.0, sum / static_cast<double>(samples), worst, samples);
+  return 0;
+}
