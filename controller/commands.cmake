@@ -6,3 +6,10 @@ add_library(lumora_controller STATIC
   ${CMAKE_CURRENT_LIST_DIR}/software_stream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prepare.cpp)
 target_include_directories(lumora_controller PUBLIC ${CMAKE_SOURCE_DIR})
+
+# The software path's link to libemuctl; whoever uses EmuctlController links
+# this (lmr32 links the library by name anyway).
+if(TARGET emuctl)
+  add_library(lumora_emuctl_controller INTERFACE)
+  target_link_libraries(lumora_emuctl_controller INTERFACE lumora_controller emuctl)
+endif()

@@ -14,5 +14,5 @@ lumora_gtest(prepare_test
 if(TARGET emuctl)
   lumora_gtest(controller_round_trip_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/round_trip_test.cpp
-    LIBS lumora_controller emuctl)
+    LIBS lumora_emuctl_controller)
 endif()

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "controller/controller_commands.h"
+#include "controller/emuctl_controller.h"
+#include "controller/software_stream.h"
 #include "emuctl/emuctl.h"
 #include "tests/controller/cue_builder.h"
 #include "tests/controller/recording_transport.h"
@@ -218,6 +220,32 @@ TEST(RoundTrip, HandPickedSequences) {
     for (std::uint16_t n = 0; n < count; ++n) SendCue(l.link, show, count, n);
     HandOver(l.transport);
     EXPECT_EQ(ReadSoftState(), Expected(l.link.Mirror));
+  }
+}
+
+// The software path hands its commands over one by one; the software
+// controller must end where the software mirror is. A stopped FADE is left
+// out: on this path it sets the mirror's lamp bits while the software
+// controller leaves its lamps as they are.
+TEST(RoundTrip, SoftwarePathLeavesTheSoftwareControllerWhereItsMirrorIs) {
+  std::mt19937 rng(1234);
+  std::vector<CueRecord> show;
+  while (show.size() < 400) {
+    CueRecord c = RandomCue(rng);
+    if (c.type() == CueType::Fade && c.Level == 0) continue;
+    show.push_back(c);
+  }
+  const auto count = static_cast<std::uint16_t>(show.size());
+
+  EMUCTL_INIT();
+  SoftwareStream stream;
+  EmuctlController controller;
+  for (int k = 0; k < count; ++k) {
+    SoftwareEncodeCue(stream, controller, show, count, k);
+    PreSendFreeRate(stream, controller, show, count, k + 1);
+    ASSERT_EQ(ReadSoftState(), Expected(stream.Mirror))
+        << "after cue " << k << " of type " << int(show[k].Type) << " target " << std::hex
+        << show[k].Target;
   }
 }
 
