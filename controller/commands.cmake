@@ -6,6 +6,8 @@ add_library(lumora_controller STATIC
   ${CMAKE_CURRENT_LIST_DIR}/software_stream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prepare.cpp)
 target_include_directories(lumora_controller PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(lumora_controller PUBLIC lumora_show)
+set_target_properties(lumora_controller PROPERTIES AUTOMOC OFF)
 
 # The software path's link to libemuctl; whoever uses EmuctlController links
 # this (lmr32 links the library by name anyway).

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controller/cue_span.h"
 #include "controller/transmit_drain.h"
 #include "tests/controller/cue_builder.h"
 #include "tests/controller/recording_transport.h"
@@ -226,6 +227,18 @@ TEST(SendCue, OnlyCuesAndTheEntryRow) {
   // Beyond the entry row, and beyond the records given, nothing.
   SendCue(f.link, records, 1, 2);
   SendCue(f.link, records, 5, 3);
+  EXPECT_EQ(f.transport.writes, (std::vector<std::string>{Frame("S0001"), Frame("S0003")}));
+}
+
+TEST(SendCue, FromTheCueTable) {
+  CueTable table;
+  table.EntryRow() = Cue(CueType::Snap, 0x0001, 0, 0, 10);
+  table.CommitEntryRow();
+  table.EntryRow() = Cue(CueType::Snap, 0x0002, 0, 0, 20);
+  table.CommitEntryRow();
+  ASSERT_EQ(CueSpan(table).size(), 3u);
+  LinkFixture f;
+  for (std::uint16_t n = 0; n <= 3; ++n) SendCue(f.link, CueSpan(table), table.CueCount(), n);
   EXPECT_EQ(f.transport.writes, (std::vector<std::string>{Frame("S0001"), Frame("S0003")}));
 }
 
