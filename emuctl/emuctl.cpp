@@ -8,7 +8,8 @@
 #include "emuctl/soft_controller.h"
 
 namespace {
-lumora::SoftControllerState g_state;
+// constinit: zero at load without any constructor running, whoever calls first.
+constinit lumora::SoftControllerState g_state;
 }  // namespace
 
 extern "C" {
