@@ -6,3 +6,9 @@ lumora_gtest(show_core_tests
           ${CMAKE_CURRENT_LIST_DIR}/charset_test.cpp
   LIBS lumora_show
   LABELS show)
+
+lumora_gtest(show_file_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/show_file_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/config_test.cpp
+  LIBS lumora_show
+  LABELS show)

@@ -1,0 +1,165 @@
+#include "show/show_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/durable_file.h"
+#include "show/charset.h"
+
+namespace lumora {
+
+namespace {
+
+bool HasSignature(const std::uint8_t* data, std::size_t size) {
+  return size >= ShowFileSignature.size() &&
+         std::equal(ShowFileSignature.begin(), ShowFileSignature.end(), data);
+}
+
+CueRecord ReadCue(const std::uint8_t* bytes) {
+  CueRecord r = DecodeCueRecord(bytes);
+  OemToAnsiBuff(r.Comment.data(), r.Comment.size());
+  return r;
+}
+
+std::string Substitute(const char* pattern, const std::string& value) {
+  std::string text = pattern;
+  const auto at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, value);
+  return text;
+}
+
+}  // namespace
+
+std::string ChangeExtension(const std::string& name, const std::string& ext) {
+  const auto slash = name.rfind('/');
+  const auto dot = name.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    return name.substr(0, dot) + ext;
+  }
+  return name + ext;
+}
+
+std::string FileNamePart(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FileNameBarText(const ShowDocument& doc) { return " " + FileNamePart(doc.CurrentFileName); }
+
+bool LoadShowBytes(CueTable& table, const std::uint8_t* data, std::size_t size) {
+  if (!HasSignature(data, size)) return false;
+  const std::size_t records = size / CueRecordSize;
+  const std::size_t n =
+      records > ShowHeaderRecords ? std::min<std::size_t>(records - ShowHeaderRecords, MaxCueCount) : 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    table[i] = ReadCue(data + (ShowHeaderRecords + i) * CueRecordSize);
+  }
+  table[n] = BlankCue();
+  table.SetCueCount(static_cast<std::uint16_t>(n));
+  table.CommitEntryRow();
+  table.NotifyRowsChanged(0, table.CueCount());
+  table.SetModified(false);
+  return true;
+}
+
+bool LoadFile(ShowDocument& doc, CueTable& table, const std::string& source) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadFileBytes(source, MaxShowFileBytes, bytes, nullptr, nullptr)) return false;
+  if (!LoadShowBytes(table, bytes.data(), bytes.size())) return false;
+  doc.LastSavedName = doc.CurrentFileName;
+  return true;
+}
+
+std::vector<std::uint8_t> ShowBytes(const CueTable& table, bool markedOnly) {
+  std::vector<std::uint8_t> out(ShowHeaderSize, 0);
+  std::copy(ShowFileSignature.begin(), ShowFileSignature.end(), out.begin());
+  for (std::uint16_t i = 0; i < table.CueCount(); ++i) {
+    if (markedOnly && !table[i].has(BlockMark)) continue;
+    CueRecord copy = table[i];
+    AnsiToOemBuff(copy.Comment.data(), copy.Comment.size());
+    const CueBytes b = EncodeCueRecord(copy);
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
+OverwriteQuestion AskOverwriteWith(MessageBoxService& boxes, UiLanguage lang) {
+  return [&boxes, lang](const std::string& name) {
+    return boxes.ShowMessage(MsgKind::Confirmation, MsgButtons::YesNo, OverwriteQuestionText(lang, name)) ==
+           MsgAnswer::Yes;
+  };
+}
+
+bool SaveShow(ShowDocument& doc, CueTable& table, const std::string& name, bool markedOnly,
+              const OverwriteQuestion& mayOverwrite, std::string* failure) {
+  if (failure != nullptr) failure->clear();
+  if (name != doc.LastSavedName && PathExists(name)) {
+    if (!mayOverwrite || !mayOverwrite(name)) return false;
+  }
+  if (!ReplaceFileDurably(name, ShowBytes(table, markedOnly), ChangeExtension(name, ".BAK"), failure)) {
+    return false;
+  }
+  doc.CurrentFileName = name;
+  doc.LastSavedName = name;
+  table.SetModified(false);
+  return true;
+}
+
+bool SaveShow(ShowDocument& doc, CueTable& table, const std::string& name, bool markedOnly,
+              MessageBoxService& boxes, UiLanguage lang) {
+  std::string failure;
+  if (SaveShow(doc, table, name, markedOnly, AskOverwriteWith(boxes, lang), &failure)) return true;
+  if (!failure.empty()) {
+    boxes.ShowMessage(MsgKind::Error, MsgButtons::Ok, SaveFailedText(lang, name, failure));
+  }
+  return false;
+}
+
+BlockReadStatus ParseBlockBytes(const std::uint8_t* data, std::size_t size, std::uint64_t fileSize,
+                                std::uint16_t cueCount, std::vector<CueRecord>& out) {
+  out.clear();
+  const std::int64_t n = static_cast<std::int64_t>(fileSize / CueRecordSize) - std::int64_t{ShowHeaderRecords};
+  if (std::int64_t{cueCount} + n >= MaxCueCount) return BlockReadStatus::NoMemory;
+  if (!HasSignature(data, size)) return BlockReadStatus::NotShowFile;
+  for (std::int64_t i = 0; i < n; ++i) {
+    const std::size_t offset = (ShowHeaderRecords + static_cast<std::size_t>(i)) * CueRecordSize;
+    if (offset + CueRecordSize > size) break;  // the file was shorter than it said
+    out.push_back(ReadCue(data + offset));
+  }
+  return BlockReadStatus::Ok;
+}
+
+BlockReadStatus ReadBlockFile(const std::string& path, std::uint16_t cueCount, std::vector<CueRecord>& out) {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t fileSize = 0;
+  out.clear();
+  if (!ReadFileBytes(path, MaxShowFileBytes, bytes, &fileSize, nullptr)) return BlockReadStatus::NotShowFile;
+  return ParseBlockBytes(bytes.data(), bytes.size(), fileSize, cueCount, out);
+}
+
+const char* BlockReadText(BlockReadStatus status) {
+  switch (status) {
+    case BlockReadStatus::NoMemory: return NoMemoryText;
+    case BlockReadStatus::NotShowFile: return NoShowFileText;
+    default: return "";
+  }
+}
+
+std::string OverwriteQuestionText(UiLanguage lang, const std::string& name) {
+  return Substitute(PickText(lang, "Datei %s existiert schon. \xC3\x9C" "berschreiben ?",
+                             "File %s exists. Overwrite ?", "Bestand %s opslaan?"),
+                    name);
+}
+
+std::string SaveChangesQuestionText(UiLanguage lang, const std::string& fileNamePart) {
+  return Substitute(PickText(lang, "Datei %s sichern ?", "Save file %s ?", "file %s opslaan ?"), fileNamePart);
+}
+
+std::string SaveFailedText(UiLanguage lang, const std::string& name, const std::string& reason) {
+  return Substitute(PickText(lang, "Datei %s konnte nicht gesichert werden:\r",
+                             "File %s could not be saved:\r", "Bestand %s kon niet worden opgeslagen:\r"),
+                    name) +
+         reason;
+}
+
+}  // namespace lumora
