@@ -12,3 +12,9 @@ lumora_gtest(show_file_tests
           ${CMAKE_CURRENT_LIST_DIR}/config_test.cpp
   LIBS lumora_show
   LABELS show)
+
+# Runs the lmrtool binary itself, so it has to be built first.
+lumora_gtest(lmrtool_show_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/lmrtool_show_test.cpp
+  LABELS show e2e)
+add_dependencies(lmrtool_show_tests lmrtool)

@@ -1,0 +1,199 @@
+// Runs the real lmrtool against files written here and compares its
+// output byte for byte.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/show/temp_dir.h"
+
+namespace lumora {
+namespace {
+
+using testing::ReadAll;
+using testing::TempDir;
+using testing::WriteAll;
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Text(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+// lmrtool lies next to this test program.
+std::string LmrtoolPath() {
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lmrtool").string();
+}
+
+ToolRun RunLmrtool(const TempDir& dir, const std::vector<std::string>& args, const std::string& lumoraHome = "") {
+  const std::string outPath = dir / "stdout.txt", errPath = dir / "stderr.txt";
+  const std::string tool = LmrtoolPath();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (!lumoraHome.empty()) setenv("LUMORA_HOME", lumoraHome.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(tool.c_str(), argv.data());
+    _exit(127);
+  }
+  ToolRun run;
+  // lmrtool answers at once; a hang is a failure, not a reason to wait on.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "lmrtool did not finish";
+      return run;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = Text(ReadAll(outPath));
+  run.err = Text(ReadAll(errPath));
+  return run;
+}
+
+void Record(std::vector<std::uint8_t>& f, std::uint8_t type, std::int32_t time, std::uint16_t target,
+            std::uint8_t param, std::uint8_t level, std::uint8_t flags, const std::string& oemComment) {
+  const auto t = static_cast<std::uint32_t>(time);
+  const std::uint8_t head[] = {type,
+                               std::uint8_t(t), std::uint8_t(t >> 8), std::uint8_t(t >> 16), std::uint8_t(t >> 24),
+                               std::uint8_t(target), std::uint8_t(target >> 8), param, level, flags};
+  f.insert(f.end(), std::begin(head), std::end(head));
+  std::string comment = oemComment;
+  comment.resize(20, ' ');
+  f.insert(f.end(), comment.begin(), comment.end());
+  f.push_back(0x34);  // sort index, meaningless here
+  f.push_back(0x12);
+}
+
+std::vector<std::uint8_t> ThreeCueShow() {
+  std::vector<std::uint8_t> f = {'L', 'U', 'M', 'O', 'R', 'A', ' ', 'D', 'a', 't', 'a', '!', 0x0D, 0x0D, 0x0A, 0x1A};
+  f.resize(256, 0);
+  Record(f, 2, 7301, 0x0003, 200, 0, 0x02, "K\x84se");                        // DISS, wait mark, 'ä' in OEM
+  Record(f, 10, 7326, 3, 205, 10, 0x05, std::string("abc\0xyz", 7));        // CTRL, R and block mark
+  Record(f, 3, 120000, 0x8001, 3, 12, 0, "");                                // FADE, level beyond the table
+  f.push_back(0x77);                                                         // a partial record
+  return f;
+}
+
+const std::string kBlanks20(20, ' ');
+
+TEST(LmrtoolDump, PrintsTheGridRows) {
+  TempDir dir;
+  WriteAll(dir / "SHOW.LMR", ThreeCueShow());
+  struct Case {
+    bool seconds;
+    const char *t0, *t1, *t3;
+  };
+  for (const Case& c : {Case{false, " 6:05.05", " 6:06.30", " 0:00.00"}, Case{true, "00365.05", "00366.30", "00000.00"}}) {
+    std::vector<std::string> args = {"dump", dir / "SHOW.LMR"};
+    if (c.seconds) args.push_back("--seconds");
+    const ToolRun run = RunLmrtool(dir, args);
+    const std::string expected =
+        std::string("X\t") + c.t0 + "\t\tDISS\tAB\t 0.2\t\t01.25\tK\xC3\xA4se" + std::string(16, ' ') + "\t0000\t\n" +
+        "\t" + c.t1 + "\tR\tCTRL\tRC5  \t CD\t 0A\t**.**\tabc\t0001\t*\n" +
+        "\t06000.00\t\tFADE\tAP\t 1.5\t\t     \t" + kBlanks20 + "\t0002\t\n" +
+        "\t" + c.t3 + "\t\t    \t\t\t\t     \t" + kBlanks20 + "\t0003\t\n" +
+        "[0003]\n";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(LmrtoolDump, AnEmptyShowIsItsEntryRow) {
+  TempDir dir;
+  std::vector<std::uint8_t> f = {'L', 'U', 'M', 'O', 'R', 'A', ' ', 'D', 'a', 't', 'a', '!', 0x0D, 0x0D, 0x0A, 0x1A};
+  f.resize(32, 0);
+  WriteAll(dir / "EMPTY.LMR", f);
+  const ToolRun run = RunLmrtool(dir, {"dump", dir / "EMPTY.LMR"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "\t 0:00.00\t\t    \t\t\t\t     \t" + kBlanks20 + "\t0000\t\n[0000]\n");
+}
+
+TEST(LmrtoolDump, RefusesWhatIsNoShowFile) {
+  TempDir dir;
+  auto f = ThreeCueShow();
+  f[20] = 1;  // a byte of the signature record
+  WriteAll(dir / "BAD.LMR", f);
+  for (const std::string& path : {dir / "BAD.LMR", dir / "MISSING.LMR", dir.path()}) {
+    const ToolRun run = RunLmrtool(dir, {"dump", path});
+    EXPECT_EQ(run.status, 1) << path;
+    EXPECT_EQ(run.out, "") << path;
+    EXPECT_EQ(run.err, "No LUMORA file.\n") << path;
+  }
+  const ToolRun usage = RunLmrtool(dir, {"dump"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.err, "");
+}
+
+std::vector<std::uint8_t> Config(const std::vector<std::uint8_t>& record) {
+  const std::string header = "LUMORA Configuration File!\r\n\x1A";
+  std::vector<std::uint8_t> f(header.begin(), header.end());
+  f.insert(f.end(), record.begin(), record.end());
+  return f;
+}
+
+const char* kDefaults =
+    "TimeFormatSeconds=0\nComPort=0\nVexioActive=0\nVexioAddressIndex=0\n"
+    "TimecodeInput=0\nTcTolerance=0\nAutoplay=0\nClockSource=0\n";
+
+TEST(LmrtoolConfig, PrintsTheSettings) {
+  TempDir dir;
+  WriteAll(dir / "LUMORA.CFG", Config({0x01, 0xFF, 0xFF, 0x01, 0x00, 0x03, 0x01, 0x02, 0x00, 0x01, 0x0A, 0x01, 0x02}));
+  WriteAll(dir / "WRAP.CFG", Config({0x00, 0xFF, 0xFF, 0x02, 0x00, 0x05, 0x01, 0x09, 0x00, 0x02, 0x3C, 0x00, 0x06}));
+  struct Case {
+    std::vector<std::string> args;
+    std::string home;
+    const char* out;
+  };
+  const Case cases[] = {
+      {{"config", dir / "LUMORA.CFG"}, "",
+       "TimeFormatSeconds=1\nComPort=1\nVexioActive=1\nVexioAddressIndex=2\n"
+       "TimecodeInput=1\nTcTolerance=10\nAutoplay=1\nClockSource=2\n"},
+      {{"config", dir / "WRAP.CFG"}, "",
+       "TimeFormatSeconds=0\nComPort=0\nVexioActive=0\nVexioAddressIndex=1\n"
+       "TimecodeInput=2\nTcTolerance=60\nAutoplay=0\nClockSource=2\n"},
+      {{"config"}, dir.path(),  // the configured file
+       "TimeFormatSeconds=1\nComPort=1\nVexioActive=1\nVexioAddressIndex=2\n"
+       "TimecodeInput=1\nTcTolerance=10\nAutoplay=1\nClockSource=2\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunLmrtool(dir, c.args, c.home);
+    EXPECT_EQ(run.status, 0) << c.args.back();
+    EXPECT_EQ(run.out, c.out) << c.args.back();
+    EXPECT_EQ(run.err, "") << c.args.back();
+  }
+}
+
+TEST(LmrtoolConfig, DefaultsForAMissingFileOrAnotherHeader) {
+  TempDir dir;
+  auto bad = Config(std::vector<std::uint8_t>(13, 1));
+  bad[0] = 'l';
+  WriteAll(dir / "BAD.CFG", bad);
+  for (const std::string& path : {dir / "BAD.CFG", dir / "MISSING.CFG"}) {
+    const ToolRun run = RunLmrtool(dir, {"config", path});
+    EXPECT_EQ(run.status, 0) << path;
+    EXPECT_EQ(run.out, kDefaults) << path;
+    EXPECT_NE(run.err.find(path), std::string::npos) << path;  // a note names the file
+  }
+}
+
+}  // namespace
+}  // namespace lumora
