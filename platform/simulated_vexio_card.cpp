@@ -9,7 +9,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/vexio_driver_format.h"
 
 namespace lumora {
 namespace {
@@ -119,7 +118,7 @@ void SimulatedVexioCard::EnterAttention() {
   toProgram_.Clear();
   toController_.clear();
   fromController_.clear();
-  download_ = Download{};
+  download_ = VexioDownload{};
   ready_.store(true, std::memory_order_release);
 }
 
@@ -140,46 +139,33 @@ void SimulatedVexioCard::Feed(std::uint8_t byte) {
                                        static_cast<std::uint8_t>(settings_.cardNumber & 0xFF),
                                        static_cast<std::uint8_t>(settings_.cardNumber >> 8)};
         for (std::uint8_t r : reply) toProgram_.Push(r);
-        download_ = Download{};
+        download_ = VexioDownload{};
         mode_.store(Mode::Download, std::memory_order_release);
       }
       break;
     case Mode::Download:
-      FeedDownload(byte);
+      switch (download_.Feed(byte)) {
+        case VexioDownload::Step::More:
+          break;
+        case VexioDownload::Step::Taken:
+          toProgram_.Push('Y');
+          blocksTaken_.fetch_add(1, std::memory_order_acq_rel);
+          break;
+        case VexioDownload::Step::Refused:
+          toProgram_.Push('N');
+          blocksRefused_.fetch_add(1, std::memory_order_acq_rel);
+          break;
+        case VexioDownload::Step::End:
+          // The driver runs if every block before the end was taken.
+          mode_.store(download_.allTaken() ? Mode::Running : Mode::Idle, std::memory_order_release);
+          download_ = VexioDownload{};
+          break;
+      }
       break;
     case Mode::Running:
       toController_.push_back(byte);
       break;
   }
-}
-
-void SimulatedVexioCard::FeedDownload(std::uint8_t byte) {
-  Download& d = download_;
-  if (d.lengthBytes < 2) {
-    d.length |= static_cast<std::uint32_t>(byte) << (8 * d.lengthBytes);
-    d.sum = static_cast<std::uint16_t>(d.sum + byte);
-    if (++d.lengthBytes == 2 && d.length == 0) {
-      // The end block: the driver runs if every block before it was taken.
-      mode_.store(d.allTaken ? Mode::Running : Mode::Idle, std::memory_order_release);
-      d = Download{};
-    }
-    return;
-  }
-  const std::uint32_t i = d.bodyRead++;
-  const std::uint32_t checksumAt = d.length + 2;
-  if (i < checksumAt) {
-    d.sum = static_cast<std::uint16_t>(d.sum + byte);
-    if (i < 2) d.address |= static_cast<std::uint32_t>(byte) << (8 * i);
-  } else {
-    d.checksum = static_cast<std::uint16_t>(d.checksum | (byte << (8 * (i - checksumAt))));
-  }
-  if (d.bodyRead < d.length + 4) return;
-  const bool wellFormed = d.checksum == d.sum && d.address + d.length <= kVexioCardMemory;
-  toProgram_.Push(wellFormed ? 'Y' : 'N');
-  (wellFormed ? blocksTaken_ : blocksRefused_).fetch_add(1, std::memory_order_acq_rel);
-  const bool allTaken = d.allTaken && wellFormed;
-  d = Download{};
-  d.allTaken = allTaken;
 }
 
 void SimulatedVexioCard::DeliverFromController(const std::uint8_t* bytes, std::size_t count) {

@@ -31,6 +31,7 @@
 #include "platform/byte_queue.h"
 #include "platform/card_controller_link.h"
 #include "platform/portio.h"
+#include "platform/vexio_download.h"
 
 namespace lumora {
 
@@ -60,7 +61,6 @@ class SimulatedVexioCard final : public PortBus {
   void Run();
   void Feed(std::uint8_t byte);
   void EnterAttention();
-  void FeedDownload(std::uint8_t byte);
   void ServiceController();
   void ServiceInternal();
   void ServicePty();
@@ -80,15 +80,7 @@ class SimulatedVexioCard final : public PortBus {
 
   // Owned by the card's thread.
   unsigned zeroRun_ = 0;
-  struct Download {
-    unsigned lengthBytes = 0;  // 0..2 of the length read so far
-    std::uint32_t length = 0;
-    std::uint32_t bodyRead = 0;  // of length + 4
-    std::uint16_t sum = 0;
-    std::uint32_t address = 0;
-    std::uint16_t checksum = 0;
-    bool allTaken = true;
-  } download_;
+  VexioDownload download_;
   std::vector<std::uint8_t> toController_;    // waiting to be passed on
   std::vector<std::uint8_t> fromController_;  // waiting for room at the data port
   int ptyFd_ = -1;

@@ -93,3 +93,42 @@ TEST(Library, KillStopsTheTickAndReleasesTheBlock) {
 
 }  // namespace
 }  // namespace lumora::lmrtime
+
+namespace lumora::lmrtime {
+namespace {
+
+// A bus that holds the tick up once, for 200 ms, as a badly behaved
+// system might: the ticks missed meanwhile are run at once, so the counter
+// ends where the time is.
+class StallingBus : public PortBus {
+ public:
+  std::uint8_t In(std::uint16_t) override {
+    if (++reads_ == 9 * 5) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return 0xFF;
+  }
+  void Out(std::uint16_t, std::uint8_t) override {}
+
+ private:
+  int reads_ = 0;  // the tick's thread only
+};
+
+TEST(Library, ATickHeldUpCatchesUpWithoutLosingTime) {
+  StallingBus bus;
+  Library lib(bus);
+  lib.Init(1);
+  lib.block()->CardPort = 0x300;
+  lib.block()->ClockOn = 1;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_NE(lib.MakeTimer(), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  const double elapsedTicks =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / 10.0;
+  const int counted = lib.block()->Counter.load();
+  lib.KillTimer();
+  std::printf("after a 200 ms hold-up: %d ticks counted in %.1f tick periods\n", counted, elapsedTicks);
+  // Without catching up it would be about 20 short.
+  EXPECT_NEAR(counted, elapsedTicks, 5.0);
+}
+
+}  // namespace
+}  // namespace lumora::lmrtime
