@@ -1,0 +1,68 @@
+#include "editor/cue_grid_model.h"
+
+#include <algorithm>
+
+namespace lumora {
+
+namespace {
+constexpr int kColumns = 11;
+constexpr int kTimeColumn = 1;
+constexpr int kGapColumn = 7;
+}  // namespace
+
+CueGridModel::CueGridModel(const CueTable& table, CellTextFn cellText, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), cellText_(std::move(cellText)), rows_(table.CueCount() + 1) {}
+
+int CueGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int CueGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
+
+QVariant CueGridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || role != Qt::DisplayRole) return {};
+  // A row beyond the entry row (possible for a moment while the count
+  // changes) shows nothing.
+  if (index.row() > table_.CueCount()) return QString();
+  return QString::fromStdString(cellText_(table_, index.row(), index.column()));
+}
+
+Qt::ItemFlags CueGridModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void CueGridModel::ChangedRange(int firstRow, int lastRow, int firstCol, int lastCol) {
+  firstRow = std::max(firstRow, 0);
+  lastRow = std::min(lastRow, rows_ - 1);
+  if (firstRow > lastRow) return;
+  emit dataChanged(index(firstRow, firstCol), index(lastRow, lastCol), {Qt::DisplayRole});
+}
+
+void CueGridModel::RefreshCell(int row, int col) { ChangedRange(row, row, col, col); }
+void CueGridModel::RefreshRow(int row) { ChangedRange(row, row, 0, kColumns - 1); }
+void CueGridModel::RefreshRowsFrom(int row) { ChangedRange(row, table_.CueCount(), 0, kColumns - 1); }
+void CueGridModel::RefreshTimesFrom(int row) {
+  ChangedRange(row, table_.CueCount(), kTimeColumn, kTimeColumn);
+}
+void CueGridModel::RefreshAllGaps() { ChangedRange(0, table_.CueCount(), kGapColumn, kGapColumn); }
+
+void CueGridModel::CueCountChanged(std::uint16_t count) {
+  int wanted = count + 1;
+  int before = rows_;
+  if (wanted > rows_) {
+    beginInsertRows(QModelIndex(), rows_, wanted - 1);
+    rows_ = wanted;
+    endInsertRows();
+  } else if (wanted < rows_) {
+    beginRemoveRows(QModelIndex(), wanted, rows_ - 1);
+    rows_ = wanted;
+    endRemoveRows();
+  }
+  // The old and new last cue and entry row change their gap and line texts.
+  ChangedRange(std::min(before, wanted) - 2, wanted - 1, 0, kColumns - 1);
+  if (onCountChanged) onCountChanged(count);
+}
+
+void CueGridModel::RowsChanged(std::uint16_t first, std::uint16_t last) {
+  ChangedRange(first, last, 0, kColumns - 1);
+}
+
+}  // namespace lumora

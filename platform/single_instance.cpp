@@ -1,0 +1,69 @@
+#include "platform/single_instance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <unistd.h>
+
+namespace lumora {
+
+namespace {
+constexpr char kRaiseRequest[] = "raise\n";
+constexpr char kRaiseReply[] = "ok\n";
+}  // namespace
+
+QString SingleInstanceSocketPath(const QString& settingsFolder) {
+  QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (runtime.isEmpty() || !QDir(runtime).exists()) runtime = QDir::tempPath();
+  QByteArray hash = QCryptographicHash::hash(QDir::cleanPath(QDir(settingsFolder).absolutePath()).toUtf8(),
+                                             QCryptographicHash::Sha1)
+                        .toHex()
+                        .left(12);
+  return QStringLiteral("%1/lumora-lmr32-%2-%3").arg(runtime).arg(::getuid()).arg(QString::fromLatin1(hash));
+}
+
+bool AskRunningInstanceToRaise(const QString& socketPath, int timeoutMs) {
+  QLocalSocket socket;
+  socket.connectToServer(socketPath);
+  if (!socket.waitForConnected(timeoutMs)) return false;
+  socket.write(kRaiseRequest);
+  if (!socket.waitForBytesWritten(timeoutMs)) return false;
+  // The reply tells that a live program read the request; a dying one
+  // that still had its socket open would not answer.
+  while (!socket.canReadLine()) {
+    if (!socket.waitForReadyRead(timeoutMs)) return false;
+  }
+  return socket.readLine() == kRaiseReply;
+}
+
+SingleInstanceServer::SingleInstanceServer(QObject* parent)
+    : QObject(parent), server_(new QLocalServer(this)) {
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  connect(server_, &QLocalServer::newConnection, this, &SingleInstanceServer::OnConnection);
+}
+
+bool SingleInstanceServer::Listen(const QString& socketPath) {
+  if (server_->listen(socketPath)) return true;
+  // Nobody answered on it (the caller asked first), so the file is stale.
+  QLocalServer::removeServer(socketPath);
+  return server_->listen(socketPath);
+}
+
+void SingleInstanceServer::OnConnection() {
+  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+      while (socket->canReadLine()) {
+        if (socket->readLine() == kRaiseRequest) {
+          socket->write(kRaiseReply);
+          socket->flush();
+          emit raiseRequested();
+        }
+      }
+    });
+  }
+}
+
+}  // namespace lumora

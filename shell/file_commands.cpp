@@ -1,0 +1,187 @@
+#include "shell/file_commands.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "shell/ui_texts.h"
+
+namespace lumora {
+
+namespace {
+
+std::string FileNamePart(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// path with its extension replaced (or, without one, appended).
+std::string WithExtension(const std::string& path, const char* ext) {
+  std::size_t slash = path.rfind('/');
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ext;
+  return path.substr(0, dot) + ext;
+}
+
+std::string Replace2(const char* pattern, const std::string& a, const std::string& b) {
+  return FormatText(FormatText(pattern, a).c_str(), b);
+}
+
+std::string FileTimeText(const std::string& path) {
+  std::error_code ec;
+  auto t = std::filesystem::last_write_time(path, ec);
+  if (ec) return {};
+  auto sys = std::chrono::clock_cast<std::chrono::system_clock>(t);
+  std::time_t tt = std::chrono::system_clock::to_time_t(sys);
+  std::tm local{};
+  localtime_r(&tt, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%d.%m.%Y %H:%M", &local);
+  return buf;
+}
+
+}  // namespace
+
+std::string RecoveryPathFor(const std::string& show) { return show + ".recover"; }
+
+FileCommands::FileCommands(CueTable& table, FileState& files, ShowFileAccess& access, MessageBoxService& messages,
+                           FileDialogService& dialogs, FileCommandsView& view, UiLanguage lang)
+    : table_(table), files_(files), access_(access), messages_(messages), dialogs_(dialogs), view_(view), lang_(lang) {}
+
+bool FileCommands::SaveChangesQuery() {
+  if (!table_.Modified()) return true;
+  std::string q = FormatText(Pick(lang_, msg::SaveChanges), FileNamePart(files_.CurrentFileName));
+  switch (messages_.ShowMessage(MsgKind::Confirmation, MsgButtons::YesNoCancel, q)) {
+    case MsgAnswer::Yes: return SaveShow(files_.CurrentFileName, false);
+    case MsgAnswer::No: return true;
+    default: return false;
+  }
+}
+
+void FileCommands::OpenItemClick(bool backup) {
+  if (InPlayMode()) return;
+  if (!SaveChangesQuery()) return;
+  FileDialogRequest req;
+  req.mustExist = true;
+  if (backup) {
+    req.title = Pick(lang_, dlg::OpenBackupTitle);
+    req.defaultExtension = "BAK";
+    req.filter = dlg::BackupFilter;
+  } else {
+    req.title = Pick(lang_, dlg::OpenTitle);
+    req.defaultExtension = "LMR";
+    req.filter = Pick(lang_, dlg::OpenFilter);
+  }
+  std::string chosen = dialogs_.OpenFile(req);
+  if (chosen.empty()) return;
+  std::string previous = files_.CurrentFileName;
+  bool loaded;
+  if (backup) {
+    // The backup's cues become the show of the same name, so a save writes
+    // them back there and the show's file turns into the new backup.
+    files_.CurrentFileName = WithExtension(chosen, ".LMR");
+    loaded = LoadFile(chosen, false);
+  } else {
+    files_.CurrentFileName = chosen;
+    loaded = LoadFile(chosen, true);
+  }
+  if (!loaded) {
+    // The table still holds the previous show, so its name comes back too.
+    files_.CurrentFileName = previous;
+    view_.ShowFileName(previous);
+  }
+}
+
+bool FileCommands::LoadFile(const std::string& source, bool offerRecovery) {
+  view_.ShowFileName(files_.CurrentFileName);
+  FileResult r = access_.Load(source, table_);
+  if (!r.ok) {
+    // The table keeps the previous show; so do the names. "No LUMORA file."
+    // is the system's message for any file it cannot take.
+    messages_.ShowMessage(MsgKind::Error, MsgButtons::Ok, Pick(lang_, msg::NoLumoraFile));
+    return false;
+  }
+  files_.LastSavedName = files_.CurrentFileName;
+  view_.SetGridCursor(0, 1);
+  if (resetPlaybackIndices) resetPlaybackIndices();
+  view_.RefreshAllRows();
+  table_.SetModified(false);
+  if (offerRecovery) OfferRecovery();
+  return true;
+}
+
+void FileCommands::OfferRecovery() {
+  std::string rec = RecoveryPathFor(files_.CurrentFileName);
+  if (!access_.Exists(rec)) return;
+  std::string q = Replace2(Pick(lang_, msg::RecoveryOffer), FileNamePart(files_.CurrentFileName), FileTimeText(rec));
+  if (messages_.ShowMessage(MsgKind::Confirmation, MsgButtons::YesNo, q) == MsgAnswer::Yes) {
+    FileResult r = access_.Load(rec, table_);
+    if (!r.ok) {
+      messages_.ShowMessage(MsgKind::Error, MsgButtons::Ok, Pick(lang_, msg::NoLumoraFile));
+      return;
+    }
+    view_.SetGridCursor(0, 1);
+    if (resetPlaybackIndices) resetPlaybackIndices();
+    view_.RefreshAllRows();
+    // These changes were never saved under the show's name.
+    table_.SetModified(true);
+  }
+  std::error_code ec;
+  std::filesystem::remove(rec, ec);
+}
+
+void FileCommands::NeueDatei1Click() {
+  if (!SaveChangesQuery()) return;
+  files_.CurrentFileName = "NONAME.LMR";
+  view_.ShowFileName(files_.CurrentFileName);
+  table_[0] = BlankCue();
+  if (resetPlaybackIndices) resetPlaybackIndices();
+  table_.SetCueCount(0);
+  table_.CommitEntryRow();
+  view_.RefreshAllRows();
+  table_.SetModified(false);
+}
+
+void FileCommands::SaveItemClick() {
+  if (InPlayMode()) return;
+  SaveShow(files_.CurrentFileName, false);
+}
+
+void FileCommands::Speichernals1Click(bool saveAs) {
+  FileDialogRequest req;
+  req.title = Pick(lang_, saveAs ? dlg::SaveAsTitle : dlg::SaveBlockTitle);
+  req.defaultExtension = "LMR";
+  req.filter = dlg::SaveFilter;
+  std::string chosen = dialogs_.SaveFile(req);
+  if (chosen.empty()) return;
+  SaveShow(chosen, !saveAs);
+}
+
+bool FileCommands::SaveShow(const std::string& name, bool markedOnly) {
+  if (name != files_.LastSavedName && access_.Exists(name)) {
+    std::string q = FormatText(Pick(lang_, msg::Overwrite), name);
+    if (messages_.ShowMessage(MsgKind::Confirmation, MsgButtons::YesNo, q) != MsgAnswer::Yes) return false;
+  }
+  FileResult r = access_.Save(name, table_, markedOnly);
+  if (!r.ok) {
+    std::string m = Replace2(Pick(lang_, msg::SaveFailed), FileNamePart(name), r.reason);
+    messages_.ShowMessage(MsgKind::Error, MsgButtons::Ok, m);
+    return false;
+  }
+  files_.CurrentFileName = name;
+  files_.LastSavedName = name;
+  view_.ShowFileName(name);
+  table_.SetModified(false);
+  // A show saved normally has no changes left to recover.
+  std::error_code ec;
+  std::filesystem::remove(RecoveryPathFor(name), ec);
+  return true;
+}
+
+std::string FileCommands::WriteRecovery() {
+  if (!table_.Modified()) return {};
+  std::string rec = RecoveryPathFor(files_.CurrentFileName);
+  FileResult r = access_.WritePlain(rec, table_);
+  return r.ok ? rec : std::string{};
+}
+
+}  // namespace lumora

@@ -1,0 +1,27 @@
+#include "shell/sibling_tools.h"
+
+#include "platform/process_start.h"
+
+namespace lumora {
+
+ToolLaunch TogglerLaunch(const std::string& currentFileName, const std::string& waveFileName) {
+  return {"toggler", {currentFileName, waveFileName}};
+}
+
+ToolLaunch PrismaLaunch() { return {"prisma", {}}; }
+
+bool StartSiblingTool(const ToolLaunch& launch, const std::vector<std::string>& firstDirs,
+                      const char* notAvailable, MessageBoxService& messages) {
+  std::string path = FindProgram(launch.program, firstDirs);
+  ProcessStartResult r;
+  if (path.empty()) {
+    r.reason = launch.program + ": not found";
+  } else {
+    r = StartDetachedProcess(path, launch.args);
+  }
+  if (r.started) return true;
+  messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, std::string(notAvailable) + "\r" + r.reason);
+  return false;
+}
+
+}  // namespace lumora

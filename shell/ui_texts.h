@@ -1,0 +1,81 @@
+// Every caption, hint and message of the main window in the three
+// languages. The window is built with the German texts; the captions and
+// hints of the other two languages are applied once at start, messages are
+// chosen each time they are shown.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "show/ui_language.h"
+
+namespace lumora {
+
+struct LanguageText {
+  const char* de;
+  const char* en;  // nullptr: the German text is kept
+  const char* nl;  // nullptr: the German text is kept
+};
+
+inline const char* Pick(UiLanguage lang, const LanguageText& t) {
+  const char* en = t.en ? t.en : t.de;
+  const char* nl = t.nl ? t.nl : t.de;
+  return PickText(lang, t.de, en, nl);
+}
+
+// A text of one control, found by the control's name.
+struct ControlText {
+  const char* control;
+  LanguageText text;
+};
+
+std::span<const ControlText> MainFormCaptions();
+std::span<const ControlText> MainFormHints();
+// The German (as designed) caption of a control; nullptr when not listed.
+const char* DesignedCaption(const char* control);
+
+// Replaces the first "%s" of pattern with value.
+std::string FormatText(const char* pattern, const std::string& value);
+
+namespace msg {
+inline constexpr LanguageText NoLumoraFile{"No LUMORA file.", "No LUMORA file.", "No LUMORA file."};
+inline constexpr LanguageText NoMemory{"No memory available", "No memory available", "No memory available"};
+inline constexpr LanguageText Overwrite{"Datei %s existiert schon. Überschreiben ?", "File %s exists. Overwrite ?",
+                                        "Bestand %s opslaan?"};
+inline constexpr LanguageText SaveChanges{"Datei %s sichern ?", "Save file %s ?", "file %s opslaan ?"};
+inline constexpr LanguageText TogglerMissing{"Toggler Workshop nicht verfügbar !", "Toggler Workshop not available !",
+                                             "Toggler Workshop niet beschikbaar"};
+inline constexpr LanguageText PrismaMissing{"Prisma Utility nicht verfügbar !", "Prisma Utility not available !",
+                                            "Prisma Utility niet beschikbaar"};
+// A save that did not reach the disk; the second %s is the system's reason.
+inline constexpr LanguageText SaveFailed{"Datei %s konnte nicht gesichert werden.\r%s",
+                                         "File %s could not be saved.\r%s",
+                                         "Bestand %s kon niet worden opgeslagen.\r%s"};
+// Offered when a show is opened beside which unsaved changes were kept
+// because the program was ended from outside.
+inline constexpr LanguageText RecoveryOffer{
+    "Zu %s gibt es ungesicherte Änderungen vom %s.\rSollen sie geladen werden ?",
+    "There are unsaved changes of %s from %s.\rLoad them ?",
+    "Er zijn niet opgeslagen wijzigingen van %s van %s.\rWilt u ze laden ?"};
+inline constexpr LanguageText HelpMissing{"Das Handbuch wurde nicht gefunden.", "The manual was not found.",
+                                          "De handleiding is niet gevonden."};
+}  // namespace msg
+
+// Dialog titles and filters of the File commands.
+namespace dlg {
+inline constexpr LanguageText OpenTitle{"LUMORA Datei laden", "Load LUMORA File", "LUMORA Bestand openen"};
+inline constexpr LanguageText OpenBackupTitle{"LUMORA Sicherheits-Datei laden", "Load LUMORA Backup-File",
+                                              "LUMORA Reservekopie openen"};
+inline constexpr LanguageText SaveAsTitle{"Datei sichern", "Save File", "opslaan Als"};
+inline constexpr LanguageText SaveBlockTitle{"Block sichern", "Save block", "blok opslaan"};
+inline constexpr LanguageText OpenFilter{"Lumora Dateien(*.LMR)|*.LMR", "Lumora Files(*.LMR)|*.LMR",
+                                         "LUMORA Bestand(*.LMR)|*.LMR"};
+inline constexpr const char* BackupFilter = "Backup Files(*.BAK)|*.BAK";
+inline constexpr const char* SaveFilter = "Lumora Dateien(*.LMR)|*.LMR";
+}  // namespace dlg
+
+// The text the about box shows until hardware is detected.
+inline constexpr LanguageText NoHardwareText{"< no Hardware present >", "< no Hardware present >",
+                                             "< geen hardware aanwezig >"};
+
+}  // namespace lumora
