@@ -1,6 +1,7 @@
 #include "platform/locale_language.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace lumora {
 

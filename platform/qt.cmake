@@ -16,5 +16,6 @@ if(LUMORA_UI)
     ${CMAKE_CURRENT_LIST_DIR}/help_viewer.h
     ${CMAKE_CURRENT_LIST_DIR}/single_instance.h)
   target_link_libraries(lumora_platform_qt PUBLIC lumora_platform_posix Qt6::Widgets Qt6::Network)
+  set_target_properties(lumora_platform_posix lumora_ui_fakes PROPERTIES AUTOMOC OFF)
   target_compile_definitions(lumora_platform_qt PRIVATE LUMORA_SOURCE_DOCS="${CMAKE_SOURCE_DIR}/docs")
 endif()

@@ -3,24 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/durable_file.h"
 #include "shell/ui_texts.h"
 
 namespace lumora {
 
 namespace {
-
-std::string FileNamePart(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// path with its extension replaced (or, without one, appended).
-std::string WithExtension(const std::string& path, const char* ext) {
-  std::size_t slash = path.rfind('/');
-  std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ext;
-  return path.substr(0, dot) + ext;
-}
 
 std::string Replace2(const char* pattern, const std::string& a, const std::string& b) {
   return FormatText(FormatText(pattern, a).c_str(), b);
@@ -30,7 +18,7 @@ std::string FileTimeText(const std::string& path) {
   std::error_code ec;
   auto t = std::filesystem::last_write_time(path, ec);
   if (ec) return {};
-  auto sys = std::chrono::clock_cast<std::chrono::system_clock>(t);
+  auto sys = std::chrono::file_clock::to_sys(t);
   std::time_t tt = std::chrono::system_clock::to_time_t(sys);
   std::tm local{};
   localtime_r(&tt, &local);
@@ -43,13 +31,13 @@ std::string FileTimeText(const std::string& path) {
 
 std::string RecoveryPathFor(const std::string& show) { return show + ".recover"; }
 
-FileCommands::FileCommands(CueTable& table, FileState& files, ShowFileAccess& access, MessageBoxService& messages,
+FileCommands::FileCommands(CueTable& table, ShowDocument& doc, MessageBoxService& messages,
                            FileDialogService& dialogs, FileCommandsView& view, UiLanguage lang)
-    : table_(table), files_(files), access_(access), messages_(messages), dialogs_(dialogs), view_(view), lang_(lang) {}
+    : table_(table), files_(doc), messages_(messages), dialogs_(dialogs), view_(view), lang_(lang) {}
 
 bool FileCommands::SaveChangesQuery() {
   if (!table_.Modified()) return true;
-  std::string q = FormatText(Pick(lang_, msg::SaveChanges), FileNamePart(files_.CurrentFileName));
+  std::string q = SaveChangesQuestionText(lang_, FileNamePart(files_.CurrentFileName));
   switch (messages_.ShowMessage(MsgKind::Confirmation, MsgButtons::YesNoCancel, q)) {
     case MsgAnswer::Yes: return SaveShow(files_.CurrentFileName, false);
     case MsgAnswer::No: return true;
@@ -78,7 +66,7 @@ void FileCommands::OpenItemClick(bool backup) {
   if (backup) {
     // The backup's cues become the show of the same name, so a save writes
     // them back there and the show's file turns into the new backup.
-    files_.CurrentFileName = WithExtension(chosen, ".LMR");
+    files_.CurrentFileName = ChangeExtension(chosen, ".LMR");
     loaded = LoadFile(chosen, false);
   } else {
     files_.CurrentFileName = chosen;
@@ -93,14 +81,12 @@ void FileCommands::OpenItemClick(bool backup) {
 
 bool FileCommands::LoadFile(const std::string& source, bool offerRecovery) {
   view_.ShowFileName(files_.CurrentFileName);
-  FileResult r = access_.Load(source, table_);
-  if (!r.ok) {
-    // The table keeps the previous show; so do the names. "No LUMORA file."
-    // is the system's message for any file it cannot take.
-    messages_.ShowMessage(MsgKind::Error, MsgButtons::Ok, Pick(lang_, msg::NoLumoraFile));
+  if (!lumora::LoadFile(files_, table_, source)) {
+    // The table keeps the previous show. "No LUMORA file." is the
+    // system's message for any file it cannot take.
+    messages_.ShowMessage(MsgKind::Error, MsgButtons::Ok, NoShowFileText);
     return false;
   }
-  files_.LastSavedName = files_.CurrentFileName;
   view_.SetGridCursor(0, 1);
   if (resetPlaybackIndices) resetPlaybackIndices();
   view_.RefreshAllRows();
@@ -111,12 +97,12 @@ bool FileCommands::LoadFile(const std::string& source, bool offerRecovery) {
 
 void FileCommands::OfferRecovery() {
   std::string rec = RecoveryPathFor(files_.CurrentFileName);
-  if (!access_.Exists(rec)) return;
+  if (!PathExists(rec)) return;
   std::string q = Replace2(Pick(lang_, msg::RecoveryOffer), FileNamePart(files_.CurrentFileName), FileTimeText(rec));
   if (messages_.ShowMessage(MsgKind::Confirmation, MsgButtons::YesNo, q) == MsgAnswer::Yes) {
-    FileResult r = access_.Load(rec, table_);
-    if (!r.ok) {
-      messages_.ShowMessage(MsgKind::Error, MsgButtons::Ok, Pick(lang_, msg::NoLumoraFile));
+    // Read as a show of the same name: LastSavedName stays the show's.
+    if (!lumora::LoadFile(files_, table_, rec)) {
+      messages_.ShowMessage(MsgKind::Error, MsgButtons::Ok, NoShowFileText);
       return;
     }
     view_.SetGridCursor(0, 1);
@@ -131,7 +117,7 @@ void FileCommands::OfferRecovery() {
 
 void FileCommands::NeueDatei1Click() {
   if (!SaveChangesQuery()) return;
-  files_.CurrentFileName = "NONAME.LMR";
+  files_.CurrentFileName = NewShowName;
   view_.ShowFileName(files_.CurrentFileName);
   table_[0] = BlankCue();
   if (resetPlaybackIndices) resetPlaybackIndices();
@@ -157,20 +143,8 @@ void FileCommands::Speichernals1Click(bool saveAs) {
 }
 
 bool FileCommands::SaveShow(const std::string& name, bool markedOnly) {
-  if (name != files_.LastSavedName && access_.Exists(name)) {
-    std::string q = FormatText(Pick(lang_, msg::Overwrite), name);
-    if (messages_.ShowMessage(MsgKind::Confirmation, MsgButtons::YesNo, q) != MsgAnswer::Yes) return false;
-  }
-  FileResult r = access_.Save(name, table_, markedOnly);
-  if (!r.ok) {
-    std::string m = Replace2(Pick(lang_, msg::SaveFailed), FileNamePart(name), r.reason);
-    messages_.ShowMessage(MsgKind::Error, MsgButtons::Ok, m);
-    return false;
-  }
-  files_.CurrentFileName = name;
-  files_.LastSavedName = name;
-  view_.ShowFileName(name);
-  table_.SetModified(false);
+  if (!lumora::SaveShow(files_, table_, name, markedOnly, messages_, lang_)) return false;
+  view_.ShowFileName(files_.CurrentFileName);
   // A show saved normally has no changes left to recover.
   std::error_code ec;
   std::filesystem::remove(RecoveryPathFor(name), ec);
@@ -180,8 +154,9 @@ bool FileCommands::SaveShow(const std::string& name, bool markedOnly) {
 std::string FileCommands::WriteRecovery() {
   if (!table_.Modified()) return {};
   std::string rec = RecoveryPathFor(files_.CurrentFileName);
-  FileResult r = access_.WritePlain(rec, table_);
-  return r.ok ? rec : std::string{};
+  std::string reason;
+  if (!ReplaceFileDurably(rec, ShowBytes(table_, false), std::string{}, &reason)) return {};
+  return rec;
 }
 
 }  // namespace lumora

@@ -10,15 +10,10 @@
 
 #include "platform/ui_services.h"
 #include "show/cue_table.h"
+#include "show/show_file.h"
 #include "show/ui_language.h"
 
 namespace lumora {
-
-// The names of the current show.
-struct FileState {
-  std::string CurrentFileName = "NONAME.LMR";
-  std::string LastSavedName;  // last written or read; saving there asks nothing
-};
 
 class FileCommandsView {
  public:
@@ -28,35 +23,14 @@ class FileCommandsView {
   virtual void RefreshAllRows() = 0;
 };
 
-// What a read or a write of a show file came to.
-struct FileResult {
-  bool ok = false;
-  bool notShowFile = false;  // the file is there but is no show file
-  std::string reason;        // the system's reason when !ok
-};
-
-// Reading and writing show files; the real one is the show document's.
-class ShowFileAccess {
- public:
-  virtual ~ShowFileAccess() = default;
-  // Replaces the table with the show in path (nothing changes on failure).
-  virtual FileResult Load(const std::string& path, CueTable& table) = 0;
-  // Writes all cues or only the marked ones, keeping path's old content as
-  // .BAK; on failure the old file is intact.
-  virtual FileResult Save(const std::string& path, const CueTable& table, bool markedOnly) = 0;
-  // Writes the cues to path as they are, without a backup (recovery).
-  virtual FileResult WritePlain(const std::string& path, const CueTable& table) = 0;
-  virtual bool Exists(const std::string& path) = 0;
-};
-
 // Where unsaved changes of show are kept when the program is ended from
 // outside: beside the show, under its name with ".recover" appended.
 std::string RecoveryPathFor(const std::string& show);
 
 class FileCommands {
  public:
-  FileCommands(CueTable& table, FileState& files, ShowFileAccess& access, MessageBoxService& messages,
-               FileDialogService& dialogs, FileCommandsView& view, UiLanguage lang);
+  FileCommands(CueTable& table, ShowDocument& doc, MessageBoxService& messages, FileDialogService& dialogs,
+               FileCommandsView& view, UiLanguage lang);
 
   // Commands that do nothing in Play mode ask this (the playback engine).
   std::function<bool()> inPlayMode;
@@ -73,7 +47,8 @@ class FileCommands {
   void Speichernals1Click(bool saveAs);
 
   // Reads source into the table as the show CurrentFileName; reports a
-  // failure in a message box. offerRecovery: ask about kept changes.
+  // failure in a message box. offerRecovery: ask about changes kept
+  // beside the show when the program was last ended from outside.
   bool LoadFile(const std::string& source, bool offerRecovery);
   // False when the user refused to overwrite or the write failed (then
   // reported with the system's reason; the show stays modified).
@@ -89,8 +64,7 @@ class FileCommands {
   void OfferRecovery();
 
   CueTable& table_;
-  FileState& files_;
-  ShowFileAccess& access_;
+  ShowDocument& files_;
   MessageBoxService& messages_;
   FileDialogService& dialogs_;
   FileCommandsView& view_;

@@ -56,7 +56,9 @@ bool RunShutdown(ShutdownSteps& steps);
 // does nothing (for the transport: no transport, the program is edit-only).
 struct SubsystemHooks {
   std::function<void()> InitTimerLibrary;
-  std::function<void()> ReadConfiguration;
+  // After LUMORA.CFG was read: the timer library's share (clock stopped
+  // when the file was valid, the card's address).
+  std::function<void(bool fileValid)> ConfigurationRead;
   std::function<bool()> SelectTransport;
   std::function<void()> SetupDde;
   std::function<void()> StartTenMsTimer;

@@ -38,19 +38,10 @@ const char* DesignedCaption(const char* control);
 std::string FormatText(const char* pattern, const std::string& value);
 
 namespace msg {
-inline constexpr LanguageText NoLumoraFile{"No LUMORA file.", "No LUMORA file.", "No LUMORA file."};
-inline constexpr LanguageText NoMemory{"No memory available", "No memory available", "No memory available"};
-inline constexpr LanguageText Overwrite{"Datei %s existiert schon. Überschreiben ?", "File %s exists. Overwrite ?",
-                                        "Bestand %s opslaan?"};
-inline constexpr LanguageText SaveChanges{"Datei %s sichern ?", "Save file %s ?", "file %s opslaan ?"};
 inline constexpr LanguageText TogglerMissing{"Toggler Workshop nicht verfügbar !", "Toggler Workshop not available !",
                                              "Toggler Workshop niet beschikbaar"};
 inline constexpr LanguageText PrismaMissing{"Prisma Utility nicht verfügbar !", "Prisma Utility not available !",
                                             "Prisma Utility niet beschikbaar"};
-// A save that did not reach the disk; the second %s is the system's reason.
-inline constexpr LanguageText SaveFailed{"Datei %s konnte nicht gesichert werden.\r%s",
-                                         "File %s could not be saved.\r%s",
-                                         "Bestand %s kon niet worden opgeslagen.\r%s"};
 // Offered when a show is opened beside which unsaved changes were kept
 // because the program was ended from outside.
 inline constexpr LanguageText RecoveryOffer{

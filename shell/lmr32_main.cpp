@@ -1,0 +1,105 @@
+// lmr32: the program entry. One instance per user: a second start asks the
+// running one to come forward and ends. Then the main window is made, its
+// start-up runs, and the event loop runs until the window closes.
+//
+// Two options for checks and documentation, not for everyday use:
+//   --dump-grid   print the grid's texts (as `lmrtool dump` does) and end
+//   --grab FILE   save a picture of the main window to FILE and end
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "editor/cue_grid_model.h"
+#include "lmrtime/lmrtime.h"
+#include "platform/single_instance.h"
+#include "platform/termination_signals.h"
+#include "shell/main_form.h"
+#include "shell/settings_folder.h"
+#include "shell/shell_program.h"
+
+namespace {
+
+void DumpGrid(lumora::ShellProgram& program) {
+  lumora::CueGridModel& model = program.GridModel();
+  for (int row = 0; row < model.rowCount(); ++row) {
+    std::string line;
+    for (int col = 0; col < model.columnCount(); ++col) {
+      if (col > 0) line += '\t';
+      line += model.index(row, col).data().toString().toStdString();
+    }
+    std::printf("%s\n", line.c_str());
+  }
+  std::printf("%s\n", program.Form().CueanzBar()->text().toStdString().c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before Qt starts any thread, so that every thread blocks the two signals.
+  int signalFd = lumora::OpenTerminationSignalFd();
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("LUMORA 3.2"));
+  QApplication::setQuitOnLastWindowClosed(true);
+
+  bool dumpGrid = false;
+  QString grabFile;
+  std::vector<std::string> arguments;
+  QStringList args = QApplication::arguments();
+  for (int i = 1; i < args.size(); ++i) {
+    if (args[i] == QLatin1String("--dump-grid")) {
+      dumpGrid = true;
+    } else if (args[i] == QLatin1String("--grab") && i + 1 < args.size()) {
+      grabFile = args[++i];
+    } else {
+      arguments.push_back(args[i].toStdString());
+    }
+  }
+
+  QString settingsFolder = lumora::SettingsFolder();
+  QString socketPath = lumora::SingleInstanceSocketPath(settingsFolder);
+  lumora::SingleInstanceServer instance;
+  if (!dumpGrid) {
+    if (lumora::AskRunningInstanceToRaise(socketPath, 1000)) return 0;
+    instance.Listen(socketPath);
+  }
+
+  lumora::ShellState state;
+  lumora::Settings settings;
+  lumora::ProgramSetup setup;
+  setup.settingsFolder = settingsFolder;
+  setup.arguments = arguments;
+  setup.hooks.InitTimerLibrary = [] { INITLMRTIME(1); };
+  setup.hooks.ConfigurationRead = [&settings](bool fileValid) {
+    if (fileValid) SETCLKON(0);
+    SETVEXIOADR(lumora::VexioAddressTable[settings.VexioAddressIndex & 7]);
+  };
+  setup.hooks.StartTenMsTimer = [] { MAKE10MSTIMER(); };
+  setup.hooks.KillTimerLibrary = [] { KILLLMRTIME(); };
+  lumora::ShellProgram program(state, settings, setup);
+  program.Start();
+  if (dumpGrid) {
+    DumpGrid(program);
+    KILLLMRTIME();
+    return 0;
+  }
+  program.WatchTerminationSignals(signalFd);
+
+  lumora::TMainForm& form = program.Form();
+  QObject::connect(&instance, &lumora::SingleInstanceServer::raiseRequested, &program,
+                   &lumora::ShellProgram::BringToFront);
+  form.show();
+
+  if (!grabFile.isEmpty()) {
+    QTimer::singleShot(800, &form, [&form, grabFile] {
+      bool saved = form.grab().save(grabFile);
+      std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "saved" : "could not save", qPrintable(grabFile));
+      form.close();
+    });
+  }
+  return app.exec();
+}

@@ -1,0 +1,294 @@
+#include "shell/shell_program.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QToolButton>
+#include <QDateTime>
+#include <QDir>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include "editor/cue_grid.h"
+#include "editor/cue_grid_model.h"
+#include "platform/help_viewer.h"
+#include "platform/locale_language.h"
+#include "platform/qt_ui_services.h"
+#include "platform/termination_signals.h"
+#include "platform/window_placement.h"
+#include "shell/about_box.h"
+#include "shell/main_form.h"
+#include "shell/sibling_tools.h"
+#include "shell/ui_texts.h"
+#include "show/grid_text.h"
+
+namespace lumora {
+
+namespace {
+constexpr const char* kClockSourceNames[4] = {"TC ext", "TC int", "WAVE", "cadenz AV"};
+}
+
+ShellProgram::ShellProgram(ShellState& state, Settings& settings, ProgramSetup setup)
+    : state_(state), settings_(settings), setup_(std::move(setup)) {
+  state_.Arguments = setup_.arguments;
+  form_ = std::make_unique<TMainForm>(state_);
+  model_ = new CueGridModel(
+      table_,
+      [this](const CueTable& t, int row, int col) { return CellText(t, row, col, settings_.TimeFormatSeconds); },
+      form_.get());
+  model_->onCountChanged = [this](int count) { form_->ShowCueCount(count); };
+  table_.SetListener(model_);
+  form_->MGrid()->SetGridModel(model_);
+  form_->onCloseQuery = [this] { return FormCloseQuery(); };
+  form_->onHelp = [this] { ShowHelp(); };
+}
+
+ShellProgram::~ShellProgram() {
+  table_.SetListener(nullptr);
+}
+
+QString ShellProgram::PlacementFile() const { return setup_.settingsFolder + QStringLiteral("/lumora.ini"); }
+
+bool ShellProgram::Start() {
+  bool ok = RunStartup(*this);
+  WireCommands();
+  return ok;
+}
+
+// ---- start-up steps, in their order ----
+
+void ShellProgram::ChooseLanguage() {
+  state_.Language = UiLanguageFromEnvironment();
+  state_.LastHardwareText = Pick(state_.Language, NoHardwareText);
+  if (setup_.messages == nullptr) {
+    ownMessages_ = std::make_unique<QtMessageBoxService>(form_.get(), state_.Language, QStringLiteral("LUMORA 3.2"));
+  }
+  if (setup_.dialogs == nullptr) ownDialogs_ = std::make_unique<QtFileDialogService>(form_.get());
+  messages_ = setup_.messages ? setup_.messages : ownMessages_.get();
+  dialogs_ = setup_.dialogs ? setup_.dialogs : ownDialogs_.get();
+  commands_ = std::make_unique<FileCommands>(table_, files_, *messages_, *dialogs_, *this, state_.Language);
+  commands_->inPlayMode = [this] { return state_.PlayMode; };
+}
+
+bool ShellProgram::PrepareCueTable() {
+  // The table is a member of the program, made with it; record 0 is blank.
+  table_[0] = BlankCue();
+  return true;
+}
+
+void ShellProgram::ClearFillerBuffer() { state_.FillerBuffer.fill(0); }
+
+void ShellProgram::InitTimerLibrary() {
+  if (setup_.hooks.InitTimerLibrary) setup_.hooks.InitTimerLibrary();
+}
+
+void ShellProgram::ReadConfiguration() {
+  ConfigReadResult r = ReadConfig(settings_);
+  // The memory functions would be enabled here when no card is used; the
+  // entry stays disabled until those functions are part of the program.
+  if (setup_.hooks.ConfigurationRead) setup_.hooks.ConfigurationRead(r.headerMatched);
+}
+
+void ShellProgram::ShowNewFileName() {
+  files_.CurrentFileName = NewShowName;
+  ShowFileName(files_.CurrentFileName);
+}
+
+void ShellProgram::ShowClockSource() {
+  int source = settings_.ClockSource & 3;
+  form_->PanelClksrc()->setText(QString::fromLatin1(kClockSourceNames[source]));
+}
+
+void ShellProgram::SetBaseColumnWidths() {
+  form_->SetBaseColumnWidths();
+  form_->MGrid()->SetCurrentCell(0, 1);
+}
+
+void ShellProgram::CreateProjectorControls() { form_->CreateProjectorControls(); }
+
+void ShellProgram::RestorePlacement() {
+  WindowPlacement p = ReadWindowPlacement(PlacementFile(), QStringLiteral("MainForm"));
+  if (p.Valid()) {
+    QRect r(p.NormPosL, p.NormPosT, p.NormPosR - p.NormPosL, p.NormPosB - p.NormPosT);
+    // A placement from a larger desktop must not leave the window out of reach.
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      QRect avail = s->virtualGeometry();
+      if (!avail.intersects(r)) r.moveTopLeft(avail.topLeft());
+    }
+    form_->setGeometry(r);
+  }
+  state_.Restore = {form_->x(), form_->y(), form_->height()};
+}
+
+void ShellProgram::ShowEmptyTable() {
+  table_.SetCueCount(0);
+  model_->RefreshRow(0);
+}
+
+bool ShellProgram::SelectTransport() {
+  state_.TransportAvailable = setup_.hooks.SelectTransport ? setup_.hooks.SelectTransport() : false;
+  return state_.TransportAvailable;
+}
+
+void ShellProgram::DisableModeButtons() { form_->SetModeButtonsEnabled(false); }
+
+void ShellProgram::ApplyResizeRule() { form_->FormResize(); }
+
+void ShellProgram::SetupDde() {
+  if (setup_.hooks.SetupDde) setup_.hooks.SetupDde();
+}
+
+void ShellProgram::StartTenMsTimer() {
+  if (setup_.hooks.StartTenMsTimer) setup_.hooks.StartTenMsTimer();
+}
+
+void ShellProgram::EnableDisplayTimer() {
+  QTimer* t = form_->DispTimer();
+  connect(t, &QTimer::timeout, this, [this] {
+    if (setup_.hooks.DisplayTick) {
+      setup_.hooks.DisplayTick();
+    } else {
+      form_->UhrPanel()->setText(QStringLiteral(" ") + QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    }
+  });
+  t->start();
+  if (!setup_.hooks.DisplayTick) {
+    form_->UhrPanel()->setText(QStringLiteral(" ") + QTime::currentTime().toString(QStringLiteral("hh:mm")));
+  }
+}
+
+void ShellProgram::ApplyLanguageTexts() { form_->ApplyLanguageTexts(state_.Language); }
+
+void ShellProgram::LoadCommandLineShow() {
+  if (state_.Arguments.empty()) return;
+  files_.CurrentFileName = state_.Arguments.front();
+  if (!commands_->LoadFile(files_.CurrentFileName, true)) {
+    files_.CurrentFileName = NewShowName;
+    ShowFileName(files_.CurrentFileName);
+  }
+}
+
+// ---- shutdown ----
+
+bool ShellProgram::FormCloseQuery() {
+  if (shutDown_) return true;
+  if (!RunShutdown(*this)) return false;
+  shutDown_ = true;
+  return true;
+}
+
+bool ShellProgram::SaveChangesQuery() { return commands_->SaveChangesQuery(); }
+
+void ShellProgram::ReleaseControllerIfActive() {
+  if (setup_.hooks.ReleaseControllerIfActive) setup_.hooks.ReleaseControllerIfActive();
+}
+
+void ShellProgram::CloseTransport() {
+  if (setup_.hooks.CloseTransport) setup_.hooks.CloseTransport();
+}
+
+void ShellProgram::CloseWaveOutput() {
+  if (setup_.hooks.CloseWaveOutput) setup_.hooks.CloseWaveOutput();
+}
+
+void ShellProgram::SavePlacement() {
+  WindowPlacement p;
+  QRect g = form_->isMinimized() ? form_->normalGeometry() : form_->geometry();
+  if (!g.isValid()) g = form_->geometry();
+  p.ShowCmd = form_->isMinimized() ? 2 : 1;
+  p.NormPosL = g.left();
+  p.NormPosT = g.top();
+  p.NormPosR = g.left() + g.width();
+  p.NormPosB = g.top() + g.height();
+  p.MinPosX = p.MinPosY = p.MaxPosX = p.MaxPosY = -1;
+  QString reason;
+  // The program ends anyway; a placement that cannot be written only means
+  // the window opens at its default place next time.
+  WriteWindowPlacement(PlacementFile(), QStringLiteral("MainForm"), p, &reason);
+}
+
+void ShellProgram::KillTimerLibrary() {
+  form_->DispTimer()->stop();
+  if (setup_.hooks.KillTimerLibrary) setup_.hooks.KillTimerLibrary();
+}
+
+void ShellProgram::CloseHelp() {
+  if (help_) help_->close();
+}
+
+// ---- what the File commands change in the window ----
+
+void ShellProgram::ShowFileName(const std::string& path) { form_->ShowFileName(path); }
+void ShellProgram::SetGridCursor(int row, int col) { form_->MGrid()->SetCurrentCell(row, col); }
+void ShellProgram::RefreshAllRows() { model_->RefreshRowsFrom(0); }
+
+// ---- commands of the window ----
+
+void ShellProgram::WireCommands() {
+  TMainForm& f = *form_;
+  connect(f.Entry("Laden"), &QAction::triggered, this, [this] { commands_->OpenItemClick(false); });
+  connect(f.Button("OpenBtn"), &QToolButton::clicked, this, [this] { commands_->OpenItemClick(false); });
+  connect(f.Entry("BackupDateiladen1"), &QAction::triggered, this, [this] { commands_->OpenItemClick(true); });
+  connect(f.Entry("NeueDatei2"), &QAction::triggered, this, [this] { commands_->NeueDatei1Click(); });
+  connect(f.Entry("Speichern1"), &QAction::triggered, this, [this] { commands_->SaveItemClick(); });
+  connect(f.Button("BtnSave"), &QToolButton::clicked, this, [this] { commands_->SaveItemClick(); });
+  connect(f.Entry("Speichernals1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(true); });
+  connect(f.Entry("SichereBlock1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(false); });
+  connect(f.Entry("Exit1"), &QAction::triggered, &f, &QWidget::close);
+  connect(f.Button("ExitBtn"), &QToolButton::clicked, &f, &QWidget::close);
+  connect(f.Button("BtnInfo"), &QToolButton::clicked, this, [this] { InfoClick(); });
+  connect(f.Entry("EntryToggler"), &QAction::triggered, this, [this] { EntryTogglerClick(); });
+  connect(f.Entry("EntryPrisma"), &QAction::triggered, this, [this] { EntryPrismaClick(); });
+}
+
+void ShellProgram::BringToFront() {
+  form_->setWindowState(form_->windowState() & ~Qt::WindowMinimized);
+  form_->show();
+  form_->raise();
+  form_->activateWindow();
+}
+
+void ShellProgram::InfoClick() {
+  if (state_.PlayMode) return;
+  if (!about_) about_ = std::make_unique<TAboutBox>(state_.Language, form_.get());
+  about_->ShowWith(state_.LastHardwareText);
+}
+
+void ShellProgram::ShowHelp() {
+  if (!help_) help_ = std::make_unique<HelpViewer>(FindManualFolder());
+  if (!help_->ShowContents()) messages_->ShowMessage(MsgKind::Error, MsgButtons::Ok, Pick(state_.Language, msg::HelpMissing));
+}
+
+void ShellProgram::EntryTogglerClick() {
+  StartSiblingTool(TogglerLaunch(files_.CurrentFileName, state_.WaveFileName),
+                   {QCoreApplication::applicationDirPath().toStdString()}, Pick(state_.Language, msg::TogglerMissing),
+                   *messages_);
+}
+
+void ShellProgram::EntryPrismaClick() {
+  StartSiblingTool(PrismaLaunch(), {QCoreApplication::applicationDirPath().toStdString()},
+                   Pick(state_.Language, msg::PrismaMissing), *messages_);
+}
+
+// ---- an end from outside ----
+
+void ShellProgram::EndFromOutside(int /*signal*/) {
+  if (shutDown_) return;
+  if (commands_) commands_->WriteRecovery();
+  // The changes are kept, so the normal close asks nothing.
+  table_.SetModified(false);
+  form_->close();
+  QCoreApplication::quit();
+}
+
+void ShellProgram::WatchTerminationSignals(int fd) {
+  if (fd < 0) return;
+  signalNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+  connect(signalNotifier_, &QSocketNotifier::activated, this, [this, fd] {
+    int sig = ReadTerminationSignal(fd);
+    if (sig != 0) EndFromOutside(sig);
+  });
+}
+
+}  // namespace lumora

@@ -1,0 +1,123 @@
+// The running program as one composition: the cue table and file names,
+// the main window, the grid's model, the File commands and the order of
+// start-up and shutdown. The program entry makes one of these with the
+// real dialogs; UI tests make one with scripted dialogs.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui_services.h"
+#include "shell/app_state.h"
+#include "shell/file_commands.h"
+#include "shell/startup.h"
+#include "show/config.h"
+#include "show/cue_table.h"
+
+class QSocketNotifier;
+
+namespace lumora {
+
+class CueGridModel;
+class HelpViewer;
+class TAboutBox;
+class TMainForm;
+
+struct ProgramSetup {
+  QString settingsFolder;               // lumora.ini lives here
+  std::vector<std::string> arguments;   // the first names a show to load
+  MessageBoxService* messages = nullptr;  // nullptr: Qt message boxes
+  FileDialogService* dialogs = nullptr;   // nullptr: Qt file dialogs
+  SubsystemHooks hooks;
+};
+
+class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps, public FileCommandsView {
+  Q_OBJECT
+ public:
+  ShellProgram(ShellState& state, Settings& settings, ProgramSetup setup);
+  ~ShellProgram() override;
+
+  // Start-up, as the main window's creation runs it. False when it stopped.
+  bool Start();
+  TMainForm& Form() { return *form_; }
+  CueTable& Table() { return table_; }
+  ShowDocument& Files() { return files_; }
+  FileCommands& Commands() { return *commands_; }
+  CueGridModel& GridModel() { return *model_; }
+  HelpViewer* Help() const { return help_.get(); }
+  QString PlacementFile() const;
+
+  // SIGTERM or SIGINT: no question, nothing lost. Unsaved changes go to
+  // the recovery file, then the program ends as at a normal close.
+  void EndFromOutside(int signal);
+  // Watches the signal descriptor of OpenTerminationSignalFd.
+  void WatchTerminationSignals(int fd);
+
+  // What the File commands change in the window.
+  void ShowFileName(const std::string& path) override;
+  void SetGridCursor(int row, int col) override;
+  void RefreshAllRows() override;
+
+  // A later start asked this one to come forward (restored when minimised).
+  void BringToFront();
+
+  void InfoClick();
+  void ShowHelp();
+  void EntryTogglerClick();
+  void EntryPrismaClick();
+
+ private:
+  // StartupSteps
+  void ChooseLanguage() override;
+  bool PrepareCueTable() override;
+  void ClearFillerBuffer() override;
+  void InitTimerLibrary() override;
+  void ReadConfiguration() override;
+  void ShowNewFileName() override;
+  void ShowClockSource() override;
+  void SetBaseColumnWidths() override;
+  void CreateProjectorControls() override;
+  void RestorePlacement() override;
+  void ShowEmptyTable() override;
+  bool SelectTransport() override;
+  void DisableModeButtons() override;
+  void ApplyResizeRule() override;
+  void SetupDde() override;
+  void StartTenMsTimer() override;
+  void EnableDisplayTimer() override;
+  void ApplyLanguageTexts() override;
+  void LoadCommandLineShow() override;
+  // ShutdownSteps
+  bool SaveChangesQuery() override;
+  void ReleaseControllerIfActive() override;
+  void CloseTransport() override;
+  void CloseWaveOutput() override;
+  void SavePlacement() override;
+  void KillTimerLibrary() override;
+  void CloseHelp() override;
+
+  void WireCommands();
+  bool FormCloseQuery();
+
+  ShellState& state_;
+  Settings& settings_;
+  ProgramSetup setup_;
+  CueTable table_;
+  ShowDocument files_;
+  std::unique_ptr<MessageBoxService> ownMessages_;
+  std::unique_ptr<FileDialogService> ownDialogs_;
+  MessageBoxService* messages_ = nullptr;
+  FileDialogService* dialogs_ = nullptr;
+  std::unique_ptr<TMainForm> form_;
+  CueGridModel* model_ = nullptr;
+  std::unique_ptr<FileCommands> commands_;
+  std::unique_ptr<TAboutBox> about_;
+  std::unique_ptr<HelpViewer> help_;
+  QSocketNotifier* signalNotifier_ = nullptr;
+  bool shutDown_ = false;
+};
+
+}  // namespace lumora

@@ -1,0 +1,179 @@
+// The File commands through the window: the save question's three
+// answers at close, Open backup then Save, a refused overwrite that
+// cancels New, a failed save, and the sibling tools' argument lists.
+#include <QAction>
+#include <QLabel>
+#include <QTableView>
+#include <QToolButton>
+#include <QThread>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "shell/file_commands.h"
+#include "shell/main_form.h"
+#include "tests/shell/ui_fixture.h"
+
+namespace lumora::test {
+namespace {
+
+using FileCommandsTest = UiTest;
+
+// An edit as the editor makes it: the record first, then the notice.
+void EditComment(ShellProgram& p, int row, const char* text) {
+  CueRecord& r = p.Table()[row];
+  r.Comment.fill(' ');
+  for (std::size_t i = 0; i < CommentLength && text[i] != '\0'; ++i) r.Comment[i] = text[i];
+  p.Table().NotifyRowsChanged(row, row);
+  p.Table().SetModified(true);
+}
+
+std::string Comment(const std::vector<std::uint8_t>& file, int cue) {
+  std::size_t at = 256 + 32 * static_cast<std::size_t>(cue) + 10;
+  if (file.size() < at + 20) return {};
+  return std::string(file.begin() + at, file.begin() + at + 20);
+}
+
+TEST_F(FileCommandsTest, TheSaveQuestionAtCloseHasThreeAnswers) {
+  struct Case {
+    MsgAnswer answer;
+    bool closes;
+    const char* onDisk;
+  };
+  const Case cases[] = {
+      {MsgAnswer::Cancel, false, "old                 "},
+      {MsgAnswer::No, true, "old                 "},
+      {MsgAnswer::Yes, true, "new                 "},
+  };
+  for (const Case& c : cases) {
+    std::string show = Path("A.LMR");
+    WriteShow(show, {Cue(CueType::Altn, 10, 1, "old")});
+    boxes_.Clear();
+    ShellProgram& p = Start({show});
+    EditComment(p, 0, "new");
+    boxes_.Answer(c.answer);
+    bool closed = p.Form().close();
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].text, "Save file A.LMR ?");
+    EXPECT_EQ(boxes_.Shown()[0].buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(closed, c.closes);
+    EXPECT_EQ(p.Form().isVisible(), !c.closes);
+    EXPECT_EQ(Comment(FileBytes(show), 0), c.onDisk);
+    if (!c.closes) {
+      EXPECT_TRUE(p.Table().Modified());
+    }
+    p.Table().SetModified(false);
+    p.Form().close();
+    program_.reset();
+  }
+}
+
+TEST_F(FileCommandsTest, OpenBackupThenSaveWritesTheShowAndRotatesTheBackup) {
+  std::string show = Path("A.LMR");
+  std::string backup = Path("A.BAK");
+  WriteShow(show, {Cue(CueType::Diss, 10, 1, "current")});
+  WriteShow(backup, {Cue(CueType::Diss, 10, 1, "older"), Cue(CueType::Snap, 30, 2, "older 2")});
+  ShellProgram& p = Start();
+  dialogs_.Choose(backup);
+  p.Form().Entry("BackupDateiladen1")->trigger();
+  ASSERT_EQ(dialogs_.Shown().size(), 1u);
+  EXPECT_EQ(dialogs_.Shown()[0].request.title, "Load LUMORA Backup-File");
+  EXPECT_EQ(dialogs_.Shown()[0].request.defaultExtension, "BAK");
+  EXPECT_EQ(dialogs_.Shown()[0].request.filter, "Backup Files(*.BAK)|*.BAK");
+  EXPECT_EQ(p.Form().FileNameBar()->text(), QStringLiteral(" A.LMR"));
+  EXPECT_EQ(p.Form().CueanzBar()->text(), QStringLiteral("[0002]"));
+  EXPECT_FALSE(p.Table().Modified());
+
+  p.Form().Button("BtnSave")->click();
+  EXPECT_TRUE(boxes_.Shown().empty()) << boxes_.Shown()[0].text;  // no overwrite question
+  EXPECT_EQ(Comment(FileBytes(show), 1), "older 2             ");
+  EXPECT_EQ(FileBytes(show).size(), 256u + 64u);
+  EXPECT_EQ(Comment(FileBytes(backup), 0), "current             ");
+}
+
+TEST_F(FileCommandsTest, ARefusedOverwriteCancelsAPendingNew) {
+  // A new show is called NONAME.LMR in the current folder; one is there.
+  WriteShow(Path("NONAME.LMR"), {Cue(CueType::Altn, 5, 1, "someone else's")});
+  ShellProgram& p = Start();
+  p.Table()[0] = Cue(CueType::Fade, 40, 4, "mine");
+  p.Table().CommitEntryRow();
+  p.Table().SetModified(true);
+  boxes_.Answer(MsgAnswer::Yes);  // save the changes?
+  boxes_.Answer(MsgAnswer::No);   // overwrite NONAME.LMR?
+  p.Form().Entry("NeueDatei2")->trigger();
+  ASSERT_EQ(boxes_.Shown().size(), 2u);
+  EXPECT_EQ(boxes_.Shown()[1].text, "File " + std::string("NONAME.LMR") + " exists. Overwrite ?");
+  EXPECT_EQ(p.Table().CueCount(), 1);
+  EXPECT_TRUE(p.Table().Modified());
+  EXPECT_EQ(p.Form().CueanzBar()->text(), QStringLiteral("[0001]"));
+  EXPECT_EQ(Comment(FileBytes(Path("NONAME.LMR")), 0), "someone else's      ");
+}
+
+TEST_F(FileCommandsTest, AFailedSaveIsReportedWithTheReasonAndTheShowStaysModified) {
+  std::string show = Path("B.LMR");
+  WriteShow(show, {Cue(CueType::Altn, 5, 1, "before")});
+  ShellProgram& p = Start({show});
+  EditComment(p, 0, "after");
+  dialogs_.Choose(Path("no such folder/B.LMR"));
+  p.Form().Entry("Speichernals1")->trigger();
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_EQ(boxes_.Shown()[0].kind, MsgKind::Error);
+  EXPECT_NE(boxes_.Shown()[0].text.find("could not be saved"), std::string::npos) << boxes_.Shown()[0].text;
+  EXPECT_NE(boxes_.Shown()[0].text.find("No such file or directory"), std::string::npos) << boxes_.Shown()[0].text;
+  EXPECT_TRUE(p.Table().Modified());
+  EXPECT_EQ(p.Form().FileNameBar()->text(), QStringLiteral(" B.LMR"));
+  EXPECT_EQ(Comment(FileBytes(show), 0), "before              ");
+}
+
+TEST_F(FileCommandsTest, SaveAsAndSaveBlockAskForANameWithTheirTitles) {
+  ShellProgram& p = Start();
+  p.Table()[0] = Cue(CueType::Altn, 10, 1, "one");
+  p.Table().CommitEntryRow();
+  p.Table()[1] = Cue(CueType::Diss, 20, 2, "two");
+  p.Table()[1].Flags = BlockMark;
+  p.Table().CommitEntryRow();
+  p.Table().SetModified(true);
+  dialogs_.Choose(Path("all.LMR"));
+  p.Form().Entry("Speichernals1")->trigger();
+  dialogs_.Choose(Path("block.LMR"));
+  p.Form().Entry("SichereBlock1")->trigger();
+  ASSERT_EQ(dialogs_.Shown().size(), 2u);
+  EXPECT_EQ(dialogs_.Shown()[0].request.title, "Save File");
+  EXPECT_EQ(dialogs_.Shown()[1].request.title, "Save block");
+  EXPECT_EQ(FileBytes(Path("all.LMR")).size(), 256u + 64u);
+  EXPECT_EQ(FileBytes(Path("block.LMR")).size(), 256u + 32u);
+  EXPECT_EQ(p.Form().FileNameBar()->text(), QStringLiteral(" block.LMR"));
+  EXPECT_FALSE(p.Table().Modified());
+}
+
+TEST_F(FileCommandsTest, TogglerGetsTheShowNameAsOneArgumentAndAMissingToolIsReported) {
+  // A stand-in for the tool that writes each argument on a line of its own.
+  std::string bin = Path("bin");
+  ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
+  std::string out = Path("args.txt");
+  std::string script = bin + "/toggler";
+  FILE* f = std::fopen(script.c_str(), "w");
+  std::fprintf(f, "#!/bin/sh\nprintf '%%s\\n' \"$#\" \"$@\" > '%s.tmp'\nmv '%s.tmp' '%s'\n", out.c_str(), out.c_str(),
+               out.c_str());
+  std::fclose(f);
+  ::chmod(script.c_str(), 0755);
+  QByteArray oldPath = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(bin) + ":" + oldPath);
+
+  std::string show = Path("My show; rm -rf x.LMR");
+  WriteShow(show, {Cue(CueType::Altn, 10, 1)});
+  ShellProgram& p = Start({show});
+  p.Form().Entry("EntryToggler")->trigger();
+  for (int i = 0; i < 500 && FileBytes(out).empty(); ++i) QThread::msleep(10);
+  std::vector<std::uint8_t> got = FileBytes(out);
+  EXPECT_EQ(std::string(got.begin(), got.end()), "2\n" + show + "\n\n");
+  EXPECT_TRUE(boxes_.Shown().empty());
+
+  p.Form().Entry("EntryPrisma")->trigger();  // no such program anywhere
+  qputenv("PATH", oldPath);
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_EQ(boxes_.Shown()[0].kind, MsgKind::Error);
+  EXPECT_EQ(boxes_.Shown()[0].text.substr(0, 30), "Prisma Utility not available !");
+}
+
+}  // namespace
+}  // namespace lumora::test

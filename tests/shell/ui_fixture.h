@@ -1,0 +1,107 @@
+// A real main window on the offscreen platform, with scripted dialogs and
+// a private settings folder, for the UI tests of the shell.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scripted_ui_services.h"
+#include "shell/shell_program.h"
+#include "show/show_file.h"
+
+namespace lumora::test {
+
+inline QApplication& App() {
+  static int argc = 1;
+  static char arg0[] = "ui_test";
+  static char* argv[] = {arg0, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// A cue of the given type and time with a comment.
+inline CueRecord Cue(CueType type, std::int32_t time, std::uint16_t target, const char* comment = "") {
+  CueRecord r = BlankCue();
+  r.Type = static_cast<std::uint8_t>(type);
+  r.Time = time;
+  r.Target = target;
+  for (std::size_t i = 0; i < CommentLength && comment[i] != '\0'; ++i) r.Comment[i] = comment[i];
+  return r;
+}
+
+// Writes a show file of the given cues (through the show document's own
+// writer, so the test depends on nothing but the file format).
+inline void WriteShow(const std::string& path, const std::vector<CueRecord>& cues) {
+  CueTable t;
+  for (std::size_t i = 0; i < cues.size(); ++i) t[i] = cues[i];
+  t[cues.size()] = BlankCue();
+  t.SetCueCount(static_cast<std::uint16_t>(cues.size()));
+  std::vector<std::uint8_t> bytes = ShowBytes(t, false);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+inline std::vector<std::uint8_t> FileBytes(const std::string& path) {
+  std::vector<std::uint8_t> out;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return out;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<std::uint8_t>(c));
+  std::fclose(f);
+  return out;
+}
+
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    ASSERT_TRUE(home_.isValid());
+    qputenv("LUMORA_HOME", home_.path().toUtf8());
+    qputenv("LC_ALL", "en_GB.UTF-8");
+    oldCwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(home_.path().toStdString());
+  }
+  void TearDown() override {
+    if (program_) {
+      // Leave nothing for the next test: no question, no dialogs.
+      program_->Table().SetModified(false);
+      program_->Form().close();
+      program_.reset();
+    }
+    std::filesystem::current_path(oldCwd_);
+  }
+
+  ShellProgram& Start(std::vector<std::string> args = {}) {
+    ProgramSetup setup;
+    setup.settingsFolder = home_.path();
+    setup.arguments = std::move(args);
+    setup.messages = &boxes_;
+    setup.dialogs = &dialogs_;
+    program_ = std::make_unique<ShellProgram>(state_, settings_, setup);
+    program_->Start();
+    program_->Form().show();
+    QApplication::processEvents();
+    return *program_;
+  }
+
+  std::string Path(const char* name) const { return (home_.path() + QLatin1Char('/') + QLatin1String(name)).toStdString(); }
+
+  QTemporaryDir home_;
+  std::filesystem::path oldCwd_;
+  ShellState state_;
+  Settings settings_;
+  ScriptedMessageBoxService boxes_;
+  ScriptedFileDialogService dialogs_;
+  std::unique_ptr<ShellProgram> program_;
+};
+
+}  // namespace lumora::test

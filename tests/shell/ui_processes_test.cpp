@@ -1,0 +1,134 @@
+// lmr32 as a process among others: a second start brings the first window
+// forward and ends at once; SIGTERM ends it without a question and keeps
+// unsaved edits in the recovery file, which the next open offers.
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QTableView>
+#include <QThread>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/single_instance.h"
+#include "platform/termination_signals.h"
+#include "shell/file_commands.h"
+#include "shell/main_form.h"
+#include "tests/shell/ui_fixture.h"
+
+namespace lumora::test {
+namespace {
+
+using ProcessTest = UiTest;
+
+QProcessEnvironment Env(const QString& home) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("LUMORA_HOME"), home);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+  return env;
+}
+
+TEST_F(ProcessTest, ASecondStartBringsTheFirstForwardAndExitsZero) {
+  ShellProgram& first = Start();
+  SingleInstanceServer server;
+  ASSERT_TRUE(server.Listen(SingleInstanceSocketPath(home_.path())));
+  QObject::connect(&server, &SingleInstanceServer::raiseRequested, &first, &ShellProgram::BringToFront);
+  first.Form().showMinimized();
+  QApplication::processEvents();
+  ASSERT_TRUE(first.Form().isMinimized());
+
+  QProcess second;
+  second.setProcessEnvironment(Env(home_.path()));
+  QElapsedTimer clock;
+  clock.start();
+  second.start(QStringLiteral(LMR32_PATH), {});
+  ASSERT_TRUE(second.waitForStarted(10000));
+  // Our event loop must run for the first instance to answer.
+  while (second.state() != QProcess::NotRunning && clock.elapsed() < 20000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second start did not end";
+  std::printf("second start ended after %lld ms\n", static_cast<long long>(clock.elapsed()));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  QApplication::processEvents();
+  EXPECT_FALSE(first.Form().isMinimized());
+  EXPECT_TRUE(first.Form().isVisible());
+}
+
+// Runs in a child process of its own (see below): a program with a show
+// and one unsaved edit, waiting for a signal.
+TEST(SigtermChild, EditAndWait) {
+  const char* show = std::getenv("LUMORA_SIGTERM_SHOW");
+  if (show == nullptr) GTEST_SKIP() << "only run by SigtermKeepsTheEdit";
+  int fd = OpenTerminationSignalFd();
+  ASSERT_GE(fd, 0);
+  QApplication& app = App();
+  ShellState state;
+  Settings settings;
+  ScriptedMessageBoxService boxes;
+  ScriptedFileDialogService dialogs;
+  ProgramSetup setup;
+  setup.settingsFolder = QString::fromUtf8(std::getenv("LUMORA_HOME"));
+  setup.arguments = {show};
+  setup.messages = &boxes;
+  setup.dialogs = &dialogs;
+  ShellProgram p(state, settings, setup);
+  p.Start();
+  p.WatchTerminationSignals(fd);
+  p.Form().show();
+  CueRecord& r = p.Table()[0];
+  r.Comment.fill(' ');
+  std::memcpy(r.Comment.data(), "edited", 6);
+  p.Table().SetModified(true);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  QTimer::singleShot(30000, &app, [] { std::_Exit(3); });  // no signal came
+  app.exec();
+  // A question would have been recorded: there must have been none.
+  std::_Exit(boxes.Shown().empty() ? 0 : 4);
+}
+
+TEST_F(ProcessTest, SigtermKeepsTheEditAndTheNextOpenOffersIt) {
+  std::string show = Path("C.LMR");
+  WriteShow(show, {Cue(CueType::Altn, 10, 1, "original")});
+  QProcess child;
+  QProcessEnvironment env = Env(home_.path());
+  env.insert(QStringLiteral("LUMORA_SIGTERM_SHOW"), QString::fromStdString(show));
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SigtermChild.EditAndWait")});
+  ASSERT_TRUE(child.waitForStarted(10000));
+  QElapsedTimer clock;
+  clock.start();
+  QByteArray out;
+  while (!out.contains("ready") && clock.elapsed() < 30000) {
+    child.waitForReadyRead(100);
+    out += child.readAllStandardOutput();
+  }
+  ASSERT_TRUE(out.contains("ready")) << out.toStdString() << child.readAllStandardError().toStdString();
+  ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
+  ASSERT_TRUE(child.waitForFinished(20000));
+  EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+
+  std::vector<std::uint8_t> kept = FileBytes(RecoveryPathFor(show));
+  ASSERT_EQ(kept.size(), 256u + 32u);
+  EXPECT_EQ(std::string(kept.begin() + 256 + 10, kept.begin() + 256 + 16), "edited");
+  std::vector<std::uint8_t> untouched = FileBytes(show);
+  EXPECT_EQ(std::string(untouched.begin() + 256 + 10, untouched.begin() + 256 + 18), "original");
+
+  boxes_.Answer(MsgAnswer::Yes);
+  ShellProgram& p = Start({show});
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_NE(boxes_.Shown()[0].text.find("unsaved changes of C.LMR"), std::string::npos) << boxes_.Shown()[0].text;
+  auto* grid = p.Form().findChild<QTableView*>(QStringLiteral("MGrid"));
+  EXPECT_EQ(grid->model()->index(0, 8).data().toString(), QStringLiteral("edited              "));
+  EXPECT_TRUE(p.Table().Modified());
+  EXPECT_EQ(p.Form().FileNameBar()->text(), QStringLiteral(" C.LMR"));
+  EXPECT_FALSE(std::filesystem::exists(RecoveryPathFor(show)));
+}
+
+}  // namespace
+}  // namespace lumora::test
