@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/scripted_ui_services.h"
+#include "shell/main_form.h"
 #include "shell/shell_program.h"
 #include "show/show_file.h"
 

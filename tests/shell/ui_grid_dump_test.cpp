@@ -8,7 +8,7 @@ namespace {
 
 using GridDumpTest = UiTest;
 
-QByteArray Run(const QString& program, const QStringList& args, const QString& home, int* exitCode) {
+QByteArray RunTool(const QString& program, const QStringList& args, const QString& home, int* exitCode) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("LUMORA_HOME"), home);
@@ -40,9 +40,9 @@ TEST_F(GridDumpTest, TheGridOfLmr32IsWhatLmrtoolDumpPrints) {
   std::string show = Path("dump me.LMR");
   WriteShow(show, cues);
   int rcGrid = 0, rcDump = 0;
-  QByteArray grid = Run(QStringLiteral(LMR32_PATH), {QStringLiteral("--dump-grid"), QString::fromStdString(show)},
+  QByteArray grid = RunTool(QStringLiteral(LMR32_PATH), {QStringLiteral("--dump-grid"), QString::fromStdString(show)},
                         home_.path(), &rcGrid);
-  QByteArray dump = Run(QStringLiteral(LMRTOOL_PATH), {QStringLiteral("dump"), QString::fromStdString(show)},
+  QByteArray dump = RunTool(QStringLiteral(LMRTOOL_PATH), {QStringLiteral("dump"), QString::fromStdString(show)},
                         home_.path(), &rcDump);
   ASSERT_EQ(rcDump, 0) << "lmrtool dump failed";
   ASSERT_EQ(rcGrid, 0);
