@@ -59,6 +59,7 @@ SimulatedVexioCard::~SimulatedVexioCard() { Stop(); }
 PortIoStatus SimulatedVexioCard::Start() {
   PortIoStatus status;
   status.backend = PortIoBackend::Simulated;
+  if (thread_.joinable()) return status;
   const std::string& c = settings_.controller;
   if (!c.empty() && c != "internal") {
     std::string reason;

@@ -46,7 +46,7 @@ class SimulatedVexioCard final : public PortBus {
 
   // Opens the controller device (when one is named) and starts the card's
   // processor. The card works also when the device cannot be opened; the
-  // status says why it has no controller. Called once.
+  // status says why it has no controller. A second call does nothing.
   PortIoStatus Start();
   void Stop();
 
