@@ -131,7 +131,10 @@ bool ReplaceFileDurably(const std::string& path, const std::vector<std::uint8_t>
   int err = 0;
   const int fd = CreateTemporary(path, temp, err);
   if (fd < 0) return Fail(reason, err);
-  bool ok = WriteAll(fd, bytes.data(), bytes.size(), err);
+  // A replaced file keeps its permissions; a new one gets the umask's.
+  bool ok = !exists || ::fchmod(fd, st.st_mode & 07777) == 0;
+  if (!ok) err = errno;
+  ok = ok && WriteAll(fd, bytes.data(), bytes.size(), err);
   if (ok && ::fsync(fd) != 0) ok = false, err = errno;
   if (::close(fd) != 0 && ok) ok = false, err = errno;
   if (!ok) {

@@ -240,6 +240,11 @@ TEST(ShowFile, SavingOverAShowKeepsThePreviousOneAsBak) {
   EXPECT_EQ(ReadAll(dir / "A.BAK"), first);  // the older .BAK is replaced
   EXPECT_EQ(ReadAll(dir / "A.LMR").size(), 320u);
 
+  // The show keeps its permissions.
+  std::filesystem::permissions(dir / "A.LMR", std::filesystem::perms(0640));
+  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, kNeverAsked, nullptr));
+  EXPECT_EQ(std::filesystem::status(dir / "A.LMR").permissions(), std::filesystem::perms(0640));
+
   // No temporary file is left behind.
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
