@@ -4,10 +4,13 @@
 #include <QAction>
 #include <QLabel>
 #include <QTableView>
+#include <QTest>
+#include <QTextBrowser>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
+#include "platform/help_viewer.h"
 #include "shell/main_form.h"
 #include "show/grid_text.h"
 #include "tests/shell/ui_fixture.h"
@@ -184,6 +187,32 @@ TEST_F(MainWindowTest, TheAboutBoxShowsTheLastHardware) {
     box->close();
   });
   info->click();
+}
+
+}  // namespace
+}  // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+TEST_F(MainWindowTest, F1ShowsTheManualAndAltXAsksBeforeClosing) {
+  ShellProgram& p = Start();
+  TMainForm& f = p.Form();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  QTest::keyClick(&f, Qt::Key_F1);
+  ASSERT_NE(p.Help(), nullptr);
+  EXPECT_TRUE(p.Help()->isVisible());
+  EXPECT_EQ(p.Help()->Browser()->documentTitle(), QStringLiteral("Lumora manual"));
+
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  p.Table().SetModified(true);
+  boxes_.Answer(MsgAnswer::Cancel);
+  QTest::keyClick(&f, Qt::Key_X, Qt::AltModifier);
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_EQ(boxes_.Shown()[0].text, "Save file NONAME.LMR ?");
+  EXPECT_TRUE(f.isVisible());
 }
 
 }  // namespace
