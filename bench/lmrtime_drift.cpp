@@ -3,10 +3,14 @@
 //   lmrtime_drift [--seconds N]     (default 10; 600 for the ten-minute figure)
 //
 // Runs the 10 ms tick with the clock on and a card port set on an empty
-// bus, samples the counter every 100 ms against CLOCK_MONOTONIC and prints
-// the deviation in ticks: at the end, and the largest seen on the way.
+// bus and samples the counter every 100 ms against CLOCK_MONOTONIC, half a
+// tick after a tick is due, so that a sample never races the tick it
+// expects. Deviation = counter - whole ticks passed: 0 when on time,
+// negative when the ticks lag (by more than half a tick), positive when
+// they run ahead. Prints it every 10 s, the range seen, and the end value.
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,25 +59,25 @@ int main(int argc, char** argv) {
   const std::int32_t c0 = READTIMECODE();
   const double t0 = Now();
 
-  double worst = 0;
-  double sum = 0;
+  long lowest = 0;
+  long highest = 0;
   long samples = 0;
-  double next = t0 + 0.1;
+  double next = t0 + 0.105;
   int lastReport = 0;
-  std::printf("lmrtime drift over %.0f s (deviation = counter - elapsed/10 ms, in ticks)\n", seconds);
+  std::printf("lmrtime drift over %.0f s (deviation = counter - whole ticks passed)\n", seconds);
   for (;;) {
     timespec until{};
     until.tv_sec = static_cast<time_t>(next);
     until.tv_nsec = static_cast<long>((next - static_cast<double>(until.tv_sec)) * 1e9);
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
     const double elapsed = Now() - t0;
-    const double deviation = (READTIMECODE() - c0) - elapsed * 100.0;
-    worst = std::fmax(worst, std::fabs(deviation));
-    sum += deviation;
+    const long deviation = static_cast<long>(READTIMECODE() - c0) - static_cast<long>(std::floor(elapsed * 100.0));
+    lowest = std::min(lowest, deviation);
+    highest = std::max(highest, deviation);
     ++samples;
     if (static_cast<int>(elapsed / 10) > lastReport) {
       lastReport = static_cast<int>(elapsed / 10);
-      std::printf("  %6.0f s: deviation %+.2f ticks\n", elapsed, deviation);
+      std::printf("  %6.0f s: deviation %+ld ticks\n", elapsed, deviation);
       std::fflush(stdout);
     }
     if (elapsed >= seconds) break;
@@ -82,8 +86,10 @@ int main(int argc, char** argv) {
   const double elapsed = Now() - t0;
   const std::int32_t counted = READTIMECODE() - c0;
   KILLLMRTIME();
-  std::printf("elapsed %.3f s, counted %d ticks, expected %.1f\n", elapsed, counted, elapsed * 100.0);
-  std::printf("final deviation %+.2f ticks, mean %+.2f, largest |deviation| %.2f ticks (%ld samples)\n",
-              counted - elapsed * 100.0, sum / static_cast<double>(samples), worst, samples);
+  std::printf("elapsed %.4f s, counted %d ticks, whole ticks passed %.0f\n", elapsed, counted,
+              std::floor(elapsed * 100.0));
+  std::printf("final deviation %+ld ticks; range over %ld samples: %+ld .. %+ld ticks\n",
+              static_cast<long>(counted) - static_cast<long>(std::floor(elapsed * 100.0)), samples, lowest,
+              highest);
   return 0;
 }
