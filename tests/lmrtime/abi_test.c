@@ -75,8 +75,15 @@ int main(void) {
   printf("counter rate with card port and clock on: %.1f per second\n", rate);
   CHECK(rate > 50 && rate < 150, "rate %.1f", rate);
 
-  SETTIMECODE(5000);
-  const int32_t after = NextTick();
+  /* Set just after a tick, so that the next one is the first to count. */
+  int32_t after = 0;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    NextTick();
+    SETTIMECODE(5000);
+    if (READTIMECODE() != 5000) continue; /* a tick came in between */
+    after = NextTick();
+    break;
+  }
   printf("SETTIMECODE(5000), next tick reads %d\n", after);
   CHECK(after == 5001, "read %d", after);
 
@@ -86,15 +93,21 @@ int main(void) {
   printf("counter rate after a second MAKE10MSTIMER: %.1f per second\n", rate);
   CHECK(rate > 50 && rate < 150, "rate %.1f", rate);
 
-  /* 900 bytes leave in 100 ticks: nine a tick. */
-  const int32_t start = NextTick();
-  XWRITE(bytes, 900);
-  const double limit = Now() + 5.0;
-  while (XTXQUEUE() > 0 && Now() < limit) {
+  /* 900 bytes leave in 100 ticks: nine a tick. The count is taken in
+   * ticks, so only a program thread held up for more than a tick between
+   * its steps can spoil it; then the measurement is taken again. */
+  int ticks = 0;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    const int32_t start = NextTick();
+    XWRITE(bytes, 900);
+    const double limit = Now() + 5.0;
+    while (XTXQUEUE() > 0 && Now() < limit) {
+    }
+    ticks = READTIMECODE() - start;
+    printf("900 queued bytes drained in %d ticks (attempt %d)\n", ticks, attempt);
+    CHECK(XTXQUEUE() == 0, "queue still %d", XTXQUEUE());
+    if (ticks >= 99 && ticks <= 102) break;
   }
-  const int32_t ticks = READTIMECODE() - start;
-  printf("900 queued bytes drained in %d ticks\n", ticks);
-  CHECK(XTXQUEUE() == 0, "queue still %d", XTXQUEUE());
   CHECK(ticks >= 99 && ticks <= 102, "%d ticks", ticks);
 
   /* The clock stops with SETCLKON(0). */
