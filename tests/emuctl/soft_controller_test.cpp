@@ -132,6 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
         // H toggles and reports the whole lamp state.
         SequenceCase{{"R0002", "H0003"}, 0x11009000},
         SequenceCase{{"R0001", "I0003"}, 0x22009000},
+        // J and K report the projectors of the command, not the lamps or
+        // pulses already running (B lit, A and B pulsing).
+        SequenceCase{{"R0002", "J000105"}, 0x31509000},
+        SequenceCase{{"K0003", "K0004"}, 0x44A0A000},
+        // A tray stored beyond 80 still advances in the ring: (255 + 1) mod 81
+        // = 13, which travels as 14.
+        SequenceCase{{"O0FF", "R0001", "I0001", "P100"}, 0xE20E0100},
         // L clears from the running pulses; the frame inverts the nibbles.
         SequenceCase{{"K0003", "L0001"}, 0xDDDFDF0F},
         // The relay frame carries the free rate.
