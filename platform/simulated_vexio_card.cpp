@@ -1,6 +1,7 @@
 #include "platform/simulated_vexio_card.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -207,19 +208,34 @@ void SimulatedVexioCard::ServiceInternal() {
 }
 
 bool SimulatedVexioCard::OpenPty(std::string* reason) {
+  // Only a terminal device: a mistyped path must not have the card's bytes
+  // written into an ordinary file.
+  struct stat st {};
+  if (::stat(settings_.controller.c_str(), &st) != 0) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISCHR(st.st_mode)) {
+    *reason = std::strerror(ENOTTY);
+    return false;
+  }
   const int fd = ::open(settings_.controller.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     *reason = std::strerror(errno);
     return false;
   }
   termios tio{};
-  if (isatty(fd) && tcgetattr(fd, &tio) == 0) {
-    cfmakeraw(&tio);
-    cfsetispeed(&tio, B9600);
-    cfsetospeed(&tio, B9600);
-    tio.c_cflag |= CLOCAL | CREAD;
-    tcsetattr(fd, TCSANOW, &tio);
+  if (!isatty(fd) || tcgetattr(fd, &tio) != 0) {
+    ::close(fd);
+    *reason = std::strerror(ENOTTY);
+    return false;
   }
+  // Raw, so that the line passes CR and every other byte unchanged.
+  cfmakeraw(&tio);
+  cfsetispeed(&tio, B9600);
+  cfsetospeed(&tio, B9600);
+  tio.c_cflag |= CLOCAL | CREAD;
+  tcsetattr(fd, TCSANOW, &tio);
   ptyFd_ = fd;
   return true;
 }

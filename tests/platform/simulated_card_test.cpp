@@ -244,5 +244,20 @@ TEST(SimulatedCard, WorksWithoutTheControllerItCannotOpen) {
   EXPECT_EQ(ReadCardNumber(card, kBase), 1000);
 }
 
+TEST(SimulatedCard, TakesOnlyATerminalForItsController) {
+  const std::string path = ::testing::TempDir() + "card-controller-" + std::to_string(getpid());
+  std::ofstream(path) << "keep";
+  {
+    SimulatedVexioCard card(Settings(1000, path));
+    EXPECT_EQ(card.Start().error, PortIoError::ControllerUnavailable);
+    ASSERT_EQ(StartCard(card, Blocks(BuildDriver())), "YYY");
+    for (char c : std::string("A1\r")) card.Out(kBase, static_cast<std::uint8_t>(c));
+    std::this_thread::sleep_for(milliseconds(600));  // past the card's retry
+  }
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "keep");
+  std::remove(path.c_str());
+}
+
 }  // namespace
 }  // namespace lumora
