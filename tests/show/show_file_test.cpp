@@ -421,7 +421,7 @@ TEST(ShowFile, BlockFileRecords) {
   const Case cases[] = {
       {"two cues", 2, 10, true, BlockReadStatus::Ok, 2},
       {"fits just", 10, 1989, true, BlockReadStatus::Ok, 10},
-      {"one too many", 10, 1990, true, BlockReadStatus::NoMemory, 0},
+      {"would fill the table to 2000", 10, 1990, true, BlockReadStatus::NoMemory, 0},
       {"too many, also without signature", 10, 1990, false, BlockReadStatus::NoMemory, 0},
       {"no signature", 2, 0, false, BlockReadStatus::NotShowFile, 0},
       {"no cues", 0, 0, true, BlockReadStatus::Ok, 0},
