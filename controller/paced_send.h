@@ -1,0 +1,54 @@
+// Paced sending of one cue in Play mode: NUL filler in front of the cue's
+// commands, sized so that the commands reach the controller at the cue's
+// moment. The dispatch queues a cue up to 3 s early; the filler stands for
+// the time left, converted into bytes at the rate the transport really
+// moves them: 9.6 bytes per 10 ms on a 9600-baud line, 9 bytes (poll
+// slots) per 10 ms tick on the VEXIO card.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "controller/controller_commands.h"
+#include "show/cue_record.h"
+
+namespace lumora {
+
+// Bytes a transport moves per 100 ms (ten clock ticks).
+struct PacingRate {
+  int BytesPer100ms;
+};
+inline constexpr PacingRate SerialPacing{96};
+inline constexpr PacingRate CardPacing{90};
+
+// Cues more than this many clock ticks ahead are not queued yet.
+inline constexpr std::int32_t PacingLookAheadTicks = 300;
+// At this many queued bytes no further cue is queued in this timer tick.
+inline constexpr std::uint16_t PacingQueueLimit = 3000;
+// The filler tops the queue up to at most this many bytes ...
+inline constexpr std::uint16_t PacingFillTo = 2999;
+// ... and is never longer than this.
+inline constexpr std::size_t MaxFiller = 4000;
+
+// The number of NUL bytes to queue in front of a cue due at cue_ticks when
+// the clock shows clock_ticks (both in 10 ms units). queued is the transmit
+// queue count on entry, queued_again the count read once more before the
+// bounds are applied. nullopt when the queue already holds 3000 bytes or
+// more: the cue stays due for a later tick. Otherwise at least 1.
+std::optional<std::size_t> FillerForCue(std::int64_t cue_ticks, std::int32_t clock_ticks,
+                                        std::uint16_t queued, std::uint16_t queued_again,
+                                        PacingRate rate);
+
+enum class PacedSend { Sent, QueueFull };
+
+// Queues the filler for record n and then its commands (SendCue). The
+// filler goes out even while the projectors are inactive (it only keeps
+// time); the commands follow the "projectors active" rule of SendCue.
+// QueueFull: nothing was queued, the cue stays due. Without a transport
+// the cue counts as sent and nothing happens.
+PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const CueRecord> records,
+                       std::uint16_t cue_count, std::uint16_t n, std::int32_t clock_ticks);
+
+}  // namespace lumora

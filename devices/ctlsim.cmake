@@ -1,0 +1,10 @@
+# lumora-ctlsim, the stand-in show controller. Its logic lives in a Qt-free
+# library so that the simulated VEXIO card can host one in its process.
+add_library(lumora_ctlsim_core STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/ctlsim_core.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ctlsim_runner.cpp)
+target_include_directories(lumora_ctlsim_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(lumora_ctlsim_core PUBLIC Threads::Threads)
+
+add_executable(lumora-ctlsim ${CMAKE_CURRENT_LIST_DIR}/ctlsim_main.cpp)
+target_link_libraries(lumora-ctlsim PRIVATE lumora_ctlsim_core util)

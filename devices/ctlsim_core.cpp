@@ -1,0 +1,429 @@
+#include "devices/ctlsim_core.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdio>
+
+namespace lumora {
+
+namespace {
+
+constexpr std::int64_t ByteNs = 1'000'000'000 / 960;  // one byte slot at 9600 baud
+constexpr std::int64_t StepNs = 50'000'000;           // one ShowTime step
+constexpr std::size_t LongestCommand = 1024;           // longer text is garbage
+
+int Hex1(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The value of text[pos, pos+n) as uppercase hex; -1 when it is not.
+long HexField(const std::string& text, std::size_t pos, std::size_t n) {
+  if (pos + n > text.size()) return -1;
+  long v = 0;
+  for (std::size_t i = pos; i < pos + n; ++i) {
+    int d = Hex1(text[i]);
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+std::string Hex(unsigned v, int digits) {
+  std::string s(static_cast<std::size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i, v >>= 4) s[static_cast<std::size_t>(i)] = "0123456789ABCDEF"[v & 15u];
+  return s;
+}
+
+std::string Fit(const std::string& s, std::size_t width) {
+  std::string r = s.substr(0, width);
+  r.resize(width, ' ');
+  return r;
+}
+
+std::string JsonString(const std::string& s) {
+  std::string r = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      r += '\\';
+      r += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      r += buf;
+    } else {
+      r += static_cast<char>(c);
+    }
+  }
+  return r + "\"";
+}
+
+bool FourSlotFamily(std::uint8_t type) { return type == 7 || type == 8; }
+
+}  // namespace
+
+ControllerSim::ControllerSim(CtlsimConfig config, std::int64_t start_us) : config_(config) {
+  std::int64_t startNs = start_us * 1000;
+  lineFreeNs_ = startNs - ByteNs;
+  slots_.resize(4);
+  const std::uint16_t flash[4] = {0x0000, 0x4000, 0x8000, 0xC000};
+  const std::uint16_t eeprom[4] = {0x0100, 0x5500, 0xAA00, 0xFFFF};
+  for (int i = 0; i < 4; ++i) slots_[static_cast<std::size_t>(i)].Start =
+      FourSlotFamily(config_.HardwareType) ? flash[i] : eeprom[i];
+  if (config_.Clock == CtlsimConfig::ClockMode::Internal) StartClock(0, startNs);
+  if (config_.Clock == CtlsimConfig::ClockMode::Tape) tapeStartNs_ = startNs + config_.TapeDelayUs * 1000;
+}
+
+void ControllerSim::Feed(const std::uint8_t* bytes, std::size_t count, std::int64_t now_us) {
+  std::int64_t ns = now_us * 1000;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::int64_t at = std::max(ns, lineFreeNs_ + ByteNs);
+    lineFreeNs_ = at;
+    input_.push_back({bytes[i], at});
+  }
+}
+
+std::int64_t ControllerSim::NextDue() const {
+  std::int64_t due = LLONG_MAX;
+  if (!input_.empty()) due = input_.front().Ns;
+  if (state_.ClockRunning) due = std::min(due, nextStepNs_);
+  if (tapeStartNs_ >= 0) due = std::min(due, tapeStartNs_);
+  return due == LLONG_MAX ? LLONG_MAX : due / 1000;
+}
+
+void ControllerSim::Advance(std::int64_t now_us) {
+  std::int64_t now = now_us * 1000;
+  for (;;) {
+    std::int64_t byteAt = input_.empty() ? LLONG_MAX : input_.front().Ns;
+    std::int64_t stepAt = state_.ClockRunning ? nextStepNs_ : LLONG_MAX;
+    std::int64_t tapeAt = tapeStartNs_ >= 0 ? tapeStartNs_ : LLONG_MAX;
+    std::int64_t next = std::min({byteAt, stepAt, tapeAt});
+    if (next > now) break;
+    if (next == tapeAt) {
+      tapeStartNs_ = -1;
+      StartClock(config_.TapeStart, tapeAt);
+    } else if (next == stepAt) {
+      StepClock();
+    } else {
+      Arrival a = input_.front();
+      input_.pop_front();
+      TakeByte(a.Byte, a.Ns);
+    }
+  }
+}
+
+void ControllerSim::StartClock(std::int32_t steps, std::int64_t ns) {
+  state_.ClockRunning = true;
+  state_.ClockSteps = steps;
+  nextStepNs_ = ns + StepNs;
+  if (config_.ZEveryMs > 0) {
+    output_ += config_.ZInSeconds ? "Z" + Hex(static_cast<unsigned>(steps / 20), 4)
+                                  : "Z" + Hex(static_cast<unsigned>(steps / 2), 5);
+    output_ += '\r';
+  }
+}
+
+void ControllerSim::StepClock() {
+  ++state_.ClockSteps;
+  nextStepNs_ += StepNs;
+  output_ += '.';
+  int every = config_.ZEveryMs / 50;
+  if (every > 0 && state_.ClockSteps % every == 0) {
+    std::int32_t t = state_.ClockSteps;
+    output_ += config_.ZInSeconds ? "Z" + Hex(static_cast<unsigned>(t / 20), 4)
+                                  : "Z" + Hex(static_cast<unsigned>(t / 2), 5);
+    output_ += '\r';
+  }
+}
+
+void ControllerSim::TakeByte(std::uint8_t b, std::int64_t ns) {
+  if (b == 0) return;
+  if (b != '\r') {
+    if (current_.size() < LongestCommand) {
+      current_ += static_cast<char>(b);
+    } else {
+      overlong_ = true;
+    }
+    return;
+  }
+  std::string cmd;
+  cmd.swap(current_);
+  bool garbage = overlong_;
+  overlong_ = false;
+  if (cmd.empty()) return;  // the empty lines of Reset and of grouped O lines
+  log_.push_back({ns / 1000, cmd});
+  ++state_.Commands;
+  if (garbage) {
+    ++state_.Unknown;
+    return;
+  }
+  Act(cmd, ns);
+}
+
+void ControllerSim::Act(const std::string& c, std::int64_t ns) {
+  CtlsimState& s = state_;
+  auto mask = [&](std::size_t pos) { return HexField(c, pos, 4); };
+  long m = c.size() >= 5 ? mask(1) : -1;
+  auto um = static_cast<std::uint16_t>(m);
+  switch (c[0]) {
+    case 'H':  // toggle lamps
+      if (c.size() != 6 || m < 0) break;
+      s.Estb &= static_cast<std::uint16_t>(~um);
+      s.Lamps ^= um;
+      for (int p = 0; p < 16; ++p)
+        if ((um >> p) & 1u) s.Level[static_cast<std::size_t>(p)] = ((s.Lamps >> p) & 1u) ? 100 : 0;
+      s.Released = false;
+      return;
+    case 'I':  // dissolve: the projectors going dark advance one slide
+      if (c.size() != 6 || m < 0) break;
+      for (int p = 0; p < 16; ++p) {
+        if (!((um >> p) & 1u)) continue;
+        auto& slide = s.Slides[static_cast<std::size_t>(p)];
+        if ((s.Lamps >> p) & 1u) slide = static_cast<std::uint8_t>((slide + 1) % 81);
+        s.Level[static_cast<std::size_t>(p)] = ((s.Lamps >> p) & 1u) ? 0 : 100;
+      }
+      s.Estb &= static_cast<std::uint16_t>(~um);
+      s.Lamps ^= um;
+      s.Released = false;
+      return;
+    case 'J': {  // fade to a level, or stop a fade with 00
+      if (c.size() != 7 || m < 0) break;
+      int r = Hex1(c[5]), l = Hex1(c[6]);
+      if (r < 0 || l < 0) break;
+      if (r == 0 && l == 0) return;
+      s.Estb &= static_cast<std::uint16_t>(~um);
+      s.Lamps |= um;
+      for (int p = 0; p < 16; ++p)
+        if ((um >> p) & 1u) s.Level[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(std::min(l, 10) * 10);
+      s.Released = false;
+      return;
+    }
+    case 'K':
+      if (c.size() != 7 || m < 0) break;
+      s.Pulse |= um;
+      return;
+    case 'L':
+      if (c.size() != 5 || m < 0) break;
+      s.Pulse &= static_cast<std::uint16_t>(~um);
+      return;
+    case 'M':
+      if (c.size() != 5 || m < 0) break;
+      s.Relays = um;
+      return;
+    case 'R':
+      if (c.size() != 5 || m < 0) break;
+      s.Lamps = um;
+      return;
+    case 'S':
+      if (c.size() != 5 || m < 0) break;
+      s.Snap = um;
+      return;
+    case '\\':
+      if (c.size() != 5 || m < 0) break;
+      s.Estb = um;
+      return;
+    case 'N': {
+      long v = HexField(c, 1, 2);
+      if (c.size() != 3 || v < 0) break;
+      s.FreeRate = static_cast<std::uint8_t>(v);
+      return;
+    }
+    case 'O':
+    case 'P': {
+      int p = c.size() >= 2 ? Hex1(c[1]) : -1;
+      if (p < 0) break;
+      if (c[0] == 'O' && c.size() == 2) {  // home one projector
+        s.Slides[static_cast<std::size_t>(p)] = 0;
+        return;
+      }
+      long v = HexField(c, 2, 2);
+      if (c.size() != 4 || v < 0) break;
+      s.Slides[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(v);
+      return;
+    }
+    case 'Y':
+      if (c.size() != 6 || HexField(c, 1, 5) < 0) break;
+      ++s.Telegrams;
+      return;
+    case 'G':
+    case '[': {
+      long i = HexField(c, 1, 1), tt = HexField(c, 2, 2);
+      if (c.size() != 4 || i < 0 || tt < 0) break;
+      s.TimecodeInput = static_cast<int>(c[0] == 'G' ? i - 4 : i);
+      s.Tolerance = static_cast<int>(tt);
+      if (c[0] == 'G') {
+        output_ += 'G';
+        output_ += "0123456789ABCDEF"[config_.HardwareType & 15u];
+        if (config_.VersionDigits > 0) output_ += Hex(config_.HardwareVersion, config_.VersionDigits);
+        output_ += '\r';
+      }
+      return;
+    }
+    case 'Q':
+      if (c.size() != 1) break;
+      s.Released = true;
+      s.Lamps = s.Snap = s.Pulse = s.Relays = s.Estb = 0;
+      return;
+    case 'T': {
+      if (c == "TFFFFF") {
+        s.Generating = false;
+        s.ClockRunning = false;
+        return;
+      }
+      long from = HexField(c, 1, 6);
+      if (c.size() != 7 || from < 0) break;
+      s.Generating = true;
+      StartClock(static_cast<std::int32_t>(from), ns);
+      return;
+    }
+    case 'X':
+      if (c == "XFFFC" || c == "XFFFE") {
+        output_ += DirectoryReply(c == "XFFFC");
+        return;
+      }
+      if (c == "X3939" || c == "X3838") return;  // an upload opens
+      break;
+    case ':':
+      ActUploadLine(c);
+      return;
+    default:
+      break;
+  }
+  ++s.Unknown;
+}
+
+// Intel-HEX-style lines: ':' then hex byte pairs (length, address high and
+// low, record type, data, checksum), the bytes after the colon summing to 0
+// modulo 256. A good line is acknowledged with 'Y', any other with 'N'.
+void ControllerSim::ActUploadLine(const std::string& line) {
+  std::vector<std::uint8_t> bytes;
+  bool ok = line.size() >= 11 && (line.size() - 1) % 2 == 0;
+  for (std::size_t i = 1; ok && i + 1 < line.size(); i += 2) {
+    long v = HexField(line, i, 2);
+    if (v < 0) ok = false;
+    bytes.push_back(static_cast<std::uint8_t>(v));
+  }
+  if (ok) ok = bytes[0] == bytes.size() - 5;
+  if (ok) {
+    unsigned sum = 0;
+    for (std::uint8_t b : bytes) sum += b;
+    ok = (sum & 0xFF) == 0;
+  }
+  if (!ok) {
+    ++state_.UploadLinesRefused;
+    output_ += 'N';
+    return;
+  }
+  ++state_.UploadLinesTaken;
+  output_ += 'Y';
+  const std::uint8_t type = bytes[3];
+  const std::uint16_t address = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[2]);
+  // The flash family names its slot in the erase line's sector word and
+  // sends the header unscrambled, so the directory can follow an upload.
+  if (type == 0xB1 && line.rfind(":1E0000B1", 0) == 0 && line.size() == 71) {
+    // The sector word stands at a fixed place of the line's text.
+    long sector = HexField(line, 60, 4);
+    const std::uint16_t sectors[4] = {0x2018, 0x2810, 0x3008, 0x3800};
+    state_.UploadSlot = -1;
+    for (int i = 0; i < 4; ++i)
+      if (sectors[i] == sector) state_.UploadSlot = i;
+  }
+  if (type == 0 && address == 0x7FC0 && bytes[0] == 0x36 && state_.UploadSlot >= 0) {
+    const std::uint8_t* h = bytes.data() + 4;
+    CtlsimSlot& slot = slots_[static_cast<std::size_t>(state_.UploadSlot)];
+    std::string text(reinterpret_cast<const char*>(h + 6), 48);
+    slot.Cues = h[0] | h[1] << 8;
+    slot.ClockInt = h[2] == 1;
+    slot.Name = text.substr(0, 10);
+    while (!slot.Name.empty() && slot.Name.back() == ' ') slot.Name.pop_back();
+    slot.Date = text.substr(20, 9);
+    slot.Tolerance = text.substr(44, 3);
+  }
+}
+
+std::string ControllerSim::DirectoryReply(bool fourSlots) const {
+  int n = fourSlots ? 4 : 3;
+  std::string r(1, static_cast<char>(16 - n));
+  for (int j = 0; j < n; ++j) {
+    const CtlsimSlot& s = slots_[static_cast<std::size_t>(j)];
+    char cues[8];
+    std::snprintf(cues, sizeof cues, "%4d", s.Cues % 10000);
+    std::string e;
+    e += static_cast<char>('1' + j);
+    e += "   ";
+    e += Fit(s.Name, 10);
+    e += cues;
+    e += " Cues ";
+    e += Fit(s.Date, 9);
+    e += "  CLK=";
+    e += s.ClockInt ? "int" : "ext";
+    e += "  TCT=";
+    e += Fit(s.Tolerance, 3);
+    e += "s ";
+    e += Hex(s.Start, 4) + Hex(s.Start, 4) + " ";
+    r += e;  // 62 characters
+  }
+  return r;
+}
+
+std::string ControllerSim::TakeOutput() {
+  std::string r;
+  r.swap(output_);
+  return r;
+}
+
+std::vector<LoggedCommand> ControllerSim::TakeLog() {
+  std::vector<LoggedCommand> r;
+  r.swap(log_);
+  return r;
+}
+
+std::string ControllerSim::StateJson() const {
+  const CtlsimState& s = state_;
+  std::string j = "{";
+  auto field = [&](const char* name, const std::string& value) {
+    if (j.size() > 1) j += ',';
+    j += '"';
+    j += name;
+    j += "\":";
+    j += value;
+  };
+  field("lamps", JsonString(Hex(s.Lamps, 4)));
+  field("snap", JsonString(Hex(s.Snap, 4)));
+  field("pulse", JsonString(Hex(s.Pulse, 4)));
+  field("relays", JsonString(Hex(s.Relays, 4)));
+  field("estb", JsonString(Hex(s.Estb, 4)));
+  std::string slides = "[", levels = "[";
+  for (int p = 0; p < 16; ++p) {
+    slides += (p ? "," : "") + std::to_string(s.Slides[static_cast<std::size_t>(p)]);
+    levels += (p ? "," : "") + std::to_string(s.Level[static_cast<std::size_t>(p)]);
+  }
+  field("slides", slides + "]");
+  field("levels", levels + "]");
+  field("free_rate", std::to_string(s.FreeRate));
+  field("timecode_input", std::to_string(s.TimecodeInput));
+  field("tolerance", std::to_string(s.Tolerance));
+  field("released", s.Released ? "true" : "false");
+  field("generating", s.Generating ? "true" : "false");
+  field("clock_running", s.ClockRunning ? "true" : "false");
+  field("clock_steps", std::to_string(s.ClockSteps));
+  field("commands", std::to_string(s.Commands));
+  field("telegrams", std::to_string(s.Telegrams));
+  field("unknown", std::to_string(s.Unknown));
+  field("upload_lines_taken", std::to_string(s.UploadLinesTaken));
+  field("upload_lines_refused", std::to_string(s.UploadLinesRefused));
+  std::string slots = "[";
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    const CtlsimSlot& sl = slots_[i];
+    slots += (i ? "," : "");
+    slots += "{\"name\":" + JsonString(sl.Name) + ",\"cues\":" + std::to_string(sl.Cues) +
+             ",\"date\":" + JsonString(sl.Date) + ",\"clk\":" + JsonString(sl.ClockInt ? "int" : "ext") +
+             ",\"tct\":" + JsonString(sl.Tolerance) + ",\"start\":" + JsonString(Hex(sl.Start, 4)) + "}";
+  }
+  field("slots", slots + "]");
+  return j + "}";
+}
+
+}  // namespace lumora

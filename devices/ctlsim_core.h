@@ -1,0 +1,116 @@
+// The stand-in show controller: what it does with the bytes it receives
+// and what it sends back, with time given from outside so that it can be
+// driven from a pty loop, from the simulated VEXIO card, or from a test.
+//
+// The line delivers at most 960 bytes a second: a byte counts as arrived
+// when it was handed over, but never sooner than 1/960 s after the byte
+// before it. NUL bytes are ignored; a command acts, and is logged with its
+// time, when its CR arrives.
+//
+// While its clock runs (its own, a simulated tape, or time-code generation
+// started by a T command) it sends '.' every 1/20 s and now and then a Z
+// reply with the absolute time.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace lumora {
+
+struct CtlsimConfig {
+  std::uint8_t HardwareType = 8;      // the G reply's first digit
+  std::uint16_t HardwareVersion = 104;
+  int VersionDigits = 3;              // hex digits of the version in the G reply
+  enum class ClockMode { None, Internal, Tape } Clock = ClockMode::None;
+  std::int32_t TapeStart = 0;         // ShowTime on the tape where it starts
+  std::int64_t TapeDelayUs = 0;       // the tape starts this long after start-up
+  int ZEveryMs = 1000;                // a Z reply this often while the clock runs; 0 never
+  bool ZInSeconds = false;            // four-digit seconds instead of tenths
+};
+
+struct LoggedCommand {
+  std::int64_t Us;   // CLOCK_MONOTONIC microseconds at which its CR arrived
+  std::string Text;  // without CR, NUL bytes dropped
+};
+
+// A memory slot as the directory reports it.
+struct CtlsimSlot {
+  std::string Name = "";      // up to 10 characters
+  int Cues = 0;
+  std::string Date = "01-Jan-26";
+  bool ClockInt = false;
+  std::string Tolerance = "  1";  // three characters, "0R3" for 0.3 s
+  std::uint16_t Start = 0;
+};
+
+// What the commands received so far imply.
+struct CtlsimState {
+  std::uint16_t Lamps = 0, Snap = 0, Pulse = 0, Relays = 0, Estb = 0;
+  std::array<std::uint8_t, 16> Slides{};
+  std::array<std::uint8_t, 16> Level{};  // percent of the last fade, 100 after a toggle on
+  std::uint8_t FreeRate = 0;
+  int TimecodeInput = -1;  // from G (less 4) or [
+  int Tolerance = -1;
+  bool Released = false;
+  bool Generating = false;
+  bool ClockRunning = false;
+  std::int32_t ClockSteps = 0;  // the controller's ShowTime
+  unsigned Commands = 0;
+  unsigned Telegrams = 0;
+  unsigned Unknown = 0;
+  unsigned UploadLinesTaken = 0;
+  unsigned UploadLinesRefused = 0;
+  int UploadSlot = -1;  // slot of the last erase line (MARLIN/OSPREY family)
+};
+
+class ControllerSim {
+ public:
+  ControllerSim(CtlsimConfig config, std::int64_t start_us);
+
+  // Bytes handed to the controller's input at now_us.
+  void Feed(const std::uint8_t* bytes, std::size_t count, std::int64_t now_us);
+  // Does what is due up to now_us: takes in arrived bytes, runs the clock.
+  void Advance(std::int64_t now_us);
+  // When Advance has work next (INT64_MAX when nothing is pending).
+  std::int64_t NextDue() const;
+
+  // Bytes to send back, oldest first; taking them empties the queue.
+  std::string TakeOutput();
+  std::vector<LoggedCommand> TakeLog();
+
+  const CtlsimState& state() const { return state_; }
+  const std::vector<CtlsimSlot>& slots() const { return slots_; }
+  // The state as one line of JSON.
+  std::string StateJson() const;
+  // The directory reply to "XFFFC" (four slots) or "XFFFE" (three).
+  std::string DirectoryReply(bool fourSlots) const;
+
+ private:
+  struct Arrival {
+    std::uint8_t Byte;
+    std::int64_t Ns;
+  };
+  void TakeByte(std::uint8_t b, std::int64_t ns);
+  void Act(const std::string& cmd, std::int64_t ns);
+  void ActUploadLine(const std::string& line);
+  void StartClock(std::int32_t steps, std::int64_t ns);
+  void StepClock();
+
+  CtlsimConfig config_;
+  CtlsimState state_;
+  std::vector<CtlsimSlot> slots_;
+  std::deque<Arrival> input_;
+  std::int64_t lineFreeNs_ = 0;
+  std::string current_;
+  bool overlong_ = false;
+  std::int64_t nextStepNs_ = 0;
+  std::int64_t tapeStartNs_ = -1;
+  std::string output_;
+  std::vector<LoggedCommand> log_;
+};
+
+}  // namespace lumora

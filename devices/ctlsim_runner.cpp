@@ -1,0 +1,164 @@
+#include "devices/ctlsim_runner.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+namespace lumora {
+
+std::int64_t MonotonicMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+namespace {
+
+std::string LogLine(const LoggedCommand& c) {
+  std::string line = "{\"us\":" + std::to_string(c.Us) + ",\"cmd\":\"";
+  for (unsigned char ch : c.Text) {
+    if (ch == '"' || ch == '\\') {
+      line += '\\';
+      line += static_cast<char>(ch);
+    } else if (ch < 0x20 || ch >= 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", ch);
+      line += buf;
+    } else {
+      line += static_cast<char>(ch);
+    }
+  }
+  return line + "\"}\n";
+}
+
+}  // namespace
+
+ControllerSimRunner::ControllerSimRunner(CtlsimConfig config, int device_fd, std::FILE* log)
+    : fd_(device_fd), log_(log), sim_(config, MonotonicMicros()) {}
+
+ControllerSimRunner::~ControllerSimRunner() { Stop(); }
+
+bool ControllerSimRunner::Start() {
+  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wakeFd_ < 0) return false;
+  thread_ = std::thread([this] { Run(); });
+  return true;
+}
+
+void ControllerSimRunner::Stop() {
+  if (thread_.joinable()) {
+    {
+      std::lock_guard lk(mutex_);
+      stop_ = true;
+    }
+    Wake();
+    thread_.join();
+  }
+  if (wakeFd_ >= 0) {
+    ::close(wakeFd_);
+    wakeFd_ = -1;
+  }
+}
+
+void ControllerSimRunner::Wake() {
+  if (wakeFd_ < 0) return;
+  std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t w = ::write(wakeFd_, &one, sizeof one);
+}
+
+void ControllerSimRunner::Deliver(const std::uint8_t* bytes, std::size_t count) {
+  if (count == 0) return;
+  std::int64_t now = MonotonicMicros();
+  {
+    std::lock_guard lk(mutex_);
+    sim_.Feed(bytes, count, now);
+  }
+  Wake();
+}
+
+std::size_t ControllerSimRunner::Collect(std::uint8_t* buffer, std::size_t capacity) {
+  std::lock_guard lk(mutex_);
+  std::size_t n = std::min(capacity, replies_.size());
+  std::memcpy(buffer, replies_.data(), n);
+  replies_.erase(0, n);
+  return n;
+}
+
+std::string ControllerSimRunner::StateJson() {
+  std::lock_guard lk(mutex_);
+  return sim_.StateJson();
+}
+
+CtlsimState ControllerSimRunner::State() {
+  std::lock_guard lk(mutex_);
+  return sim_.state();
+}
+
+void ControllerSimRunner::Run() {
+  std::string pendingOut;  // replies the device did not take yet
+  for (;;) {
+    std::int64_t now = MonotonicMicros();
+    std::vector<LoggedCommand> logged;
+    std::int64_t due;
+    {
+      std::lock_guard lk(mutex_);
+      if (stop_) break;
+      sim_.Advance(now);
+      std::string out = sim_.TakeOutput();
+      if (fd_ >= 0) {
+        pendingOut += out;
+      } else {
+        replies_ += out;
+        // Nobody collecting must not grow the queue without bound.
+        if (replies_.size() > 65536) replies_.erase(0, replies_.size() - 65536);
+      }
+      logged = sim_.TakeLog();
+      due = sim_.NextDue();
+    }
+    if (log_ != nullptr && !logged.empty()) {
+      for (const LoggedCommand& c : logged) std::fputs(LogLine(c).c_str(), log_);
+      std::fflush(log_);
+    }
+    if (fd_ >= 0 && !pendingOut.empty()) {
+      ssize_t w = ::write(fd_, pendingOut.data(), pendingOut.size());
+      if (w > 0) pendingOut.erase(0, static_cast<std::size_t>(w));
+      // While nobody has the other end open the replies go nowhere.
+      if (w < 0 && errno != EAGAIN && errno != EINTR) pendingOut.clear();
+      if (pendingOut.size() > 65536) pendingOut.clear();
+    }
+    // Sleep until the next due time, new bytes, or a wake-up; at most
+    // 100 ms, so that stop requests are seen soon in any case.
+    std::int64_t waitUs = 100'000;
+    if (due != LLONG_MAX) waitUs = std::clamp<std::int64_t>(due - MonotonicMicros(), 0, waitUs);
+    if (!pendingOut.empty()) waitUs = std::min<std::int64_t>(waitUs, 2000);
+    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {fd_, POLLIN, 0}};
+    timespec ts{static_cast<time_t>(waitUs / 1'000'000), static_cast<long>(waitUs % 1'000'000) * 1000};
+    int ready = ppoll(fds, fd_ >= 0 ? 2 : 1, &ts, nullptr);
+    if (ready <= 0) continue;
+    if (fds[0].revents & POLLIN) {
+      std::uint64_t v;
+      [[maybe_unused]] ssize_t r = ::read(wakeFd_, &v, sizeof v);
+    }
+    if (fd_ >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      std::uint8_t buf[512];
+      ssize_t r = ::read(fd_, buf, sizeof buf);
+      if (r > 0) {
+        std::int64_t at = MonotonicMicros();
+        std::lock_guard lk(mutex_);
+        sim_.Feed(buf, static_cast<std::size_t>(r), at);
+      } else if (r < 0 && errno != EAGAIN && errno != EINTR) {
+        // The other end is closed (a pty without its slave): wait a moment.
+        timespec pause{0, 10'000'000};
+        nanosleep(&pause, nullptr);
+      }
+    }
+  }
+}
+
+}  // namespace lumora

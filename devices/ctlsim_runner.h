@@ -1,0 +1,56 @@
+// Runs a ControllerSim on a thread of its own, in real time on
+// CLOCK_MONOTONIC: either on a tty device (a pty, a serial port), whose
+// bytes it reads and to which it writes its replies, or without one, fed
+// and drained by the simulated VEXIO card in the same process (Deliver and
+// Collect). Each command goes to the log as one JSON line
+//   {"us":123456789,"cmd":"H00012"}
+// with the time its CR arrived; the log is flushed line by line.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "devices/ctlsim_core.h"
+
+namespace lumora {
+
+std::int64_t MonotonicMicros();
+
+class ControllerSimRunner {
+ public:
+  // device_fd: a tty to serve (not closed here), or -1. log: may be null;
+  // not closed here.
+  ControllerSimRunner(CtlsimConfig config, int device_fd, std::FILE* log);
+  ~ControllerSimRunner();
+  ControllerSimRunner(const ControllerSimRunner&) = delete;
+  ControllerSimRunner& operator=(const ControllerSimRunner&) = delete;
+
+  bool Start();
+  void Stop();
+
+  // The card's side: bytes for the controller, and its replies (at most
+  // capacity of them). Neither blocks for long.
+  void Deliver(const std::uint8_t* bytes, std::size_t count);
+  std::size_t Collect(std::uint8_t* buffer, std::size_t capacity);
+
+  std::string StateJson();
+  CtlsimState State();
+
+ private:
+  void Run();
+  void Wake();
+
+  int fd_;
+  std::FILE* log_;
+  int wakeFd_ = -1;
+  std::mutex mutex_;  // guards sim_ and replies_
+  ControllerSim sim_;
+  std::string replies_;  // for Collect when there is no device
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,90 @@
+// A serial line to the show controller, 9600 baud 8N1, on a tty device.
+//
+// The transmit queue lives in this process, not in the kernel: a writer
+// thread hands the bytes to the device at the line's rate, 960 bytes a
+// second. The count of bytes still queued is therefore exact also on a
+// pty or a USB adapter, whose kernel buffers swallow everything at once
+// and cannot say what is still on its way. The paced sending of cues
+// depends on that count.
+//
+// A port is opened exclusively (TIOCEXCL and an flock on the device), so a
+// second program, or a second open in this one, finds it busy.
+//
+// All calls except the writer thread's work come from one thread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace lumora {
+
+inline constexpr std::size_t SerialTransmitCapacity = 4096;
+inline constexpr int SerialBytesPerSecond = 960;
+
+enum class SerialOpenError { None, Missing, Busy, NotATerminal, Failed };
+
+class SerialPort {
+ public:
+  SerialPort() = default;
+  ~SerialPort();
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+
+  // Opens the device raw at 9600 baud 8N1 without flow control, takes the
+  // exclusive lock and drops whatever was waiting in both directions.
+  // Returns false when it is missing, busy or no terminal; error() says
+  // which and errorText() gives the system's reason.
+  bool Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+  SerialOpenError error() const { return error_; }
+  const std::string& errorText() const { return errorText_; }
+
+  // Bytes queued and not yet handed to the line (0 when closed).
+  std::size_t TransmitQueueCount();
+  // Drops the queued bytes and what the driver still holds.
+  void FlushTransmit();
+  // Queues the bytes, waiting until the queue has room for all of them, at
+  // most timeout. False when closed, when count exceeds the queue's
+  // capacity, or when the room did not come in time (nothing is queued).
+  bool Write(const std::uint8_t* bytes, std::size_t count, std::chrono::milliseconds timeout);
+  // Waits until every queued byte has gone out, at most timeout. True when
+  // the queue is empty (also when closed).
+  bool WaitTransmitEmpty(std::chrono::milliseconds timeout);
+
+  // Bytes received and not yet read (0 when closed).
+  std::size_t ReceiveQueueCount();
+  // The next received byte; 0 when none is waiting.
+  std::uint8_t ReadByte();
+  // Drops what was received and not yet read.
+  void FlushReceive();
+
+  // True once a write to the device failed for good (the other end went
+  // away); the queue then drains at the line rate into nothing, so that
+  // nobody waits for it forever.
+  bool lineLost();
+
+ private:
+  void WriterLoop();
+
+  int fd_ = -1;
+  std::string path_;
+  SerialOpenError error_ = SerialOpenError::None;
+  std::string errorText_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::uint8_t> queue_;
+  bool stop_ = false;
+  bool lineLost_ = false;
+  std::thread writer_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,29 @@
+// Which device stands for COM1 and COM2: lumora.ini [Ports], e.g.
+//
+//   [Ports]
+//   COM1=/dev/ttyS0
+//   COM2=/dev/ttyUSB0
+//
+// lumora.ini lies in $LUMORA_HOME if set, else $XDG_CONFIG_HOME/lumora,
+// else ~/.config/lumora. A missing file or key keeps the default.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lumora {
+
+struct SerialPortPaths {
+  std::string Com1 = "/dev/ttyS0";
+  std::string Com2 = "/dev/ttyS1";
+  // port 1 or 2; any other number gives COM1.
+  const std::string& ForPort(int port) const { return port == 2 ? Com2 : Com1; }
+};
+
+// The folder that holds lumora.ini.
+std::string LumoraIniFolder();
+SerialPortPaths ParseSerialPortPaths(std::string_view iniText);
+// Reads lumora.ini in LumoraIniFolder().
+SerialPortPaths ReadSerialPortPaths();
+
+}  // namespace lumora
