@@ -8,3 +8,8 @@ target_link_libraries(lumora_ctlsim_core PUBLIC Threads::Threads)
 
 add_executable(lumora-ctlsim ${CMAKE_CURRENT_LIST_DIR}/ctlsim_main.cpp)
 target_link_libraries(lumora-ctlsim PRIVATE lumora_ctlsim_core util)
+
+# Starting lumora-ctlsim as a child process, for tests and benchmarks.
+add_library(lumora_ctlsim_process STATIC ${CMAKE_CURRENT_LIST_DIR}/ctlsim_process.cpp)
+target_include_directories(lumora_ctlsim_process PUBLIC ${CMAKE_SOURCE_DIR})
+add_dependencies(lumora_ctlsim_process lumora-ctlsim)

@@ -1,0 +1,107 @@
+#include "devices/ctlsim_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace lumora {
+
+std::string CtlsimBesideThisProgram() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "lumora-ctlsim";
+  std::string self(buf, static_cast<std::size_t>(n));
+  return self.substr(0, self.rfind('/') + 1) + "lumora-ctlsim";
+}
+
+bool CtlsimProcess::Start(const std::string& program, const std::vector<std::string>& extra,
+                          int timeout_ms) {
+  Stop();
+  error_.clear();
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    error_ = std::strerror(errno);
+    return false;
+  }
+  std::vector<std::string> args{program, "--pty"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  if (rc != 0) {
+    pid_ = -1;
+    ::close(fds[0]);
+    error_ = "cannot start " + program + ": " + std::strerror(rc);
+    return false;
+  }
+  out_ = fds[0];
+  // Read the first line, "pty PATH".
+  std::string line;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (line.find('\n') == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{out_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char c[256];
+    ssize_t r = ::read(out_, c, sizeof c);
+    if (r <= 0) break;
+    line.append(c, static_cast<std::size_t>(r));
+  }
+  std::size_t nl = line.find('\n');
+  if (nl == std::string::npos || line.rfind("pty ", 0) != 0) {
+    error_ = "lumora-ctlsim printed no pty line";
+    Stop();
+    return false;
+  }
+  pty_ = line.substr(4, nl - 4);
+  return true;
+}
+
+void CtlsimProcess::RequestState() {
+  if (pid_ > 0) kill(pid_, SIGUSR1);
+}
+
+int CtlsimProcess::Stop(int timeout_ms) {
+  int result = 0;
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    pid_t done = 0;
+    while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (done == pid_) {
+      result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    } else {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      result = -1;
+    }
+    pid_ = -1;
+  }
+  if (out_ >= 0) {
+    ::close(out_);
+    out_ = -1;
+  }
+  return result;
+}
+
+}  // namespace lumora

@@ -1,0 +1,42 @@
+// Starting lumora-ctlsim --pty as a child process and stopping it again,
+// for the tests and benchmarks that talk to it over a real pty.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace lumora {
+
+// lumora-ctlsim next to the running program (all binaries share one folder).
+std::string CtlsimBesideThisProgram();
+
+class CtlsimProcess {
+ public:
+  CtlsimProcess() = default;
+  ~CtlsimProcess() { Stop(); }
+  CtlsimProcess(const CtlsimProcess&) = delete;
+  CtlsimProcess& operator=(const CtlsimProcess&) = delete;
+
+  // Starts `program --pty extra...` and waits at most timeout_ms for its
+  // "pty PATH" line. False (with error() saying why) when it did not come.
+  bool Start(const std::string& program, const std::vector<std::string>& extra, int timeout_ms);
+  // SIGTERM, then waits at most timeout_ms for it to end (SIGKILL after).
+  // Returns its exit status, -1 when it had to be killed.
+  int Stop(int timeout_ms = 5000);
+  // Asks for a state dump (SIGUSR1).
+  void RequestState();
+
+  const std::string& ptyPath() const { return pty_; }
+  const std::string& error() const { return error_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string pty_;
+  std::string error_;
+};
+
+}  // namespace lumora
