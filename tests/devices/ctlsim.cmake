@@ -1,0 +1,7 @@
+lumora_gtest(ctlsim_core_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ctlsim_core_test.cpp
+  LIBS lumora_ctlsim_core)
+lumora_gtest(ctlsim_pty_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ctlsim_pty_test.cpp
+  LIBS lumora_ctlsim_process lumora_pacing_run lumora_transport)
+add_dependencies(ctlsim_pty_test lumora-ctlsim)

@@ -1,0 +1,172 @@
+// The controller stand-in's logic, driven with explicit times.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "devices/ctlsim_core.h"
+
+namespace lumora {
+namespace {
+
+constexpr std::int64_t T0 = 1'000'000'000;  // any start, in microseconds
+
+std::string Frame(const std::string& text) {
+  std::string f = text + "\r";
+  f.resize(49, '\0');
+  return f;
+}
+
+void Feed(ControllerSim& sim, const std::string& bytes, std::int64_t us) {
+  sim.Feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), us);
+}
+
+TEST(CtlsimCore, CommandsActWhenTheirCrArrivesAtTheLineRate) {
+  ControllerSim sim({}, T0);
+  // Two frames handed over at once: the line delivers 960 bytes a second,
+  // so the first CR is the 7th byte and the second the 55th.
+  Feed(sim, Frame("H00012") + Frame("R0003"), T0 + 1000);
+  sim.Advance(T0 + 1000 + 5000);  // 5 ms: the first CR has not arrived yet
+  EXPECT_TRUE(sim.TakeLog().empty());
+  sim.Advance(T0 + 1'000'000);
+  auto log = sim.TakeLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].Text, "H00012");
+  EXPECT_EQ(log[1].Text, "R0003");
+  // byte k arrives k/960 s after the first
+  EXPECT_NEAR(static_cast<double>(log[0].Us - (T0 + 1000)), 6 * 1e6 / 960, 2);
+  EXPECT_NEAR(static_cast<double>(log[1].Us - (T0 + 1000)), 54 * 1e6 / 960, 2);
+  EXPECT_EQ(sim.state().Lamps, 0x0003);
+}
+
+TEST(CtlsimCore, AnIdleLineTakesTheNextByteWhenItComes) {
+  ControllerSim sim({}, T0);
+  Feed(sim, "R0001\r", T0 + 500'000);
+  sim.Advance(T0 + 2'000'000);
+  auto log = sim.TakeLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(log[0].Us - (T0 + 500'000)), 5 * 1e6 / 960, 2);
+}
+
+TEST(CtlsimCore, AnswersGWithTheConfiguredIdentification) {
+  CtlsimConfig config;
+  config.HardwareType = 3;
+  config.HardwareVersion = 12;
+  config.VersionDigits = 2;
+  ControllerSim sim(config, T0);
+  Feed(sim, Frame("G405") + Frame(""), T0);
+  sim.Advance(T0 + 1'000'000);
+  EXPECT_EQ(sim.TakeOutput(), "G30C\r");
+  EXPECT_EQ(sim.state().TimecodeInput, 0);
+  EXPECT_EQ(sim.state().Tolerance, 5);
+  EXPECT_EQ(sim.TakeLog().size(), 1u) << "the empty frame is no command";
+}
+
+TEST(CtlsimCore, ProjectorStateFollowsTheCommands) {
+  ControllerSim sim({}, T0);
+  std::string bytes = Frame("H00012") + Frame("I00032") +  // A on; A dark (advances), B on
+                      Frame("P20C") + "O30C\r\r" + "O4\rO5\r\r" + Frame("M0077") + Frame("S0004") +
+                      Frame("K000812") + Frame("J00105A") + Frame("\\0002") + Frame("N05") + Frame("Y10102");
+  Feed(sim, bytes, T0);
+  sim.Advance(T0 + 5'000'000);
+  const CtlsimState& s = sim.state();
+  EXPECT_EQ(s.Lamps, 0x0012);  // B from the dissolve, E from the fade
+  EXPECT_EQ(s.Slides[0], 1);
+  EXPECT_EQ(s.Slides[1], 0);
+  EXPECT_EQ(s.Slides[2], 12);
+  EXPECT_EQ(s.Slides[3], 12);
+  EXPECT_EQ(s.Slides[4], 0);
+  EXPECT_EQ(s.Level[4], 100);
+  EXPECT_EQ(s.Relays, 0x0077);
+  EXPECT_EQ(s.Snap, 0x0004);
+  EXPECT_EQ(s.Pulse, 0x0008);
+  EXPECT_EQ(s.Estb, 0x0002);
+  EXPECT_EQ(s.FreeRate, 5);
+  EXPECT_EQ(s.Telegrams, 1u);
+  EXPECT_EQ(s.Unknown, 0u);
+  Feed(sim, std::string("Q\r") + std::string(478, '\0'), T0 + 6'000'000);
+  sim.Advance(T0 + 7'000'000);
+  EXPECT_TRUE(sim.state().Released);
+  EXPECT_EQ(sim.state().Lamps, 0);
+}
+
+TEST(CtlsimCore, TimecodeGenerationStepsTheClock) {
+  ControllerSim sim({}, T0);
+  Feed(sim, Frame("T0000C8"), T0);  // from 200 steps (10 s)
+  sim.Advance(T0 + 20'000);
+  std::string out = sim.TakeOutput();
+  EXPECT_EQ(out, "Z00064\r") << "the time at once";
+  std::int64_t start = sim.TakeLog().at(0).Us;
+  sim.Advance(start + 1'000'500);  // one second: 20 steps and a Z
+  out = sim.TakeOutput();
+  EXPECT_EQ(out, std::string(20, '.') + "Z0006E\r");
+  EXPECT_EQ(sim.state().ClockSteps, 220);
+  Feed(sim, Frame("TFFFFF"), start + 1'010'000);
+  sim.Advance(start + 3'000'000);
+  EXPECT_FALSE(sim.state().ClockRunning);
+  EXPECT_LE(sim.TakeOutput().size(), 1u) << "at most the step before the stop";
+}
+
+TEST(CtlsimCore, TapeStartsLaterWithSecondsReplies) {
+  CtlsimConfig config;
+  config.Clock = CtlsimConfig::ClockMode::Tape;
+  config.TapeStart = 1200;  // one minute
+  config.TapeDelayUs = 500'000;
+  config.ZInSeconds = true;
+  ControllerSim sim(config, T0);
+  sim.Advance(T0 + 499'000);
+  EXPECT_EQ(sim.TakeOutput(), "");
+  sim.Advance(T0 + 500'000 + 1'000'000);
+  EXPECT_EQ(sim.TakeOutput(), "Z003C\r" + std::string(20, '.') + "Z003D\r");
+}
+
+TEST(CtlsimCore, MemoryDirectory) {
+  for (auto [type, request, slots] : {std::tuple{8, "XFFFC", 4}, std::tuple{3, "XFFFE", 3}}) {
+    CtlsimConfig config;
+    config.HardwareType = static_cast<std::uint8_t>(type);
+    ControllerSim sim(config, T0);
+    Feed(sim, std::string(request) + "\r", T0);
+    sim.Advance(T0 + 100'000);
+    std::string out = sim.TakeOutput();
+    ASSERT_EQ(out.size(), 1u + 62u * static_cast<unsigned>(slots));
+    EXPECT_EQ(out[0], 16 - slots);
+    for (int j = 0; j < slots; ++j) {
+      std::string e = out.substr(1 + 62 * static_cast<std::size_t>(j), 62);
+      EXPECT_EQ(e.substr(14, 4), "   0");         // positions 15-18: cues
+      EXPECT_EQ(e.substr(18, 6), " Cues ");
+      EXPECT_EQ(e.substr(39, 3), "ext");          // positions 40-42
+      EXPECT_EQ(e.substr(53, 4), e.substr(57, 4)) << "both address copies agree";
+    }
+  }
+}
+
+TEST(CtlsimCore, UploadLinesAreCheckedAndAcknowledged) {
+  CtlsimConfig config;
+  ControllerSim sim(config, T0);
+  std::string lines = "X3939\r"
+                      ":1E0000B102AAAA55AA025554AA5502AAAA018002AAAA55AA025554AA550281000C309D\r"
+                      ":0F0000B002AAAA55AA025554AA5502AAAA05A047\r"
+                      ":0F0000B002AAAA55AA025554AA5502AAAA05A048\r"  // wrong checksum
+                      ":0F0000B002AAAA55AA025554AA5502AAAA05A0\r"    // short
+                      ":00000001FF\r";
+  Feed(sim, lines, T0);
+  sim.Advance(T0 + 1'000'000);
+  EXPECT_EQ(sim.TakeOutput(), "YYNNY");
+  EXPECT_EQ(sim.state().UploadSlot, 1);
+  EXPECT_EQ(sim.state().UploadLinesTaken, 3u);
+  EXPECT_EQ(sim.state().UploadLinesRefused, 2u);
+}
+
+TEST(CtlsimCore, GarbageIsLoggedAndCountedNeverCrashes) {
+  ControllerSim sim({}, T0);
+  std::string junk;
+  for (int i = 1; i < 256; ++i) junk += static_cast<char>(i);
+  junk += std::string(5000, 'H') + "\r" + "H12\r" + "PZ00\r" + "T12\r" + ":zz\r";
+  Feed(sim, junk, T0);
+  sim.Advance(T0 + 60'000'000);
+  EXPECT_GE(sim.state().Unknown, 5u);
+  EXPECT_EQ(sim.state().Lamps, 0);
+  EXPECT_NE(sim.StateJson().find("\"unknown\":"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumora

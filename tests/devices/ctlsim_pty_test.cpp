@@ -1,0 +1,149 @@
+// lumora-ctlsim as a separate program on a real pty: identification,
+// paced cues arriving at their times, the state dump.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "bench/pacing_run.h"
+#include "controller/replies.h"
+#include "controller/serial_transport.h"
+#include "devices/ctlsim_process.h"
+#include "platform/serial_port.h"
+
+namespace lumora {
+namespace {
+
+using std::chrono::milliseconds;
+
+std::string TempPath(const std::string& name) {
+  return ::testing::TempDir() + "/ctlsim_" + std::to_string(getpid()) + "_" + name;
+}
+
+// Reads replies until a CR came or the limit passed.
+std::string ReadReply(SerialTransport& t, int limit_ms) {
+  std::string got;
+  auto until = std::chrono::steady_clock::now() + milliseconds(limit_ms);
+  while (std::chrono::steady_clock::now() < until) {
+    while (t.ReceiveQueueCount() > 0) got += static_cast<char>(t.ReadByte());
+    if (got.find('\r') != std::string::npos) break;
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  return got;
+}
+
+class NoMessages final : public MessageBoxService {
+ public:
+  int shown = 0;
+  MsgAnswer ShowMessage(MsgKind, MsgButtons, const std::string&) override {
+    ++shown;
+    return MsgAnswer::Ok;
+  }
+};
+
+class StillClock final : public ReplyClock {
+ public:
+  std::int32_t counter = 0;
+  std::int32_t ReadCounter() override { return counter; }
+  void SetClock(std::int32_t t) override { counter = t * 5; }
+  std::uint8_t CurrentClockSource() override { return ClockSourceTcInt; }
+  void SetCounter(std::int32_t c) override { counter = c; }
+  bool ClockOn() override { return false; }
+  void FlagTimecodeJump() override {}
+};
+
+TEST(CtlsimPty, AnswersTheGCommandWithAGReply) {
+  CtlsimProcess sim;
+  ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--hardware", "3", "--version", "12", "--version-digits", "2"}, 10000))
+      << sim.error();
+  SerialPort port;
+  ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
+  SerialTransport transport(port);
+  ControllerLink link;
+  link.ProjectorsActive = true;
+  link.Transport = &transport;
+  SendTimecodeSetup(link, 0, 5);  // "G405"
+  std::string reply = ReadReply(transport, 5000);
+  EXPECT_EQ(reply, "G30C\r");
+
+  // The same reply through the parser gives the hardware's identity.
+  ControllerReplies replies;
+  HardwareIdentity hw;
+  StillClock clock;
+  NoMessages messages;
+  ReplyContext ctx{replies, hw, clock, messages, UiLanguage::English};
+  for (char c : reply) ParseReplyByte(ctx, static_cast<std::uint8_t>(c));
+  EXPECT_EQ(hw.HardwareType, 3);
+  EXPECT_EQ(hw.LastHardwareText, "KV-BASE Vers:  1.2");
+  EXPECT_EQ(messages.shown, 0);
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST(CtlsimPty, PacedCuesArriveInOrderAtTheirTimes) {
+  std::string log = TempPath("paced.log");
+  CtlsimProcess sim;
+  ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--log", log}, 10000)) << sim.error();
+  SerialPort port;
+  ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
+  SerialTransport transport(port);
+  ControllerLink link;
+  link.ProjectorsActive = true;
+  link.Transport = &transport;
+
+  // Twelve cues between 1 s and 5 s, some sharing a time step.
+  const int count = 12;
+  std::vector<CueRecord> show = MakePacingShow(count, 20, 80, 7);
+  auto expected = ExpectedCommands(show, count);
+  LocalPacingClock clock;
+  ASSERT_TRUE(RunPacedDispatch(link, SerialPacing, show, count, clock, 10000));
+  std::this_thread::sleep_for(milliseconds(100));  // the last CR reaches the log
+  EXPECT_EQ(sim.Stop(), 0);
+
+  Lateness late = MeasureLateness(ReadCtlsimLog(log), show, expected, clock);
+  EXPECT_EQ(late.Mismatch, "");
+  ASSERT_FALSE(late.Us.empty());
+  for (std::size_t i = 0; i < late.Us.size(); ++i) {
+    // Never early: no command may act before its cue (a few ms of slack
+    // for the clock's own reading).
+    EXPECT_GE(late.Us[i], -20000) << "command " << i;
+  }
+  std::remove(log.c_str());
+}
+
+TEST(CtlsimPty, DumpsTheProjectorStateOnRequest) {
+  std::string state = TempPath("state.json");
+  std::remove(state.c_str());
+  CtlsimProcess sim;
+  ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--state", state}, 10000)) << sim.error();
+  SerialPort port;
+  ASSERT_TRUE(port.Open(sim.ptyPath()));
+  SerialTransport transport(port);
+  ControllerLink link;
+  link.ProjectorsActive = true;
+  link.Transport = &transport;
+  SendCommand(link, "H00052");
+  SendCommand(link, "P212");
+  ASSERT_TRUE(transport.WaitTransmitEmpty(5000));
+  std::this_thread::sleep_for(milliseconds(50));
+  sim.RequestState();
+  std::string json;
+  auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+  while (json.empty() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(milliseconds(10));
+    std::ifstream in(state);
+    std::getline(in, json);
+  }
+  EXPECT_NE(json.find("\"lamps\":\"0005\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"slides\":[0,0,18,"), std::string::npos) << json;
+  EXPECT_EQ(sim.Stop(), 0);
+  std::remove(state.c_str());
+}
+
+}  // namespace
+}  // namespace lumora
