@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
 #include <QScreen>
@@ -13,6 +14,7 @@
 #include "platform/help_viewer.h"
 #include "shell/main_form.h"
 #include "show/grid_text.h"
+#include "show/show_time.h"
 #include "tests/shell/ui_fixture.h"
 
 namespace lumora::test {
@@ -91,6 +93,8 @@ struct LanguageCase {
   const char* openHint;
   const char* source;
 };
+
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.locale; }
 
 class LanguageTest : public UiTest, public ::testing::WithParamInterface<LanguageCase> {};
 
@@ -213,6 +217,40 @@ TEST_F(MainWindowTest, F1ShowsTheManualAndAltXAsksBeforeClosing) {
   ASSERT_EQ(boxes_.Shown().size(), 1u);
   EXPECT_EQ(boxes_.Shown()[0].text, "Save file NONAME.LMR ?");
   EXPECT_TRUE(f.isVisible());
+}
+
+}  // namespace
+}  // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+TEST_F(MainWindowTest, TheGridFollowsTheTableAndRedrawsTheCellItLeaves) {
+  std::string show = Path("G.LMR");
+  WriteShow(show, {Cue(CueType::Altn, 100, 1), Cue(CueType::Diss, 141, 2), Cue(CueType::Fade, 200, 4)});
+  ShellProgram& p = Start({show});
+  TMainForm& f = p.Form();
+  auto* grid = f.findChild<QTableView*>(QStringLiteral("MGrid"));
+
+  p.Table().InsertCue(1);  // a blank cue half way between 100 and 141
+  EXPECT_EQ(Text(f, "CueanzBar"), QStringLiteral("[0004]"));
+  ASSERT_EQ(Rows(f), 5);
+  EXPECT_EQ(Cell(f, 1, 1), QString::fromStdString(FormatTime(120, false)));
+  EXPECT_EQ(Cell(f, 2, 3), QStringLiteral("DISS"));
+  EXPECT_EQ(Cell(f, 2, 9), QStringLiteral("0002"));
+  p.Table().DeleteCue(3);
+  EXPECT_EQ(Text(f, "CueanzBar"), QStringLiteral("[0003]"));
+  ASSERT_EQ(Rows(f), 4);
+  EXPECT_EQ(Cell(f, 2, 7), QStringLiteral("     "));  // now the last cue
+
+  QSignalSpy redraws(grid->model(), &QAbstractItemModel::dataChanged);
+  grid->setCurrentIndex(grid->model()->index(0, 1));
+  redraws.clear();
+  grid->setCurrentIndex(grid->model()->index(2, 5));
+  ASSERT_GE(redraws.count(), 1);
+  QModelIndex left = redraws.first().at(0).toModelIndex();
+  EXPECT_EQ(left.row(), 0);
+  EXPECT_EQ(left.column(), 1);
 }
 
 }  // namespace

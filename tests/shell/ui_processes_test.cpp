@@ -2,6 +2,7 @@
 // forward and ends at once; SIGTERM ends it without a question and keeps
 // unsaved edits in the recovery file, which the next open offers.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QTableView>
@@ -61,7 +62,7 @@ TEST_F(ProcessTest, ASecondStartBringsTheFirstForwardAndExitsZero) {
 
 // Runs in a child process of its own (see below): a program with a show
 // and one unsaved edit, waiting for a signal.
-TEST(SigtermChild, EditAndWait) {
+TEST(SigtermChild, DISABLED_EditAndWait) {
   const char* show = std::getenv("LUMORA_SIGTERM_SHOW");
   if (show == nullptr) GTEST_SKIP() << "only run by SigtermKeepsTheEdit";
   int fd = OpenTerminationSignalFd();
@@ -99,7 +100,8 @@ TEST_F(ProcessTest, SigtermKeepsTheEditAndTheNextOpenOffersIt) {
   QProcessEnvironment env = Env(home_.path());
   env.insert(QStringLiteral("LUMORA_SIGTERM_SHOW"), QString::fromStdString(show));
   child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SigtermChild.EditAndWait")});
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SigtermChild.DISABLED_EditAndWait"),
+                                                     QStringLiteral("--gtest_also_run_disabled_tests")});
   ASSERT_TRUE(child.waitForStarted(10000));
   QElapsedTimer clock;
   clock.start();
@@ -109,8 +111,10 @@ TEST_F(ProcessTest, SigtermKeepsTheEditAndTheNextOpenOffersIt) {
     out += child.readAllStandardOutput();
   }
   ASSERT_TRUE(out.contains("ready")) << out.toStdString() << child.readAllStandardError().toStdString();
+  clock.restart();
   ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
   ASSERT_TRUE(child.waitForFinished(20000));
+  std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(clock.elapsed()));
   EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
 
   std::vector<std::uint8_t> kept = FileBytes(RecoveryPathFor(show));
@@ -128,6 +132,31 @@ TEST_F(ProcessTest, SigtermKeepsTheEditAndTheNextOpenOffersIt) {
   EXPECT_TRUE(p.Table().Modified());
   EXPECT_EQ(p.Form().FileNameBar()->text(), QStringLiteral(" C.LMR"));
   EXPECT_FALSE(std::filesystem::exists(RecoveryPathFor(show)));
+}
+
+TEST_F(ProcessTest, Lmr32EndsOnSigtermAndSigintLikeAClose) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    QFile::remove(home_.path() + QStringLiteral("/lumora.ini"));
+    QProcess lmr32;
+    lmr32.setProcessEnvironment(Env(home_.path()));
+    lmr32.start(QStringLiteral(LMR32_PATH), {});
+    ASSERT_TRUE(lmr32.waitForStarted(10000));
+    // Running once it listens for later starts.
+    QString socket = SingleInstanceSocketPath(home_.path());
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(socket) && clock.elapsed() < 30000) QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(socket));
+    QThread::msleep(200);
+    clock.restart();
+    ::kill(static_cast<pid_t>(lmr32.processId()), sig);
+    ASSERT_TRUE(lmr32.waitForFinished(20000)) << "signal " << sig;
+    std::printf("lmr32 ended %lld ms after signal %d\n", static_cast<long long>(clock.elapsed()), sig);
+    EXPECT_EQ(lmr32.exitStatus(), QProcess::NormalExit) << sig;
+    EXPECT_EQ(lmr32.exitCode(), 0) << sig;
+    // Shutdown ran: the placement was saved.
+    EXPECT_TRUE(QFile::exists(home_.path() + QStringLiteral("/lumora.ini"))) << sig;
+  }
 }
 
 }  // namespace
