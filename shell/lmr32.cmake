@@ -20,7 +20,8 @@ if(LUMORA_UI)
     ${CMAKE_CURRENT_LIST_DIR}/settings_folder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_program.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_program.h)
-  target_link_libraries(lumora_shell_ui PUBLIC lumora_shell_core lumora_editor_grid lumora_platform_qt Qt6::Widgets)
+  target_link_libraries(lumora_shell_ui PUBLIC lumora_shell_core lumora_editor_grid lumora_platform_qt lumora_controller
+                        Qt6::Widgets)
 
   add_executable(lmr32 ${CMAKE_CURRENT_LIST_DIR}/lmr32_main.cpp)
   target_link_libraries(lmr32 PRIVATE lumora_shell_ui lmrtime)

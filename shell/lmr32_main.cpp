@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "controller/controller_commands.h"
 #include "editor/cue_grid_model.h"
 #include "lmrtime/lmrtime.h"
 #include "platform/single_instance.h"
@@ -70,9 +71,11 @@ int main(int argc, char** argv) {
 
   lumora::ShellState state;
   lumora::Settings settings;
+  lumora::ControllerLink link;  // no transport until the transport choice is part of the program
   lumora::ProgramSetup setup;
   setup.settingsFolder = settingsFolder;
   setup.arguments = arguments;
+  setup.link = &link;
   setup.hooks.InitTimerLibrary = [] { INITLMRTIME(1); };
   setup.hooks.ConfigurationRead = [&settings](bool fileValid) {
     if (fileValid) SETCLKON(0);

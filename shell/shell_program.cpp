@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "controller/controller_commands.h"
 #include "editor/cue_grid.h"
 #include "editor/cue_grid_model.h"
 #include "platform/help_viewer.h"
@@ -105,7 +106,13 @@ void ShellProgram::SetBaseColumnWidths() {
   form_->MGrid()->SetCurrentCell(0, 1);
 }
 
-void ShellProgram::CreateProjectorControls() { form_->CreateProjectorControls(); }
+void ShellProgram::CreateProjectorControls() {
+  form_->CreateProjectorControls();
+  for (int i = 0; i < 16; ++i) {
+    int slide = setup_.link ? setup_.link->Mirror.SlideNumber[i] : 0;
+    form_->TrayLabel(i)->setText(QStringLiteral("%1").arg(slide, 2, 10, QLatin1Char('0')));
+  }
+}
 
 void ShellProgram::RestorePlacement() {
   WindowPlacement p = ReadWindowPlacement(PlacementFile(), QStringLiteral("MainForm"));

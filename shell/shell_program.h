@@ -21,6 +21,8 @@ class QSocketNotifier;
 
 namespace lumora {
 
+struct ControllerLink;
+
 class CueGridModel;
 class HelpViewer;
 class TAboutBox;
@@ -32,6 +34,9 @@ struct ProgramSetup {
   MessageBoxService* messages = nullptr;  // nullptr: Qt message boxes
   FileDialogService* dialogs = nullptr;   // nullptr: Qt file dialogs
   SubsystemHooks hooks;
+  // The controller command path; its mirror gives the slide numbers shown
+  // under the projectors. nullptr: all slides at 0.
+  const ControllerLink* link = nullptr;
 };
 
 class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps, public FileCommandsView {
