@@ -67,9 +67,4 @@ void CaptionBar::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
 }
 
-void CaptionBar::mouseDoubleClickEvent(QMouseEvent* event) {
-  // As on the old desktop: a double click on the caption maximises.
-  if (event->button() == Qt::LeftButton) emit buttonClicked(5);
-}
-
 }  // namespace lumora

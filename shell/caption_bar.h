@@ -26,7 +26,6 @@ class CaptionBar : public QWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   QLabel* caption_;
