@@ -1,6 +1,8 @@
 #include "platform/qt_ui_services.h"
 
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -46,6 +48,12 @@ MsgAnswer QtMessageBoxService::ShowMessage(MsgKind kind, MsgButtons buttons, con
       if (buttons == MsgButtons::YesNo) return MsgAnswer::No;
       return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
   }
+}
+
+bool LoadQtTranslations(QTranslator& translator, UiLanguage lang) {
+  const char* name = lang == UiLanguage::German ? "qtbase_de" : lang == UiLanguage::Dutch ? "qtbase_nl" : nullptr;
+  if (name == nullptr) return false;
+  return translator.load(QString::fromLatin1(name), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 QStringList QtNameFilters(const std::string& filter) {

@@ -6,6 +6,7 @@
 #include "platform/ui_services.h"
 #include "show/ui_language.h"
 
+class QTranslator;
 class QWidget;
 
 namespace lumora {
@@ -32,6 +33,10 @@ class QtFileDialogService : public FileDialogService {
   std::string Run(const FileDialogRequest& request, bool save);
   QWidget* parent_;
 };
+
+// Loads Qt's own texts (file dialog, standard buttons) for the language
+// into translator; false when they are not installed (English stays).
+bool LoadQtTranslations(QTranslator& translator, UiLanguage lang);
 
 // "Desc(*.EXT)|*.EXT|..." as Qt name filters; the pattern is offered in
 // upper and lower case, since Linux names are case-sensitive.

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QTranslator>
 
 #include "controller/controller_commands.h"
 #include "editor/cue_grid.h"
@@ -47,6 +48,7 @@ ShellProgram::ShellProgram(ShellState& state, Settings& settings, ProgramSetup s
 
 ShellProgram::~ShellProgram() {
   table_.SetListener(nullptr);
+  if (qtTexts_) QCoreApplication::removeTranslator(qtTexts_.get());
 }
 
 QString ShellProgram::PlacementFile() const { return setup_.settingsFolder + QStringLiteral("/lumora.ini"); }
@@ -62,6 +64,8 @@ bool ShellProgram::Start() {
 void ShellProgram::ChooseLanguage() {
   state_.Language = UiLanguageFromEnvironment();
   state_.LastHardwareText = Pick(state_.Language, NoHardwareText);
+  qtTexts_ = std::make_unique<QTranslator>();
+  if (LoadQtTranslations(*qtTexts_, state_.Language)) QCoreApplication::installTranslator(qtTexts_.get());
   if (setup_.messages == nullptr) {
     ownMessages_ = std::make_unique<QtMessageBoxService>(form_.get(), state_.Language, QStringLiteral("LUMORA 3.2"));
   }

@@ -18,6 +18,7 @@
 #include "show/cue_table.h"
 
 class QSocketNotifier;
+class QTranslator;
 
 namespace lumora {
 
@@ -122,6 +123,7 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   std::unique_ptr<TAboutBox> about_;
   std::unique_ptr<HelpViewer> help_;
   QSocketNotifier* signalNotifier_ = nullptr;
+  std::unique_ptr<QTranslator> qtTexts_;
   bool shutDown_ = false;
 };
 
