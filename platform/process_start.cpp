@@ -57,7 +57,8 @@ ProcessStartResult StartDetachedProcess(const std::string& programPath,
                                         const std::vector<std::string>& args) {
   ProcessStartResult result;
   if (!IsExecutableFile(programPath)) {
-    result.reason = ErrnoText(ENOENT);
+    struct stat st {};
+    result.reason = ErrnoText(::stat(programPath.c_str(), &st) != 0 ? errno : EACCES);
     return result;
   }
   // Everything the child needs is prepared before fork: after it, only
