@@ -181,6 +181,57 @@ TEST(EncodeCue, EveryCueTypeWithTheMirrorBeforeAndAfter) {
   }
 }
 
+// One show stepped through cue by cue: each cue's commands depend on what
+// the cues before it left in the mirror (lamps for HOME and DISS, pulses for
+// UNP, snaps and relays for their toggles, slides for BACK and NEXT).
+TEST(SendCue, AShowSteppedThroughCarriesTheMirror) {
+  struct Step {
+    CueRecord cue;
+    std::vector<std::string> writes;
+  };
+  const std::vector<Step> steps = {
+      {Cue(CueType::Altn, 0x0001, 3), {Frame("N03"), Frame("H00010")}},
+      {Cue(CueType::Diss, 0x0003, 9), {Frame("I00035")}},  // A lit: goes dark, to slide 1
+      {Cue(CueType::Fade, 0x0002, 1, 3), {Frame("N01"), Frame("J000203")}},
+      {Cue(CueType::Puls, 0x0004, 9, 10), {Frame("K0004A0")}},
+      {Cue(CueType::Unp, 0x0006), {Frame("L0004")}},
+      {Cue(CueType::Snap, 0x0001), {Frame("S0001")}},
+      {Cue(CueType::Snap, 0x0002), {Frame("S0003")}},
+      {Cue(CueType::Rel, 0x8001), {Frame("M0001")}},
+      {Cue(CueType::Ctrl, 3, 0x0C, 0x20), {Frame("Y30C20")}},
+      {Cue(CueType::Estb, 0x0003), {Frame("\\0003")}},
+      {Cue(CueType::Tray, 0x0013, 80), {Line("O050\r"), Line("O150\r"), Line("O450\r")}},
+      {Cue(CueType::Back, 0x0010, 81), {Frame("P450")}},
+      {Cue(CueType::Next, 0x0001, 1), {Frame("P000")}},
+      {Cue(CueType::Fade, 0x0002, 5, 0), {Frame("J000200")}},  // STP: no N
+      {Cue(CueType::Home, 0x1031),
+       {Frame("H10317"), Frame("H10311"), Frame("S0002"), Line("O0\r"), Line("O4\rO5\r"),
+        Line("OC\r"), Frame("M0000")}},
+  };
+  std::vector<CueRecord> show;
+  for (const auto& s : steps) show.push_back(s.cue);
+  const auto count = static_cast<std::uint16_t>(show.size());
+  LinkFixture f;
+  for (std::uint16_t n = 0; n < count; ++n) {
+    f.transport.writes.clear();
+    SendCue(f.link, show, count, n);
+    EXPECT_EQ(VisibleAll(f.transport.writes), VisibleAll(steps[n].writes)) << "cue " << n;
+  }
+  EXPECT_EQ(f.link.Mirror, Mirror(0x0002, 0x0002, 0, 0, 0, {{1, 80}}));
+
+  // A resync to the end finds every slide where the mirror has it and sets
+  // the relays as the cues toggled them, P's relay included.
+  f.transport.writes.clear();
+  ResyncController(f.link, show, count, count);
+  std::vector<std::string> expected;
+  for (char p : std::string("0123456789ABCDEF")) {
+    expected.push_back(Line(std::string("O") + p + (p == '1' ? "50" : "00")));
+  }
+  for (const char* t : {"R0002", "S0002", "M8000", "LFFFF", "\\0000"}) expected.push_back(Frame(t));
+  EXPECT_EQ(VisibleAll(f.transport.writes), VisibleAll(expected));
+  EXPECT_EQ(f.link.Mirror, Mirror(0x0002, 0x0002, 0, 0x8000, 0, {{1, 80}}));
+}
+
 TEST(EncodeCue, FramesAreFortyNineBytes) {
   LinkFixture f;
   EncodeCue(f.link, Cue(CueType::Diss, 0x0001, 5));
@@ -290,11 +341,15 @@ TEST(ResyncController, ReplaysTheShowAndSendsChangedSlidesAsP) {
 }
 
 TEST(ResyncController, IndexBeyondTheShowReplaysEveryCue) {
-  const std::vector<CueRecord> show = {Cue(CueType::Altn, 0x0001, 2), Cue(CueType::Altn, 0x0002, 2)};
-  LinkFixture a, b;
+  // The third record is the entry row, typed into but not yet a cue.
+  const std::vector<CueRecord> show = {Cue(CueType::Altn, 0x0001, 2), Cue(CueType::Altn, 0x0002, 2),
+                                       Cue(CueType::Altn, 0x0004, 2)};
+  LinkFixture a, b, c;
   ResyncController(a.link, show, 2, 2);
   ResyncController(b.link, show, 2, 60000);
+  ResyncController(c.link, show, 2, 3);
   EXPECT_EQ(a.transport.writes, b.transport.writes);
+  EXPECT_EQ(a.transport.writes, c.transport.writes);
   EXPECT_EQ(a.link.Mirror.LampMask, 0x0003);
 }
 

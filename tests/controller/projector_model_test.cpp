@@ -140,6 +140,38 @@ TEST(ApplyCue, LiveUpdateOfEveryCueType) {
   }
 }
 
+// One show applied cue by cue, and the same show replayed: the live update
+// keeps what the replay starts afresh (fade rates, a frozen fade, the slide
+// change still showing, and the relays, which HOME leaves).
+TEST(ApplyCue, AShowAppliedLiveAndReplayed) {
+  const std::vector<CueRecord> show = {
+      Cue(CueType::Altn, 0x0001, 3),       Cue(CueType::Diss, 0x0003, 9),
+      Cue(CueType::Fade, 0x0002, 1, 3),    Cue(CueType::Puls, 0x0004, 9, 10),
+      Cue(CueType::Unp, 0x0006),           Cue(CueType::Snap, 0x0001),
+      Cue(CueType::Snap, 0x0002),          Cue(CueType::Rel, 0x8001),
+      Cue(CueType::Ctrl, 3, 0x0C, 0x20),   Cue(CueType::Estb, 0x0003),
+      Cue(CueType::Tray, 0x0013, 80),      Cue(CueType::Back, 0x0010, 81),
+      Cue(CueType::Next, 0x0001, 1),       Cue(CueType::Fade, 0x0002, 5, 0),
+      Cue(CueType::Home, 0x1031),
+  };
+  const auto count = static_cast<std::uint16_t>(show.size());
+  FakeClock clock;
+  clock.source = ClockSourceTcInt;
+  clock.counter = 500;
+  ProjectorModel live;
+  for (std::uint16_t n = 0; n < count; ++n) ApplyCueAt(live, show, count, n, clock);
+  // A went dark by the DISS (slide 1, then NEXT from 80 to 0, then HOME);
+  // B came up by it, was faded to 30 % at 0.5 s and frozen there.
+  EXPECT_EQ(live, Model({.lamp = 0x0002, .snap = 0x0002, .relay = 0x8001, .changing = 0x0001},
+                        {{0, 0, 0}, {1, 297, 20000, 5}}, {{1, 80}}));
+  EXPECT_EQ(clock.set_calls, std::vector<std::int32_t>{0});
+
+  ProjectorModel replayed = live;
+  ReplayTo(replayed, show, count, count);
+  EXPECT_EQ(replayed, Model({.lamp = 0x0002, .snap = 0x0002, .relay = 0x8001},
+                            {{1, 297, 0, 5}}, {{1, 80}}));
+}
+
 TEST(ApplyCue, HomeResetsTheClockOnlyWithTheInternalTimecode) {
   for (std::uint8_t source : {0, 1, 2, 3}) {
     FakeClock clock;

@@ -139,6 +139,47 @@ TEST(PreSendFreeRate, TheFreeRateGoesOutOneCueAheadAndOnlyWhenItChanges) {
   EXPECT_EQ(stream.LastFreeRate, 5);
 }
 
+// One show through the buffer handler's calls: each cue, then the free rate
+// of the next one. The mirror carries from cue to cue, and nothing but ESTB
+// and HOME touches the ESTB state.
+TEST(SoftwareEncodeCue, AShowSteppedThroughCarriesTheMirror) {
+  struct Step {
+    CueRecord cue;
+    std::vector<std::string> commands;  // the cue's own, then the next cue's N
+  };
+  const std::vector<Step> steps = {
+      {Cue(CueType::Altn, 0x0001, 3), {"H00010"}},
+      {Cue(CueType::Diss, 0x0003, 9), {"I00035", "N01"}},  // A lit: goes dark, to slide 1
+      {Cue(CueType::Fade, 0x0002, 1, 3), {"J000203"}},
+      {Cue(CueType::Puls, 0x0004, 9, 10), {"K0004A0"}},
+      {Cue(CueType::Unp, 0x0006), {"L0006"}},
+      {Cue(CueType::Snap, 0x0001), {"S0001"}},
+      {Cue(CueType::Snap, 0x0002), {"S0003"}},
+      {Cue(CueType::Rel, 0x8001), {"M8001"}},
+      {Cue(CueType::Ctrl, 3, 0x0C, 0x20), {"Y30C20"}},
+      {Cue(CueType::Estb, 0x0003), {"\\0003"}},
+      {Cue(CueType::Tray, 0x0013, 80), {"O050", "O150", "O450"}},
+      {Cue(CueType::Back, 0x0010, 81), {"O450", "P450"}},
+      {Cue(CueType::Next, 0x0001, 1), {"O000", "P000", "N05"}},
+      {Cue(CueType::Fade, 0x0002, 5, 0), {"J000200"}},
+      {Cue(CueType::Home, 0x1031),
+       {"O000", "O400", "O500", "OC00", "H1031", "R0002", "S0002", "M8000", "L1031", "\\0002"}},
+  };
+  std::vector<CueRecord> show;
+  for (const auto& s : steps) show.push_back(s.cue);
+  const auto count = static_cast<std::uint16_t>(show.size());
+  SoftwareStream stream;
+  RecordingController controller;
+  for (int k = 0; k < count; ++k) {
+    controller.commands.clear();
+    SoftwareEncodeCue(stream, controller, show, count, k);
+    PreSendFreeRate(stream, controller, show, count, k + 1);
+    EXPECT_EQ(controller.commands, steps[static_cast<std::size_t>(k)].commands) << "cue " << k;
+  }
+  EXPECT_TRUE(stream.Mirror == Mirror(0x0002, 0x0002, 0, 0x8000, 0x0002, {{1, 80}}));
+  EXPECT_EQ(stream.LastFreeRate, 5);
+}
+
 TEST(StartSoftwarePlay, SendsTheModelStateSetsTheMirrorAndStartsTheWave) {
   ProjectorModel model;
   model.LampMask = 0x0003;
