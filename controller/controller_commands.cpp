@@ -92,6 +92,14 @@ std::uint8_t SlideForward(std::uint8_t slide, unsigned steps) {
   return static_cast<std::uint8_t>((slide + steps) % SlideRing);
 }
 
+std::uint8_t SlideAfterCue(std::uint8_t slide, const CueRecord& cue) {
+  switch (cue.type()) {
+    case CueType::Back: return SlideBack(slide, cue.Param);
+    case CueType::Next: return SlideForward(slide, cue.Param);
+    default: return cue.Param;
+  }
+}
+
 void SendCommand(ControllerLink& link, std::string_view text) {
   if (!link.ProjectorsActive) return;
   std::array<std::uint8_t, CommandFrameSize> frame{};

@@ -74,6 +74,9 @@ std::string Hex(unsigned v, int digits);
 std::uint8_t SlideBack(std::uint8_t slide, unsigned steps);
 // The ring position `steps` changes after `slide`; always 0..80.
 std::uint8_t SlideForward(std::uint8_t slide, unsigned steps);
+// Where a TRAY, VOLT, ZOOM, BACK or NEXT cue leaves a projector that was at
+// `slide`: BACK and NEXT step on the ring, the others take Param as it is.
+std::uint8_t SlideAfterCue(std::uint8_t slide, const CueRecord& cue);
 
 // The commands of one cue; updates the mirror even while nothing is sent.
 void EncodeCue(ControllerLink& link, const CueRecord& cue);

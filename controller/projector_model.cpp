@@ -88,15 +88,7 @@ void ApplyCue(ProjectorModel& m, const CueRecord& cue, ShowClock& clock) {
     case CueType::Next:
       m.EstbMask &= not_t;
       for (int p = 0; p < ProjectorCount; ++p) {
-        if (!InMask(t, p)) continue;
-        std::uint8_t& s = m.SlideNumber[p];
-        if (cue.type() == CueType::Back) {
-          s = SlideBack(s, cue.Param);
-        } else if (cue.type() == CueType::Next) {
-          s = SlideForward(s, cue.Param);
-        } else {
-          s = cue.Param;
-        }
+        if (InMask(t, p)) m.SlideNumber[p] = SlideAfterCue(m.SlideNumber[p], cue);
       }
       break;
     case CueType::Home:

@@ -89,15 +89,7 @@ void SoftwareEncodeCue(SoftwareStream& stream, SoftwareController& controller,
     case CueType::Back:
     case CueType::Next:
       for (int p = 0; p < ProjectorCount; ++p) {
-        if (!InMask(t, p)) continue;
-        std::uint8_t& s = m.SlideNumber[p];
-        if (cue.type() == CueType::Back) {
-          s = SlideBack(s, cue.Param);
-        } else if (cue.type() == CueType::Next) {
-          s = SlideForward(s, cue.Param);
-        } else {
-          s = cue.Param;
-        }
+        if (InMask(t, p)) m.SlideNumber[p] = SlideAfterCue(m.SlideNumber[p], cue);
       }
       SendSlides(m, controller, t);
       break;

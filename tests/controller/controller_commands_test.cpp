@@ -29,14 +29,7 @@ using test::RecordingTransport;
 ControllerMirror Mirror(std::uint16_t lamp, std::uint16_t snap = 0, std::uint16_t pulse = 0,
                         std::uint16_t relay = 0, std::uint16_t estb = 0,
                         std::vector<std::pair<int, int>> slides = {}) {
-  ControllerMirror m;
-  m.LampMask = lamp;
-  m.SnapMask = snap;
-  m.PulseMask = pulse;
-  m.RelayMask = relay;
-  m.EstbMask = estb;
-  for (auto [p, s] : slides) m.SlideNumber[p] = static_cast<std::uint8_t>(s);
-  return m;
+  return test::MakeMirror<ControllerMirror>(lamp, snap, pulse, relay, estb, std::move(slides));
 }
 
 // Shows control characters so that a failing comparison can be read.

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "show/cue_record.h"
 
@@ -17,6 +19,22 @@ inline CueRecord Cue(CueType type, std::uint16_t target, std::uint8_t param = 0,
   c.Level = level;
   c.Comment.fill(' ');
   return c;
+}
+
+// A controller or software mirror with the given masks and slide
+// positions ({projector, slide} pairs); both kinds share these fields.
+template <class MirrorT>
+MirrorT MakeMirror(std::uint16_t lamp, std::uint16_t snap = 0, std::uint16_t pulse = 0,
+                   std::uint16_t relay = 0, std::uint16_t estb = 0,
+                   std::vector<std::pair<int, int>> slides = {}) {
+  MirrorT m;
+  m.LampMask = lamp;
+  m.SnapMask = snap;
+  m.PulseMask = pulse;
+  m.RelayMask = relay;
+  m.EstbMask = estb;
+  for (auto [p, s] : slides) m.SlideNumber[p] = static_cast<std::uint8_t>(s);
+  return m;
 }
 
 }  // namespace lumora::test

@@ -28,16 +28,9 @@ struct FakeWave : WaveOutputControl {
 };
 
 SoftwareMirror Mirror(std::uint16_t lamp, std::uint16_t snap = 0, std::uint16_t pulse = 0,
-                      std::uint16_t relay = 0, std::uint16_t estb = 0,
-                      std::vector<std::pair<int, int>> slides = {}) {
-  SoftwareMirror m;
-  m.LampMask = lamp;
-  m.SnapMask = snap;
-  m.PulseMask = pulse;
-  m.RelayMask = relay;
-  m.EstbMask = estb;
-  for (auto [p, s] : slides) m.SlideNumber[p] = static_cast<std::uint8_t>(s);
-  return m;
+                        std::uint16_t relay = 0, std::uint16_t estb = 0,
+                        std::vector<std::pair<int, int>> slides = {}) {
+  return test::MakeMirror<SoftwareMirror>(lamp, snap, pulse, relay, estb, std::move(slides));
 }
 
 struct Case {
