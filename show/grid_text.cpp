@@ -72,10 +72,13 @@ std::string LevelText(const CueRecord& r) {
 
 std::string GapText(const CueTable& table, int row) {
   if (row < 0 || row + 1 >= table.CueCount()) return "     ";
-  // Widened: records loaded from a file may hold any time at all.
-  const std::int64_t d = std::int64_t{table[row + 1].Time} - table[row].Time;
+  // A signed 32-bit difference: records loaded from a file may hold any
+  // time, and a difference beyond 32 bits wraps (taken unsigned, where
+  // wrapping is defined).
+  const auto d = static_cast<std::int32_t>(static_cast<std::uint32_t>(table[row + 1].Time) -
+                                           static_cast<std::uint32_t>(table[row].Time));
   if (d >= 2000) return "**.**";
-  return Format("%2.2lld.%2.2lld", static_cast<long long>(d / 20), static_cast<long long>((d % 20) * 5));
+  return Format("%2.2d.%2.2d", d / 20, (d % 20) * 5);
 }
 
 std::string CommentText(const CueRecord& r) {

@@ -104,15 +104,27 @@ TEST(GridText, GapToTheNextCue) {
   }
 }
 
-TEST(GridText, GapOfTimesFarApartDoesNotOverflow) {
-  CueTable t;
-  t[0].Time = INT32_MIN;
-  t[1].Time = INT32_MAX;
-  t.SetCueCount(2);
-  EXPECT_EQ(CellText(t, 0, GapColumn, false), "**.**");
-  t[0].Time = INT32_MAX;
-  t[1].Time = INT32_MIN;
-  EXPECT_EQ(CellText(t, 0, GapColumn, false), "-214748364.-75");
+TEST(GridText, GapOfOutOfRangeTimesIsTheir32BitDifference) {
+  // Files may hold any time; the difference is taken in signed 32 bits, so
+  // one too large for them wraps around instead of growing.
+  struct Case {
+    std::int32_t t0, t1;
+    const char* text;
+  };
+  const Case cases[] = {
+      {INT32_MIN, INT32_MAX, "00.-05"},            // wraps to -1
+      {INT32_MAX, INT32_MIN, "00.05"},             // wraps to 1
+      {-1000000000, 1500000000, "-89748364.-80"},  // wraps below zero
+      {0, INT32_MAX, "**.**"},
+      {0, INT32_MIN, "-107374182.-40"},
+  };
+  for (const auto& c : cases) {
+    CueTable t;
+    t[0].Time = c.t0;
+    t[1].Time = c.t1;
+    t.SetCueCount(2);
+    EXPECT_EQ(CellText(t, 0, GapColumn, false), c.text) << c.t0 << " " << c.t1;
+  }
 }
 
 TEST(GridText, MarksLineNumberAndComment) {
