@@ -56,13 +56,17 @@ void CueTable::InsertCue(std::uint16_t r) {
   // At the entry row the midpoint rule would use the blank entry row's
   // time as the following time and fall below the previous cue; the new
   // cue takes the previous cue's time instead.
-  const std::int64_t following = r < oldCount ? records_[r].Time : (r > 0 ? records_[r - 1].Time : 0);
-  const std::int64_t previous = r > 0 ? records_[r - 1].Time : 0;
+  const std::int32_t following = r < oldCount ? records_[r].Time : (r > 0 ? records_[r - 1].Time : 0);
+  const std::int32_t previous = r > 0 ? records_[r - 1].Time : 0;
   MoveCues(r, oldCount, static_cast<std::uint16_t>(r + 1));
   SetCueCount(static_cast<std::uint16_t>(oldCount + 1));
   CueRecord cue = BlankCue();
-  // Widened so that out-of-range times loaded from a file cannot overflow.
-  cue.Time = static_cast<std::int32_t>((following + previous) / 2);
+  // A signed 32-bit midpoint: the sum of out-of-range times loaded from a
+  // file wraps (added unsigned, where wrapping is defined), and the
+  // division truncates toward zero.
+  const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(following) +
+                                             static_cast<std::uint32_t>(previous));
+  cue.Time = sum / 2;
   records_[r] = cue;
   modified_ = true;
   NotifyRowsChanged(r, count_);

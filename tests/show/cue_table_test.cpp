@@ -107,6 +107,10 @@ TEST_F(CueTableTest, InsertCue) {
       {"before the first cue", {81, 90}, 0, {40, 81, 90}},
       {"at the entry row", {10, 70}, 2, {10, 70, 70}},
       {"entry row of an empty show", {}, 0, {0}},
+      {"negative midpoint truncates toward zero", {-3, 10}, 0, {-1, -3, 10}},
+      // Times loaded from a file may be out of range: the sum is a signed
+      // 32-bit one and wraps.
+      {"sum beyond 32 bits", {2000000000, 2000000000}, 1, {2000000000, -147483648, 2000000000}},
   };
   for (const auto& c : cases) {
     CueTable t;
