@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "controller/transmit_drain.h"
+#include "lmrtime/lmrtime.h"
 #include "controller/transport.h"
 
 namespace lumora {
@@ -49,22 +50,38 @@ std::int32_t LocalPacingClock::ReadCounter() {
   return static_cast<std::int32_t>((NowUs() - startUs_) / 10000);
 }
 
+bool LmrtimePacingClock::Start() {
+  SETCLKON(0);
+  SETTIMECODE(0);
+  SETCLKON(1);
+  std::int64_t until = NowUs() + 1'000'000;
+  while (READTIMECODE() < 1) {
+    if (NowUs() > until) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
+  }
+  // The counter reached 1 at most one poll ago.
+  oneUs_ = NowUs();
+  return true;
+}
+
+std::int32_t LmrtimePacingClock::ReadCounter() { return READTIMECODE(); }
+
 std::vector<CueRecord> MakePacingShow(int count, std::int32_t first_step, std::int32_t span_steps,
-                                      unsigned seed) {
+                                      unsigned seed, bool free_rates) {
   std::mt19937 rng(seed);
-  std::uniform_int_distribution<std::int32_t> when(first_step, first_step + span_steps);
-  std::vector<std::int32_t> times(static_cast<std::size_t>(count));
-  for (auto& t : times) t = when(rng);
-  std::sort(times.begin(), times.end());
+  // Even slots with a random place inside each, so that cues keep apart
+  // by at least two thirds of a slot.
+  const std::int32_t slot = std::max<std::int32_t>(1, span_steps / std::max(count, 1));
   const CueType types[] = {CueType::Altn, CueType::Diss, CueType::Fade,
                            CueType::Tray, CueType::Snap, CueType::Rel};
   std::vector<CueRecord> records(static_cast<std::size_t>(count) + 1);
   for (int i = 0; i < count; ++i) {
     CueRecord& r = records[static_cast<std::size_t>(i)];
-    r.Time = times[static_cast<std::size_t>(i)];
+    r.Time = first_step + i * slot + static_cast<std::int32_t>(rng() % static_cast<unsigned>(slot / 3 + 1));
     r.Type = static_cast<std::uint8_t>(types[rng() % 6]);
     r.Target = static_cast<std::uint16_t>(1u << (rng() % 4));
-    r.Param = static_cast<std::uint8_t>(rng() % 2 == 0 ? 2 : 5);  // 5 needs the N command first
+    // Rate 5 (2.5 s) has no code of its own: the N command goes first.
+    r.Param = static_cast<std::uint8_t>(free_rates && rng() % 2 == 0 ? 5 : 2);
     r.Level = static_cast<std::uint8_t>(1 + rng() % 10);
   }
   return records;

@@ -37,10 +37,11 @@ class LocalPacingClock final : public PacingClock {
 };
 
 // count cues, spread over span_steps ShowTime steps from first_step on,
-// drawn from a fixed seed; one ALTN, DISS, FADE, TRAY, SNAP or REL each.
+// drawn from a fixed seed; one ALTN, DISS, FADE, TRAY, SNAP or REL each,
+// which makes one command, or two for some with free_rates (N first).
 // The last record is the blank entry row.
 std::vector<CueRecord> MakePacingShow(int count, std::int32_t first_step, std::int32_t span_steps,
-                                      unsigned seed);
+                                      unsigned seed, bool free_rates);
 
 // The command texts (without CR, NULs and empty lines dropped) each cue
 // produces, in order, from a zero mirror.
@@ -67,5 +68,23 @@ struct Lateness {
 // before the first one expected).
 Lateness MeasureLateness(const std::vector<LoggedCr>& log, const std::vector<CueRecord>& records,
                          const std::vector<std::vector<std::string>>& expected, PacingClock& clock);
+
+}  // namespace lumora
+
+namespace lumora {
+
+// The LMRTIME counter, with the moment it passed 1 taken as the origin:
+// its ticks follow absolute 10 ms deadlines from there. Start switches
+// the clock on from 0; the card port must be set and the timer running.
+class LmrtimePacingClock final : public PacingClock {
+ public:
+  // False when the counter did not move within a second.
+  bool Start();
+  std::int32_t ReadCounter() override;
+  std::int64_t MicrosAt(std::int32_t counter) override { return oneUs_ + (counter - 1) * std::int64_t{10000}; }
+
+ private:
+  std::int64_t oneUs_ = 0;
+};
 
 }  // namespace lumora

@@ -5,3 +5,7 @@ lumora_gtest(ctlsim_pty_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ctlsim_pty_test.cpp
   LIBS lumora_ctlsim_process lumora_pacing_run lumora_transport)
 add_dependencies(ctlsim_pty_test lumora-ctlsim)
+lumora_gtest(ctlsim_card_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ctlsim_card_test.cpp
+  LIBS lumora_pacing_run lumora_card_transport lumora_transport_select lumora_ctlsim_core lmrportio)
+add_dependencies(ctlsim_card_test vexio_drv)

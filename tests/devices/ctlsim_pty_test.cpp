@@ -96,9 +96,9 @@ TEST(CtlsimPty, PacedCuesArriveInOrderAtTheirTimes) {
   link.ProjectorsActive = true;
   link.Transport = &transport;
 
-  // Twelve cues between 1 s and 5 s, some sharing a time step.
+  // Twelve cues between 1 s and 5 s, some with two commands.
   const int count = 12;
-  std::vector<CueRecord> show = MakePacingShow(count, 20, 80, 7);
+  std::vector<CueRecord> show = MakePacingShow(count, 20, 80, 7, true);
   auto expected = ExpectedCommands(show, count);
   LocalPacingClock clock;
   ASSERT_TRUE(RunPacedDispatch(link, SerialPacing, show, count, clock, 10000));

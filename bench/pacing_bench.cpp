@@ -1,0 +1,170 @@
+// How close to its cue's moment each command's CR reaches the controller,
+// when a show is paced out by the Play-mode dispatch: over the serial line
+// to lumora-ctlsim on a pty, and through the simulated VEXIO card to a
+// lumora-ctlsim in this process. The show clock is liblmrtime's counter in
+// both runs; a command's lateness is the time its CR arrived (as the
+// stand-in logged it) less the moment the counter reached its cue's time.
+//
+//   pacing_bench [--cues N] [--seconds S] [--only serial|card]
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "bench/pacing_run.h"
+#include "controller/card_transport.h"
+#include "controller/serial_transport.h"
+#include "devices/ctlsim_card_link.h"
+#include "devices/ctlsim_process.h"
+#include "lmrtime/lmrtime.h"
+#include "platform/portio.h"
+#include "platform/serial_port.h"
+#include "shell/transport_selection.h"
+
+namespace lumora {
+namespace {
+
+constexpr std::uint16_t CardBase = 0x370;
+
+struct Options {
+  int cues = 240;
+  int seconds = 60;
+  std::string only;
+};
+
+double Ms(std::int64_t us) { return static_cast<double>(us) / 1000.0; }
+
+void Report(const char* name, const Lateness& late, int cues) {
+  if (!late.Mismatch.empty()) std::printf("%s: MISMATCH: %s\n", name, late.Mismatch.c_str());
+  if (late.Us.empty()) {
+    std::printf("%s: no commands measured\n", name);
+    return;
+  }
+  std::vector<std::int64_t> v = late.Us;
+  std::sort(v.begin(), v.end());
+  auto at = [&](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)]; };
+  std::printf("%-7s cues %4d  commands %4zu  lateness ms: median %6.2f  p99 %6.2f  min %6.2f  max %6.2f\n",
+              name, cues, v.size(), Ms(at(0.5)), Ms(at(0.99)), Ms(v.front()), Ms(v.back()));
+}
+
+std::string LogPath(const char* name) {
+  return "/tmp/lumora_pacing_" + std::to_string(getpid()) + "_" + name + ".log";
+}
+
+// Cues start two seconds into the clock, so that the first ones are queued
+// with their full filler, and spread over the given seconds.
+std::vector<CueRecord> Show(const Options& o) { return MakePacingShow(o.cues, 40, o.seconds * 20, 20260101, false); }
+
+bool RunSerial(const Options& o) {
+  std::string log = LogPath("serial");
+  CtlsimProcess sim;
+  if (!sim.Start(CtlsimBesideThisProgram(), {"--log", log}, 10000)) {
+    std::printf("serial: %s\n", sim.error().c_str());
+    return false;
+  }
+  SerialPort port;
+  if (!port.Open(sim.ptyPath())) {
+    std::printf("serial: cannot open %s: %s\n", sim.ptyPath().c_str(), port.errorText().c_str());
+    return false;
+  }
+  SerialTransport transport(port);
+  ControllerLink link;
+  link.ProjectorsActive = true;
+  link.Transport = &transport;
+
+  // The counter moves only with a card port set; the empty bus stands in
+  // for the card.
+  SelectPortIo(PortIoSettings{});
+  INITLMRTIME(1);
+  SETVEXIOADR(CardBase);
+  MAKE10MSTIMER();
+  LmrtimePacingClock clock;
+  if (!clock.Start()) {
+    std::printf("serial: the LMRTIME clock does not run\n");
+    return false;
+  }
+  auto show = Show(o);
+  auto expected = ExpectedCommands(show, o.cues);
+  bool drained = RunPacedDispatch(link, SerialPacing, show, o.cues, clock, 10000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  KILLLMRTIME();
+  port.Close();
+  sim.Stop();
+  if (!drained) std::printf("serial: the queue did not drain\n");
+  Report("serial", MeasureLateness(ReadCtlsimLog(log), show, expected, clock), o.cues);
+  std::remove(log.c_str());
+  return true;
+}
+
+bool RunCard(const Options& o) {
+  std::string log = LogPath("card");
+  std::FILE* logFile = std::fopen(log.c_str(), "w");
+  auto runner = std::make_shared<ControllerSimRunner>(CtlsimConfig{}, -1, logFile);
+  runner->Start();
+  SetInternalCardController(std::make_shared<CtlsimCardLink>(runner));
+  PortIoSettings io;
+  io.backend = PortIoBackend::Simulated;
+  io.card.address = CardBase;
+  io.card.controller = "internal";
+  SelectPortIo(io);
+  std::uint16_t number = ReadVexioCardNumber(ProcessPortBus(), 0);
+  if (number == NoVexioCard || !LoadVexioDriver(ProcessPortBus(), 0, DefaultVexioDriverPath(), 1000)) {
+    std::printf("card: the simulated card did not start (number %u, driver %s)\n", number,
+                DefaultVexioDriverPath().c_str());
+    return false;
+  }
+  INITLMRTIME(1);
+  SETVEXIOADR(CardBase);
+  MAKE10MSTIMER();
+  LmrtimePacingClock clock;
+  if (!clock.Start()) {
+    std::printf("card: the LMRTIME clock does not run\n");
+    return false;
+  }
+  CardTransport transport;
+  ControllerLink link;
+  link.ProjectorsActive = true;
+  link.Transport = &transport;
+  auto show = Show(o);
+  auto expected = ExpectedCommands(show, o.cues);
+  bool drained = RunPacedDispatch(link, CardPacing, show, o.cues, clock, 10000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  KILLLMRTIME();
+  SelectPortIo(PortIoSettings{});
+  SetInternalCardController(nullptr);
+  runner->Stop();
+  std::fclose(logFile);
+  if (!drained) std::printf("card: the ring did not drain\n");
+  Report("card", MeasureLateness(ReadCtlsimLog(log), show, expected, clock), o.cues);
+  std::remove(log.c_str());
+  return true;
+}
+
+}  // namespace
+}  // namespace lumora
+
+int main(int argc, char** argv) {
+  lumora::Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--cues" && i + 1 < argc) {
+      o.cues = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--seconds" && i + 1 < argc) {
+      o.seconds = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--only" && i + 1 < argc) {
+      o.only = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: pacing_bench [--cues N] [--seconds S] [--only serial|card]\n");
+      return 2;
+    }
+  }
+  std::printf("pacing: %d cues over %d s, dispatch every 200 ms, 3 s look-ahead\n", o.cues, o.seconds);
+  bool ok = true;
+  if (o.only.empty() || o.only == "serial") ok = lumora::RunSerial(o) && ok;
+  if (o.only.empty() || o.only == "card") ok = lumora::RunCard(o) && ok;
+  return ok ? 0 : 1;
+}
