@@ -151,11 +151,14 @@ bool FileCommands::SaveShow(const std::string& name, bool markedOnly) {
   return true;
 }
 
-std::string FileCommands::WriteRecovery() {
+std::string FileCommands::WriteRecovery(std::string* reason) {
   if (!table_.Modified()) return {};
   std::string rec = RecoveryPathFor(files_.CurrentFileName);
-  std::string reason;
-  if (!ReplaceFileDurably(rec, ShowBytes(table_, false), std::string{}, &reason)) return {};
+  std::string why;
+  if (!ReplaceFileDurably(rec, ShowBytes(table_, false), std::string{}, &why)) {
+    if (reason) *reason = rec + ": " + why;
+    return {};
+  }
   return rec;
 }
 

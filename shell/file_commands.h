@@ -56,8 +56,8 @@ class FileCommands {
 
   // Keeps unsaved changes beside the show (for an end from outside).
   // Returns the path written, or empty when nothing was to be kept or the
-  // write failed.
-  std::string WriteRecovery();
+  // write failed (then reason says why).
+  std::string WriteRecovery(std::string* reason = nullptr);
 
  private:
   bool InPlayMode() const { return inPlayMode && inPlayMode(); }

@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QTranslator>
+#include <cstdio>
 
 #include "controller/controller_commands.h"
 #include "editor/cue_grid.h"
@@ -286,7 +287,16 @@ void ShellProgram::EntryPrismaClick() {
 
 void ShellProgram::EndFromOutside(int /*signal*/) {
   if (shutDown_) return;
-  if (commands_) commands_->WriteRecovery();
+  if (commands_ && table_.Modified()) {
+    std::string reason;
+    std::string kept = commands_->WriteRecovery(&reason);
+    // Nobody may be there to read a box now; the terminal or the journal is.
+    if (kept.empty()) {
+      std::fprintf(stderr, "lmr32: the unsaved changes could not be kept: %s\n", reason.c_str());
+    } else {
+      std::fprintf(stderr, "lmr32: unsaved changes kept in %s\n", kept.c_str());
+    }
+  }
   // The changes are kept, so the normal close asks nothing.
   table_.SetModified(false);
   form_->close();
