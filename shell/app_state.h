@@ -20,7 +20,6 @@ struct RestoreBounds {
 
 struct ShellState {
   UiLanguage Language = UiLanguage::English;
-  std::string LastHardwareText;  // what the about box shows
   RestoreBounds Restore;
   std::int32_t CadenzFrequency = 44100;
   std::array<std::uint8_t, 4001> FillerBuffer{};  // zero bytes the dispatcher sends as pacing

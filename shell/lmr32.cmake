@@ -21,8 +21,14 @@ if(LUMORA_UI)
     ${CMAKE_CURRENT_LIST_DIR}/shell_program.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_program.h)
   target_link_libraries(lumora_shell_ui PUBLIC lumora_shell_core lumora_editor_grid lumora_platform_qt lumora_controller
-                        Qt6::Widgets)
+                        lumora_transport Qt6::Widgets)
+
+  # The transport choice wired into start-up and shutdown (its library
+  # comes from the transport fragment of this folder).
+  add_library(lumora_shell_transport STATIC ${CMAKE_CURRENT_LIST_DIR}/program_transport.cpp)
+  target_link_libraries(lumora_shell_transport PUBLIC lumora_shell_core lumora_controller lumora_transport_select
+                        Qt6::Core)
 
   add_executable(lmr32 ${CMAKE_CURRENT_LIST_DIR}/lmr32_main.cpp)
-  target_link_libraries(lmr32 PRIVATE lumora_shell_ui lmrtime)
+  target_link_libraries(lmr32 PRIVATE lumora_shell_ui lumora_shell_transport lmrtime)
 endif()

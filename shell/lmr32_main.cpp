@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "shell/main_form.h"
 #include "shell/settings_folder.h"
 #include "shell/shell_program.h"
+#include "shell/program_transport.h"
 
 namespace {
 
@@ -71,11 +73,21 @@ int main(int argc, char** argv) {
 
   lumora::ShellState state;
   lumora::Settings settings;
-  lumora::ControllerLink link;  // no transport until the transport choice is part of the program
+  lumora::ControllerLink link;
+  lumora::HardwareIdentity hardware;
+  lumora::ShellProgram* running = nullptr;
   lumora::ProgramSetup setup;
   setup.settingsFolder = settingsFolder;
   setup.arguments = arguments;
   setup.link = &link;
+  setup.hardware = &hardware;
+  lumora::ProgramTransport transport;
+  if (!dumpGrid) {  // printing the grid needs no controller
+    transport.Install(setup.hooks, link, hardware,
+                      {settings.VexioActive, settings.VexioAddressIndex, settings.ComPort},
+                      [&running]() -> lumora::MessageBoxService& { return running->Messages(); },
+                      [&state] { return state.Language; });
+  }
   setup.hooks.InitTimerLibrary = [] { INITLMRTIME(1); };
   setup.hooks.ConfigurationRead = [&settings](bool fileValid) {
     if (fileValid) SETCLKON(0);
@@ -84,6 +96,7 @@ int main(int argc, char** argv) {
   setup.hooks.StartTenMsTimer = [] { MAKE10MSTIMER(); };
   setup.hooks.KillTimerLibrary = [] { KILLLMRTIME(); };
   lumora::ShellProgram program(state, settings, setup);
+  running = &program;
   program.Start();
   if (dumpGrid) {
     DumpGrid(program);

@@ -34,6 +34,7 @@ constexpr const char* kClockSourceNames[4] = {"TC ext", "TC int", "WAVE", "caden
 
 ShellProgram::ShellProgram(ShellState& state, Settings& settings, ProgramSetup setup)
     : state_(state), settings_(settings), setup_(std::move(setup)) {
+  hardware_ = setup_.hardware ? setup_.hardware : &ownHardware_;
   state_.Arguments = setup_.arguments;
   form_ = std::make_unique<TMainForm>(state_);
   model_ = new CueGridModel(
@@ -64,7 +65,7 @@ bool ShellProgram::Start() {
 
 void ShellProgram::ChooseLanguage() {
   state_.Language = UiLanguageFromEnvironment();
-  state_.LastHardwareText = Pick(state_.Language, NoHardwareText);
+  hardware_->LastHardwareText = NoHardwareText(state_.Language);
   qtTexts_ = std::make_unique<QTranslator>();
   if (LoadQtTranslations(*qtTexts_, state_.Language)) QCoreApplication::installTranslator(qtTexts_.get());
   if (setup_.messages == nullptr) {
@@ -264,7 +265,7 @@ void ShellProgram::BringToFront() {
 void ShellProgram::InfoClick() {
   if (state_.PlayMode) return;
   if (!about_) about_ = std::make_unique<TAboutBox>(state_.Language, form_.get());
-  about_->ShowWith(state_.LastHardwareText);
+  about_->ShowWith(hardware_->LastHardwareText);
 }
 
 void ShellProgram::ShowHelp() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "controller/hardware_identity.h"
 #include "platform/ui_services.h"
 #include "shell/app_state.h"
 #include "shell/file_commands.h"
@@ -38,6 +39,8 @@ struct ProgramSetup {
   // The controller command path; its mirror gives the slide numbers shown
   // under the projectors. nullptr: all slides at 0.
   const ControllerLink* link = nullptr;
+  // What was last detected, for the about box. nullptr: the program's own.
+  HardwareIdentity* hardware = nullptr;
 };
 
 class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps, public FileCommandsView {
@@ -54,6 +57,11 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   FileCommands& Commands() { return *commands_; }
   CueGridModel& GridModel() { return *model_; }
   HelpViewer* Help() const { return help_.get(); }
+  HardwareIdentity& Hardware() { return *hardware_; }
+  // The message boxes of the program (for the subsystems' own messages).
+  MessageBoxService& Messages() { return *messages_; }
+  // True once shutdown has run (the program is to end).
+  bool HasShutDown() const { return shutDown_; }
   QString PlacementFile() const;
 
   // SIGTERM or SIGINT: no question, nothing lost. Unsaved changes go to
@@ -112,6 +120,8 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   Settings& settings_;
   ProgramSetup setup_;
   CueTable table_;
+  HardwareIdentity ownHardware_;
+  HardwareIdentity* hardware_ = nullptr;
   ShowDocument files_;
   std::unique_ptr<MessageBoxService> ownMessages_;
   std::unique_ptr<FileDialogService> ownDialogs_;

@@ -65,8 +65,4 @@ inline constexpr const char* BackupFilter = "Backup Files(*.BAK)|*.BAK";
 inline constexpr const char* SaveFilter = "Lumora Dateien(*.LMR)|*.LMR";
 }  // namespace dlg
 
-// The text the about box shows until hardware is detected.
-inline constexpr LanguageText NoHardwareText{"< no Hardware present >", "< no Hardware present >",
-                                             "< geen hardware aanwezig >"};
-
 }  // namespace lumora

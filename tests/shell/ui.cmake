@@ -4,7 +4,7 @@ if(LUMORA_UI)
             ${CMAKE_CURRENT_LIST_DIR}/ui_file_commands_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ui_processes_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ui_grid_dump_test.cpp
-    LIBS lumora_shell_ui lumora_ui_fakes Qt6::Test
+    LIBS lumora_shell_ui lumora_shell_transport lumora_ui_fakes Qt6::Test
     LABELS ui
     ENV QT_QPA_PLATFORM=offscreen)
   target_compile_definitions(ui_shell_test PRIVATE LMR32_PATH="$<TARGET_FILE:lmr32>"

@@ -180,7 +180,7 @@ TEST_F(MainWindowTest, ThePlacementIsSavedAtShutdownAndRestoredAtStart) {
 
 TEST_F(MainWindowTest, TheAboutBoxShowsTheLastHardware) {
   ShellProgram& p = Start();
-  EXPECT_EQ(state_.LastHardwareText, "< no Hardware present >");
+  EXPECT_EQ(p.Hardware().LastHardwareText, "< no Hardware present >");
   auto* info = p.Form().Button("BtnInfo");
   QTimer::singleShot(0, [] {
     auto* box = QApplication::activeModalWidget();

@@ -7,8 +7,11 @@
 #include <QProcess>
 #include <QTableView>
 #include <QThread>
+#include <QToolButton>
 #include <QTimer>
 #include <csignal>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,9 +137,31 @@ TEST_F(ProcessTest, SigtermKeepsTheEditAndTheNextOpenOffersIt) {
   EXPECT_FALSE(std::filesystem::exists(RecoveryPathFor(show)));
 }
 
+// A pseudo terminal whose far end stands for a COM port.
+struct Pty {
+  int master = -1;
+  std::string slave;
+  Pty() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0) slave = ::ptsname(master);
+  }
+  ~Pty() {
+    if (master >= 0) ::close(master);
+  }
+};
+
 TEST_F(ProcessTest, Lmr32EndsOnSigtermAndSigintLikeAClose) {
+  // Both COM ports are ptys, so the transport choice finds one at once.
+  Pty com1, com2;
+  ASSERT_FALSE(com1.slave.empty());
+  ASSERT_FALSE(com2.slave.empty());
   for (int sig : {SIGTERM, SIGINT}) {
-    QFile::remove(home_.path() + QStringLiteral("/lumora.ini"));
+    QString iniPath = home_.path() + QStringLiteral("/lumora.ini");
+    {
+      QFile ini(iniPath);
+      ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ini.write(QByteArray("[Ports]\nCOM1=") + com1.slave.c_str() + "\nCOM2=" + com2.slave.c_str() + "\n");
+    }
     QProcess lmr32;
     lmr32.setProcessEnvironment(Env(home_.path()));
     lmr32.start(QStringLiteral(LMR32_PATH), {});
@@ -154,9 +179,70 @@ TEST_F(ProcessTest, Lmr32EndsOnSigtermAndSigintLikeAClose) {
     std::printf("lmr32 ended %lld ms after signal %d\n", static_cast<long long>(clock.elapsed()), sig);
     EXPECT_EQ(lmr32.exitStatus(), QProcess::NormalExit) << sig;
     EXPECT_EQ(lmr32.exitCode(), 0) << sig;
-    // Shutdown ran: the placement was saved.
-    EXPECT_TRUE(QFile::exists(home_.path() + QStringLiteral("/lumora.ini"))) << sig;
+    // Shutdown ran: the placement was saved beside the ports.
+    QFile ini(iniPath);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QByteArray text = ini.readAll();
+    EXPECT_TRUE(text.contains("PlaceNormPosR=")) << sig << text.toStdString();
+    EXPECT_TRUE(text.contains(com1.slave.c_str())) << sig;
   }
+}
+
+}  // namespace
+}  // namespace lumora::test
+
+#include "controller/controller_commands.h"
+#include "shell/program_transport.h"
+
+namespace lumora::test {
+namespace {
+
+class TransportStepTest : public UiTest {
+ protected:
+  ShellProgram& StartWithTransport(const std::string& com1, const std::string& com2) {
+    QFile ini(home_.path() + QStringLiteral("/lumora.ini"));
+    EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QByteArray("[Ports]\nCOM1=") + com1.c_str() + "\nCOM2=" + com2.c_str() + "\n");
+    ini.close();
+    ProgramSetup setup;
+    setup.settingsFolder = home_.path();
+    setup.messages = &boxes_;
+    setup.dialogs = &dialogs_;
+    setup.link = &link_;
+    transport_.Install(setup.hooks, link_, hardware_, {settings_.VexioActive, settings_.VexioAddressIndex, settings_.ComPort},
+                       [this]() -> MessageBoxService& { return boxes_; }, [this] { return state_.Language; });
+    setup.hardware = &hardware_;
+    program_ = std::make_unique<ShellProgram>(state_, settings_, setup);
+    program_->Start();
+    return *program_;
+  }
+  ControllerLink link_;
+  HardwareIdentity hardware_;
+  ProgramTransport transport_;
+};
+
+TEST_F(TransportStepTest, WithoutAPortTheProgramIsEditOnlyAfterTheMessage) {
+  ShellProgram& p = StartWithTransport(Path("no-com1"), Path("no-com2"));
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_EQ(boxes_.Shown()[0].kind, MsgKind::Error);
+  EXPECT_EQ(boxes_.Shown()[0].text, "COM1 and COM2 not available!\rOnly working in Edit-Mode is possible");
+  for (const char* b : {"BtnSync", "BtnPlay", "BtnEdit"}) EXPECT_FALSE(p.Form().Button(b)->isEnabled()) << b;
+  EXPECT_EQ(link_.Transport, nullptr);
+}
+
+TEST_F(TransportStepTest, AFreePortIsTakenAndClosedAtTheEnd) {
+  Pty com2;
+  ASSERT_FALSE(com2.slave.empty());
+  // COM1 is configured but missing: the port-busy message names it first.
+  ShellProgram& p = StartWithTransport(Path("no-com1"), com2.slave);
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_EQ(boxes_.Shown()[0].text,
+            "Port COM1 not available.\rNow, Port COM2 is in use.\rPlease Correct Option-Settings.");
+  EXPECT_EQ(settings_.ComPort, 1);
+  for (const char* b : {"BtnSync", "BtnPlay", "BtnEdit"}) EXPECT_TRUE(p.Form().Button(b)->isEnabled()) << b;
+  ASSERT_NE(link_.Transport, nullptr);
+  EXPECT_TRUE(p.Form().close());
+  EXPECT_EQ(link_.Transport, nullptr);
 }
 
 }  // namespace

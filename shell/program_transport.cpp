@@ -1,0 +1,45 @@
+#include "shell/program_transport.h"
+
+#include <QCoreApplication>
+
+#include "controller/controller_commands.h"
+#include "shell/transport_selection.h"
+
+namespace lumora {
+
+struct ProgramTransport::Impl {
+  ControllerConnection connection;
+  TransportSettings settings;
+  std::unique_ptr<TransportEnvironment> env;
+};
+
+ProgramTransport::ProgramTransport() : impl_(std::make_unique<Impl>()) {}
+ProgramTransport::~ProgramTransport() = default;
+
+void ProgramTransport::Install(SubsystemHooks& hooks, ControllerLink& link, HardwareIdentity& hardware,
+                               TransportChoice choice, std::function<MessageBoxService&()> messages,
+                               std::function<UiLanguage()> language) {
+  Impl* d = impl_.get();
+  hooks.SelectTransport = [d, &link, &hardware, choice, messages, language] {
+    d->env = std::make_unique<TransportEnvironment>(TransportEnvironment{
+        messages(), language(), ProcessPortBus(), ReadSerialPortPaths(), DefaultVexioDriverPath(),
+        // Window messages, but not the termination signal: that is handled
+        // once start-up is through.
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers); }});
+    d->settings = {choice.VexioActive, choice.VexioAddressIndex, choice.ComPort};
+    bool available = SelectPort(d->settings, hardware, *d->env, d->connection);
+    choice.VexioActive = d->settings.VexioActive;
+    choice.ComPort = d->settings.ComPort;
+    link.Transport = d->connection.Transport;
+    return available;
+  };
+  hooks.ReleaseControllerIfActive = [d, &link] {
+    if (link.ProjectorsActive && d->connection.Drain) ReleaseController(link, *d->connection.Drain);
+  };
+  hooks.CloseTransport = [d, &link] {
+    if (d->env) CloseTransport(d->settings, *d->env, d->connection);
+    link.Transport = nullptr;
+  };
+}
+
+}  // namespace lumora

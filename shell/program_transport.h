@@ -1,0 +1,42 @@
+// The transport to the controller as the program's start-up and shutdown
+// use it: the choice at start (card, COM port or edit-only), the release
+// of the controller and the close at the end. Kept apart from the rest of
+// the entry so that the transport's headers meet no others.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/ui_services.h"
+#include "shell/startup.h"
+#include "show/ui_language.h"
+
+namespace lumora {
+
+struct ControllerLink;
+struct HardwareIdentity;
+
+// The settings the choice reads and may change (the card is dropped when
+// it does not answer, the COM port switches when the configured one is busy).
+struct TransportChoice {
+  bool& VexioActive;
+  std::uint8_t& VexioAddressIndex;
+  std::uint8_t& ComPort;
+};
+
+class ProgramTransport {
+ public:
+  ProgramTransport();
+  ~ProgramTransport();
+  // Fills the transport's steps of hooks. messages and language are asked
+  // when the choice runs (start-up has chosen the language by then).
+  void Install(SubsystemHooks& hooks, ControllerLink& link, HardwareIdentity& hardware, TransportChoice choice,
+               std::function<MessageBoxService&()> messages, std::function<UiLanguage()> language);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lumora
