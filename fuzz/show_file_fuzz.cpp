@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<CueRecord> records;
     const BlockReadStatus status = ParseBlockBytes(data, size, size, cueCount, records);
     if (status != BlockReadStatus::Ok && !records.empty()) std::abort();
-    if (cueCount + records.size() >= MaxCueCount) std::abort();
+    // Records that are read must fit; a file of no cue records (shorter
+    // than its header, too) is no reason to refuse, even behind a full table.
+    if (!records.empty() && cueCount + records.size() >= MaxCueCount) std::abort();
   }
   return 0;
 }
