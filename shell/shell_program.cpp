@@ -57,6 +57,8 @@ QString ShellProgram::PlacementFile() const { return setup_.settingsFolder + QSt
 
 bool ShellProgram::Start() {
   bool ok = RunStartup(*this);
+  // The forms that follow the main window are made once and kept.
+  about_ = std::make_unique<TAboutBox>(state_.Language, form_.get());
   WireCommands();
   return ok;
 }
@@ -264,7 +266,6 @@ void ShellProgram::BringToFront() {
 
 void ShellProgram::InfoClick() {
   if (state_.PlayMode) return;
-  if (!about_) about_ = std::make_unique<TAboutBox>(state_.Language, form_.get());
   about_->ShowWith(hardware_->LastHardwareText);
 }
 
