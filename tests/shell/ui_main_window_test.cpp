@@ -92,6 +92,8 @@ struct LanguageCase {
   const char* backupEntry;
   const char* openHint;
   const char* source;
+  const char* hardTitle;
+  const char* noHardware;
 };
 
 void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.locale; }
@@ -101,7 +103,8 @@ class LanguageTest : public UiTest, public ::testing::WithParamInterface<Languag
 TEST_P(LanguageTest, CaptionsAndHintsFollowTheLocale) {
   const LanguageCase& c = GetParam();
   qputenv("LC_ALL", c.locale);
-  TMainForm& f = Start().Form();
+  ShellProgram& p = Start();
+  TMainForm& f = p.Form();
   EXPECT_EQ(Text(f, "MenuDatei"), QString::fromUtf8(c.fileMenu));
   EXPECT_EQ(Text(f, "MenuBlock"), QString::fromUtf8(c.blockMenu));
   EXPECT_EQ(Text(f, "MenuTool"), QStringLiteral("  Tools  "));
@@ -113,17 +116,19 @@ TEST_P(LanguageTest, CaptionsAndHintsFollowTheLocale) {
   EXPECT_EQ(f.Button("ExitBtn")->toolTip(), QStringLiteral("Exit Lumora"));
   EXPECT_EQ(Text(f, "Source"), QString::fromUtf8(c.source));
   EXPECT_EQ(f.findChild<QLabel*>(QStringLiteral("CueanzBar"))->toolTip(), QStringLiteral("Anzahl Cues"));
+  EXPECT_EQ(Text(f, "LblHardTitle"), QString::fromUtf8(c.hardTitle));
+  EXPECT_EQ(p.Hardware().LastHardwareText, c.noHardware);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ThreeLanguages, LanguageTest,
     ::testing::Values(
         LanguageCase{"de_DE.UTF-8", "  Datei  ", "  Blockfunktionen  ", "E", "&Datei öffnen",
-                     "Backup Datei laden...", "Laden", "Clk Source:"},
+                     "Backup Datei laden...", "Laden", "Clk Source:", "Last Hardware detected :", "< no Hardware present >"},
         LanguageCase{"en_US.UTF-8", "  File  ", "  Block Functions  ", "O", "Open file", "Open backup file...",
-                     "Open", "Clk Source:"},
+                     "Open", "Clk Source:", "Last Hardware detected :", "< no Hardware present >"},
         LanguageCase{"nl_NL.UTF-8", "  Bestand  ", "  Blokfunkties  ", "I", "bestand Openen",
-                     "Reservekopie openen", "Openen", "Klok-bron:"}),
+                     "Reservekopie openen", "Openen", "Klok-bron:", "Laatst gedetecteerd:", "< geen hardware aanwezig >"}),
     [](const auto& param) { return std::string(param.param.locale).substr(0, 2); });
 
 TEST_F(MainWindowTest, TheResizeRuleSharesTheExtraWidthAndSpacesTheGauges) {
