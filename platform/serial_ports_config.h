@@ -20,10 +20,8 @@ struct SerialPortPaths {
   const std::string& ForPort(int port) const { return port == 2 ? Com2 : Com1; }
 };
 
-// The folder that holds lumora.ini.
-std::string LumoraIniFolder();
 SerialPortPaths ParseSerialPortPaths(std::string_view iniText);
-// Reads lumora.ini in LumoraIniFolder().
+// Reads lumora.ini in its folder (PortIoConfigDir).
 SerialPortPaths ReadSerialPortPaths();
 
 }  // namespace lumora

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,6 +175,22 @@ TEST(SerialPortsConfig, ComPortsFromTheIni) {
     EXPECT_EQ(p.Com2, c.com2) << c.ini;
     EXPECT_EQ(p.ForPort(2), c.com2);
   }
+}
+
+TEST(SerialPortsConfig, ReadFromLumoraHome) {
+  std::string home = ::testing::TempDir() + "/ports_home_" + std::to_string(getpid());
+  ASSERT_EQ(system(("mkdir -p '" + home + "'").c_str()), 0);
+  {
+    std::ofstream ini(home + "/lumora.ini");
+    ini << "[Ports]\nCOM2=/dev/ttyUSB3\n";
+  }
+  setenv("LUMORA_HOME", home.c_str(), 1);
+  SerialPortPaths p = ReadSerialPortPaths();
+  EXPECT_EQ(p.Com1, "/dev/ttyS0");
+  EXPECT_EQ(p.Com2, "/dev/ttyUSB3");
+  setenv("LUMORA_HOME", (home + "/none").c_str(), 1);
+  EXPECT_EQ(ReadSerialPortPaths().Com2, "/dev/ttyS1") << "no file: the defaults";
+  unsetenv("LUMORA_HOME");
 }
 
 }  // namespace
