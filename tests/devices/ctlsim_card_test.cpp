@@ -14,6 +14,7 @@
 #include "controller/card_transport.h"
 #include "controller/replies.h"
 #include "devices/ctlsim_card_link.h"
+#include "devices/ctlsim_process.h"
 #include "lmrtime/lmrtime.h"
 #include "platform/portio.h"
 #include "shell/transport_selection.h"
@@ -118,6 +119,42 @@ TEST_F(CardRig, IdentificationComesBackThroughTheCard) {
   EXPECT_EQ(messages.shown, 0);
   EXPECT_TRUE(transport_.WaitTransmitEmpty(5000));
   EXPECT_EQ(runner_->State().Tolerance, 1);
+}
+
+// The card set to pass its bytes to a lumora-ctlsim in its own process,
+// through that program's pty.
+TEST(CardToCtlsimPty, PacedCuesArriveInOrder) {
+  std::string log = ::testing::TempDir() + "/ctlsim_cardpty_" + std::to_string(getpid()) + ".log";
+  CtlsimProcess sim;
+  ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--log", log}, 10000)) << sim.error();
+  PortIoSettings io;
+  io.backend = PortIoBackend::Simulated;
+  io.card.address = 0x370;
+  io.card.controller = sim.ptyPath();
+  ASSERT_TRUE(SelectPortIo(io).ok());
+  ASSERT_NE(ReadVexioCardNumber(ProcessPortBus(), 0), NoVexioCard);
+  ASSERT_TRUE(LoadVexioDriver(ProcessPortBus(), 0, DefaultVexioDriverPath(), 1000));
+  INITLMRTIME(1);
+  SETVEXIOADR(0x370);
+  ASSERT_NE(MAKE10MSTIMER(), 0);
+  CardTransport transport;
+  ControllerLink link;
+  link.ProjectorsActive = true;
+  link.Transport = &transport;
+  const int count = 8;
+  std::vector<CueRecord> show = MakePacingShow(count, 20, 60, 3, true);
+  auto expected = ExpectedCommands(show, count);
+  LmrtimePacingClock clock;
+  ASSERT_TRUE(clock.Start());
+  ASSERT_TRUE(RunPacedDispatch(link, CardPacing, show, count, clock, 10000));
+  std::this_thread::sleep_for(milliseconds(150));
+  KILLLMRTIME();
+  SelectPortIo(PortIoSettings{});
+  EXPECT_EQ(sim.Stop(), 0);
+  Lateness late = MeasureLateness(ReadCtlsimLog(log), show, expected, clock);
+  EXPECT_EQ(late.Mismatch, "");
+  for (std::size_t i = 0; i < late.Us.size(); ++i) EXPECT_GE(late.Us[i], -20000) << "command " << i;
+  std::remove(log.c_str());
 }
 
 }  // namespace
