@@ -7,11 +7,7 @@ namespace lumora {
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWith(const char* value, char a, char b) {
-  return LowerAscii(value[0]) == a && value[0] != '\0' && LowerAscii(value[1]) == b;
-}
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -23,10 +19,15 @@ UiLanguage UiLanguageFromLocaleValues(const char* lcAll, const char* lcMessages,
       break;
     }
   }
-  if (chosen == nullptr) return UiLanguage::English;
-  if (StartsWith(chosen, 'd', 'e')) return UiLanguage::German;
-  if (StartsWith(chosen, 'n', 'l')) return UiLanguage::Dutch;
-  return UiLanguage::English;
+  // The locale takes the place of the language code the program always
+  // read: only its first letter counts, as it always did ("D..." German,
+  // "N..." Dutch), so every locale whose name starts with d or n follows.
+  if (chosen == nullptr) chosen = "ENU";
+  switch (UpperAscii(chosen[0])) {
+    case 'D': return UiLanguage::German;
+    case 'N': return UiLanguage::Dutch;
+    default: return UiLanguage::English;
+  }
 }
 
 UiLanguage UiLanguageFromEnvironment() {

@@ -1,7 +1,8 @@
 // The language of the user interface from the process locale. The first
-// of LC_ALL, LC_MESSAGES and LANG that is set (and not empty) decides:
-// "de..." is German, "nl..." Dutch, anything else English; with none set
-// the program speaks English.
+// of LC_ALL, LC_MESSAGES and LANG that is set (and not empty) decides by
+// its first letter: d or D is German, n or N Dutch, anything else English
+// (so "da_DK" is German and "nb_NO" Dutch, as the old language codes
+// starting with those letters always were); with none set, English.
 #pragma once
 
 #include "show/ui_language.h"

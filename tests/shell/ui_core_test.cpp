@@ -17,8 +17,11 @@ TEST(UiLanguageFromLocale, TheFirstSetVariableDecides) {
       {nullptr, nullptr, nullptr, UiLanguage::English},
       {nullptr, nullptr, "de_DE.UTF-8", UiLanguage::German},
       {nullptr, nullptr, "nl_BE", UiLanguage::Dutch},
-      {nullptr, nullptr, "da_DK.UTF-8", UiLanguage::English},  // 'd' alone is not German
-      {nullptr, nullptr, "n", UiLanguage::English},
+      {nullptr, nullptr, "da_DK.UTF-8", UiLanguage::German},  // only the first letter counts
+      {nullptr, nullptr, "n", UiLanguage::Dutch},
+      {nullptr, nullptr, "NB_no", UiLanguage::Dutch},
+      {nullptr, nullptr, "en_DK", UiLanguage::English},
+      {nullptr, nullptr, "POSIX", UiLanguage::English},
       {nullptr, "nl_NL", "de_DE", UiLanguage::Dutch},
       {"C", "nl_NL", "de_DE", UiLanguage::English},
       {"", "DE_ch", "en_US", UiLanguage::German},  // empty counts as unset, case does not matter
