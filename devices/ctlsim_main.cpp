@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,7 +25,8 @@ A stand-in show controller on a serial line at 9600 baud.
 
   --pty                 open a pty; the first line printed is "pty PATH",
                         the device the program under test opens
-  --device PATH         serve a given tty device instead (locked exclusively)
+  --device PATH         serve a given tty device instead (locked exclusively);
+                        the first line printed is then "device PATH"
   --log FILE            one JSON line per command received:
                         {"us":MICROSECONDS,"cmd":"TEXT"}, the time its CR
                         arrived on CLOCK_MONOTONIC
@@ -185,7 +187,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "lumora-ctlsim: %s is in use by another program\n", device.c_str());
       return 1;
     }
-    if (isatty(fd)) SetRaw9600(fd);
+    if (isatty(fd)) {
+      ioctl(fd, TIOCEXCL);
+      SetRaw9600(fd);
+    }
+    std::printf("device %s\n", device.c_str());
+    std::fflush(stdout);
   }
 
   std::FILE* log = nullptr;

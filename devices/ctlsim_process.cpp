@@ -27,15 +27,27 @@ std::string CtlsimBesideThisProgram() {
 
 bool CtlsimProcess::Start(const std::string& program, const std::vector<std::string>& extra,
                           int timeout_ms) {
+  std::vector<std::string> args{program, "--pty"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return Launch(std::move(args), "pty ", timeout_ms);
+}
+
+bool CtlsimProcess::StartOnDevice(const std::string& program, const std::string& device,
+                                  const std::vector<std::string>& extra, int timeout_ms) {
+  std::vector<std::string> args{program, "--device", device};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return Launch(std::move(args), "device ", timeout_ms);
+}
+
+bool CtlsimProcess::Launch(std::vector<std::string> args, const std::string& ready, int timeout_ms) {
   Stop();
+  const std::string program = args[0];
   error_.clear();
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     error_ = std::strerror(errno);
     return false;
   }
-  std::vector<std::string> args{program, "--pty"};
-  args.insert(args.end(), extra.begin(), extra.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -52,7 +64,7 @@ bool CtlsimProcess::Start(const std::string& program, const std::vector<std::str
     return false;
   }
   out_ = fds[0];
-  // Read the first line, "pty PATH".
+  // Read the first line, "pty PATH" or "device PATH".
   std::string line;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (line.find('\n') == std::string::npos) {
@@ -66,12 +78,12 @@ bool CtlsimProcess::Start(const std::string& program, const std::vector<std::str
     line.append(c, static_cast<std::size_t>(r));
   }
   std::size_t nl = line.find('\n');
-  if (nl == std::string::npos || line.rfind("pty ", 0) != 0) {
-    error_ = "lumora-ctlsim printed no pty line";
+  if (nl == std::string::npos || line.rfind(ready, 0) != 0) {
+    error_ = "lumora-ctlsim printed no \"" + ready + "\" line";
     Stop();
     return false;
   }
-  pty_ = line.substr(4, nl - 4);
+  pty_ = line.substr(ready.size(), nl - ready.size());
   return true;
 }
 

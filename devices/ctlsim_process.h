@@ -22,6 +22,10 @@ class CtlsimProcess {
   // Starts `program --pty extra...` and waits at most timeout_ms for its
   // "pty PATH" line. False (with error() saying why) when it did not come.
   bool Start(const std::string& program, const std::vector<std::string>& extra, int timeout_ms);
+  // Starts `program --device PATH extra...` and waits for its "device"
+  // line in the same way.
+  bool StartOnDevice(const std::string& program, const std::string& device,
+                     const std::vector<std::string>& extra, int timeout_ms);
   // SIGTERM, then waits at most timeout_ms for it to end (SIGKILL after).
   // Returns its exit status, -1 when it had to be killed.
   int Stop(int timeout_ms = 5000);
@@ -33,6 +37,8 @@ class CtlsimProcess {
   pid_t pid() const { return pid_; }
 
  private:
+  bool Launch(std::vector<std::string> args, const std::string& ready, int timeout_ms);
+
   pid_t pid_ = -1;
   int out_ = -1;
   std::string pty_;

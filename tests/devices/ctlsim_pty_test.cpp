@@ -2,6 +2,8 @@
 // paced cues arriving at their times, the state dump.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -83,6 +85,33 @@ TEST(CtlsimPty, AnswersTheGCommandWithAGReply) {
   EXPECT_EQ(hw.LastHardwareText, "KV-BASE Vers:  1.2");
   EXPECT_EQ(messages.shown, 0);
   EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST(CtlsimPty, ServesAGivenDevice) {
+  // The test holds the master side of a pty and plays the program.
+  int master = -1, slave = -1;
+  char name[256];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  CtlsimProcess sim;
+  ASSERT_TRUE(sim.StartOnDevice(CtlsimBesideThisProgram(), name, {"--hardware", "7", "--version", "76"}, 10000))
+      << sim.error();
+  EXPECT_EQ(sim.ptyPath(), name);
+  SerialPort second;
+  EXPECT_FALSE(second.Open(name)) << "the stand-in holds the device exclusively";
+  ASSERT_EQ(write(master, "G400\r", 5), 5);
+  std::string reply;
+  auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+  while (reply.find('\r') == std::string::npos && std::chrono::steady_clock::now() < until) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 20) <= 0) continue;
+    char buf[64];
+    ssize_t r = read(master, buf, sizeof buf);
+    if (r > 0) reply.append(buf, static_cast<std::size_t>(r));
+  }
+  EXPECT_EQ(reply, "G704C\r");
+  EXPECT_EQ(sim.Stop(), 0);
+  close(master);
+  close(slave);
 }
 
 TEST(CtlsimPty, PacedCuesArriveInOrderAtTheirTimes) {
