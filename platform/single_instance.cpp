@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <unistd.h>
 
@@ -11,7 +12,7 @@ namespace lumora {
 
 namespace {
 constexpr char kRaiseRequest[] = "raise\n";
-constexpr char kRaiseReply[] = "ok\n";
+constexpr char kRaiseReply[] = "ok\n";  // lets the asking side end without waiting out its limit
 }  // namespace
 
 QString SingleInstanceSocketPath(const QString& settingsFolder) {
@@ -27,15 +28,26 @@ QString SingleInstanceSocketPath(const QString& settingsFolder) {
 bool AskRunningInstanceToRaise(const QString& socketPath, int timeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(socketPath);
+  // A socket file nobody listens on is refused at once: a stale one.
   if (!socket.waitForConnected(timeoutMs)) return false;
+  // Someone listens, so a program runs, even if it is still starting and
+  // reads the request only once its window is up; the request waits in
+  // the socket until then.
   socket.write(kRaiseRequest);
-  if (!socket.waitForBytesWritten(timeoutMs)) return false;
-  // The reply tells that a live program read the request; a dying one
-  // that still had its socket open would not answer.
-  while (!socket.canReadLine()) {
-    if (!socket.waitForReadyRead(timeoutMs)) return false;
+  socket.waitForBytesWritten(timeoutMs);
+  while (!socket.canReadLine() && socket.waitForReadyRead(timeoutMs)) {
   }
-  return socket.readLine() == kRaiseReply;
+  return true;
+}
+
+bool BecomeFirstInstance(SingleInstanceServer& server, const QString& socketPath, int timeoutMs) {
+  QLockFile lock(socketPath + QStringLiteral(".lock"));
+  // Held only while asking and starting to listen; a start that cannot
+  // get it in time goes on without it rather than not at all.
+  lock.tryLock(timeoutMs);
+  if (AskRunningInstanceToRaise(socketPath, timeoutMs)) return false;
+  server.Listen(socketPath);
+  return true;
 }
 
 SingleInstanceServer::SingleInstanceServer(QObject* parent)

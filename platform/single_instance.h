@@ -15,9 +15,17 @@ namespace lumora {
 // Full path of the socket for this user and settings folder.
 QString SingleInstanceSocketPath(const QString& settingsFolder);
 
-// True when a running instance took the request to come forward; waits at
-// most timeoutMs for it.
+// True when an instance runs (it listens on the socket); it is asked to
+// come forward. Waits at most timeoutMs for each step.
 bool AskRunningInstanceToRaise(const QString& socketPath, int timeoutMs);
+
+class SingleInstanceServer;
+
+// The whole rule at program start: when a running instance takes the
+// request to come forward, returns false (this start is to end at once);
+// otherwise server listens and true is returned. A lock file beside the
+// socket keeps two starts at the same moment from both becoming first.
+bool BecomeFirstInstance(SingleInstanceServer& server, const QString& socketPath, int timeoutMs);
 
 class SingleInstanceServer : public QObject {
   Q_OBJECT

@@ -66,10 +66,7 @@ int main(int argc, char** argv) {
   QString settingsFolder = lumora::SettingsFolder();
   QString socketPath = lumora::SingleInstanceSocketPath(settingsFolder);
   lumora::SingleInstanceServer instance;
-  if (!dumpGrid) {
-    if (lumora::AskRunningInstanceToRaise(socketPath, 1000)) return 0;
-    instance.Listen(socketPath);
-  }
+  if (!dumpGrid && !lumora::BecomeFirstInstance(instance, socketPath, 1000)) return 0;
 
   lumora::ShellState state;
   lumora::Settings settings;

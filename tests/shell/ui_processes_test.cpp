@@ -191,6 +191,52 @@ TEST_F(ProcessTest, Lmr32EndsOnSigtermAndSigintLikeAClose) {
 }  // namespace
 }  // namespace lumora::test
 
+
+namespace lumora::test {
+namespace {
+
+TEST_F(ProcessTest, TwoStartsAtTheSameMomentLeaveOneRunning) {
+  Pty com1, com2;
+  ASSERT_FALSE(com1.slave.empty());
+  {
+    QFile ini(home_.path() + QStringLiteral("/lumora.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QByteArray("[Ports]\nCOM1=") + com1.slave.c_str() + "\nCOM2=" + com2.slave.c_str() + "\n");
+  }
+  QProcess a, b;
+  for (QProcess* p : {&a, &b}) {
+    p->setProcessEnvironment(Env(home_.path()));
+    p->start(QStringLiteral(LMR32_PATH), {});
+  }
+  ASSERT_TRUE(a.waitForStarted(10000));
+  ASSERT_TRUE(b.waitForStarted(10000));
+  QElapsedTimer clock;
+  clock.start();
+  // waitForFinished also lets QProcess notice an end.
+  while (a.state() == QProcess::Running && b.state() == QProcess::Running && clock.elapsed() < 20000) {
+    a.waitForFinished(10);
+    b.waitForFinished(10);
+  }
+  QProcess& ended = a.state() == QProcess::Running ? b : a;
+  QProcess& running = a.state() == QProcess::Running ? a : b;
+  if (ended.state() != QProcess::NotRunning) {
+    ::kill(static_cast<pid_t>(a.processId()), SIGTERM);
+    ::kill(static_cast<pid_t>(b.processId()), SIGTERM);
+    a.waitForFinished(5000);
+    b.waitForFinished(5000);
+    FAIL() << "both kept running:\n" << a.readAllStandardError().toStdString() << "\n--\n"
+           << b.readAllStandardError().toStdString();
+  }
+  EXPECT_EQ(ended.exitCode(), 0);
+  EXPECT_FALSE(running.waitForFinished(300)) << "neither kept running";
+  ::kill(static_cast<pid_t>(running.processId()), SIGTERM);
+  EXPECT_TRUE(running.waitForFinished(20000));
+  EXPECT_EQ(running.exitCode(), 0);
+}
+
+}  // namespace
+}  // namespace lumora::test
+
 #include "controller/controller_commands.h"
 #include "shell/program_transport.h"
 
