@@ -168,6 +168,18 @@ TEST(TransportSelection, CardNumbersOtherThanOneAreCards) {
     EXPECT_EQ(ReadVexioCardNumber(card, 0), number);
     card.Stop();
   }
+  // A bus whose status never shows bit 7: about a second of tries, then 1.
+  class NeverReady final : public PortBus {
+   public:
+    int statusReads = 0;
+    std::uint8_t In(std::uint16_t port) override {
+      if (port == 0x371) ++statusReads;
+      return 0x20;
+    }
+    void Out(std::uint16_t, std::uint8_t) override {}
+  } never;
+  EXPECT_EQ(ReadVexioCardNumber(never, 0), NoVexioCard);
+  EXPECT_EQ(never.statusReads, 3 + 100) << "three reads before the tries, one per try";
   SimulatedVexioCard elsewhere(CardAt(7, 99));
   elsewhere.Start();
   EXPECT_EQ(ReadVexioCardNumber(elsewhere, 0), NoVexioCard) << "a card at another address does not answer";
