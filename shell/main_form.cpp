@@ -391,8 +391,6 @@ void TMainForm::ShowCueCount(int count) {
 }
 
 void TMainForm::FormResize() {
-  // Step 1 of the rule hides the grid's two slide bars; they belong to the
-  // mouse editing and hide themselves on this signal once they exist.
   ResizeLayout layout = ComputeResizeLayout(width());
   grid_->SetColumnWidths(layout.columnWidths.data(), kGridColumns);
   for (int i = 0; i < 16 && gauges_[i] != nullptr; ++i) {
@@ -400,6 +398,9 @@ void TMainForm::FormResize() {
     projectorLabels_[i]->move(GaugeLeft(layout.gaugeStep, i), projectorLabels_[i]->y());
     trayLabels_[i]->move(TrayLabelLeft(layout.gaugeStep, i), trayLabels_[i]->y());
   }
+  // The rule's first step, hiding the grid's two slide bars, belongs to the
+  // mouse editing, whose bars listen for this.
+  emit resized();
 }
 
 void TMainForm::KSTransForm1ButtonClick(int number) {

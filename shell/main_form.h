@@ -78,6 +78,8 @@ class TMainForm : public QWidget {
  signals:
   // A click on a projector's letter or slide number (the projector is the tag).
   void previewClicked(int projector);
+  // The resize rule ran: the grid's slide bars hide themselves on it.
+  void resized();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
