@@ -116,10 +116,17 @@ std::uint16_t ReadVexioCardNumber(PortBus& bus, std::uint8_t address_index) {
   bus.In(status);
   for (int attempt = 0; attempt < 100; ++attempt) {
     WaitMs(10);
-    if (!(bus.In(status) & ReadyForIdentification)) continue;
-    WaitMs(5);
-    bus.Out(base, 'Z');
-    WaitMs(5);
+    std::uint8_t st = bus.In(status);
+    if (st & ReadyForIdentification) {
+      WaitMs(5);
+      bus.Out(base, 'Z');
+      WaitMs(5);
+    } else if (st & NoByteWaiting) {
+      continue;
+    }
+    // Not ready but with bytes waiting: a card that answered the last 'Z'
+    // later than 5 ms. Its answer is taken rather than asked for again,
+    // which would push the 'Z' into the driver download.
     std::uint8_t reply[8] = {};
     int got = 0;
     while (got < 8 && !(bus.In(status) & NoByteWaiting)) reply[got++] = bus.In(base);

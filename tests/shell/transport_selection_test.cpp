@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <deque>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -184,6 +186,35 @@ TEST(TransportSelection, CardNumbersOtherThanOneAreCards) {
   elsewhere.Start();
   EXPECT_EQ(ReadVexioCardNumber(elsewhere, 0), NoVexioCard) << "a card at another address does not answer";
   elsewhere.Stop();
+}
+
+TEST(TransportSelection, ALateAnswerIsTakenNotAskedForAgain) {
+  // A card that answers 'Z' only after 8 ms, past the exchange's 5 ms.
+  class LateCard final : public PortBus {
+   public:
+    std::deque<std::uint8_t> reply;
+    std::chrono::steady_clock::time_point askedAt{};
+    int asked = 0;
+    std::uint8_t In(std::uint16_t port) override {
+      bool answered = asked > 0 && std::chrono::steady_clock::now() - askedAt >= std::chrono::milliseconds(8);
+      if (port == 0x370) {
+        if (!answered || reply.empty()) return 0;
+        std::uint8_t b = reply.front();
+        reply.pop_front();
+        return b;
+      }
+      if (asked == 0) return 0xA0;                 // ready, nothing to read
+      return answered && !reply.empty() ? 0x00 : 0x20;
+    }
+    void Out(std::uint16_t port, std::uint8_t v) override {
+      if (port != 0x370 || v != 'Z') return;
+      ++asked;
+      askedAt = std::chrono::steady_clock::now();
+      reply = {'V', 'E', 'X', 'I', 'O', 0, 0x39, 0x30};
+    }
+  } card;
+  EXPECT_EQ(ReadVexioCardNumber(card, 0), 0x3039);
+  EXPECT_EQ(card.asked, 1);
 }
 
 TEST(TransportSelection, DriverMissingOrBrokenIsNoCard) {
