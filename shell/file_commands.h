@@ -58,10 +58,12 @@ class FileCommands {
   // Returns the path written, or empty when nothing was to be kept or the
   // write failed (then reason says why).
   std::string WriteRecovery(std::string* reason = nullptr);
+  // Offers the changes kept beside CurrentFileName, if there are any (at
+  // start, for a new show that was never saved).
+  void OfferRecovery();
 
  private:
   bool InPlayMode() const { return inPlayMode && inPlayMode(); }
-  void OfferRecovery();
 
   CueTable& table_;
   ShowDocument& files_;

@@ -176,7 +176,12 @@ void ShellProgram::EnableDisplayTimer() {
 void ShellProgram::ApplyLanguageTexts() { form_->ApplyLanguageTexts(state_.Language); }
 
 void ShellProgram::LoadCommandLineShow() {
-  if (state_.Arguments.empty()) return;
+  if (state_.Arguments.empty()) {
+    // Changes to a new show that were kept when the program was ended from
+    // outside; "opening it next" is starting without a show.
+    commands_->OfferRecovery();
+    return;
+  }
   files_.CurrentFileName = state_.Arguments.front();
   if (!commands_->LoadFile(files_.CurrentFileName, true)) {
     files_.CurrentFileName = NewShowName;
@@ -220,7 +225,9 @@ void ShellProgram::SavePlacement() {
   QString reason;
   // The program ends anyway; a placement that cannot be written only means
   // the window opens at its default place next time.
-  WriteWindowPlacement(PlacementFile(), QStringLiteral("MainForm"), p, &reason);
+  if (!WriteWindowPlacement(PlacementFile(), QStringLiteral("MainForm"), p, &reason)) {
+    std::fprintf(stderr, "lmr32: %s\n", qPrintable(reason));
+  }
 }
 
 void ShellProgram::KillTimerLibrary() {

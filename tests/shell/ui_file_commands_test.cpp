@@ -177,3 +177,34 @@ TEST_F(FileCommandsTest, TogglerGetsTheShowNameAsOneArgumentAndAMissingToolIsRep
 
 }  // namespace
 }  // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+TEST_F(FileCommandsTest, ChangesKeptForANewShowAreOfferedAtTheNextStart) {
+  {
+    ShellProgram& p = Start();
+    p.Table()[0] = Cue(CueType::Tray, 60, 8, "unnamed");
+    p.Table().CommitEntryRow();
+    p.Table().SetModified(true);
+    EXPECT_EQ(p.Commands().WriteRecovery(), "NONAME.LMR.recover");
+    p.Table().SetModified(false);
+    p.Form().close();
+    program_.reset();
+  }
+  boxes_.Answer(MsgAnswer::No);  // first start: declined, and not asked again
+  Start();
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_EQ(boxes_.Shown()[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(program_->Table().CueCount(), 0);
+  EXPECT_FALSE(std::filesystem::exists(Path("NONAME.LMR.recover")));
+  program_->Form().close();
+  program_.reset();
+
+  ShellProgram& again = Start();
+  EXPECT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_EQ(again.Table().CueCount(), 0);
+}
+
+}  // namespace
+}  // namespace lumora::test
