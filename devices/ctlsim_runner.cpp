@@ -42,11 +42,21 @@ std::string LogLine(const LoggedCommand& c) {
 ControllerSimRunner::ControllerSimRunner(CtlsimConfig config, int device_fd, std::FILE* log)
     : fd_(device_fd), log_(log), sim_(config, MonotonicMicros()) {}
 
-ControllerSimRunner::~ControllerSimRunner() { Stop(); }
+// The wake-up descriptor lives as long as the runner, so that a card still
+// delivering bytes after Stop never races with its closing.
+ControllerSimRunner::~ControllerSimRunner() {
+  Stop();
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+}
 
 bool ControllerSimRunner::Start() {
-  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (thread_.joinable()) return true;
+  if (wakeFd_ < 0) wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wakeFd_ < 0) return false;
+  {
+    std::lock_guard lk(mutex_);
+    stop_ = false;
+  }
   thread_ = std::thread([this] { Run(); });
   return true;
 }
@@ -59,10 +69,6 @@ void ControllerSimRunner::Stop() {
     }
     Wake();
     thread_.join();
-  }
-  if (wakeFd_ >= 0) {
-    ::close(wakeFd_);
-    wakeFd_ = -1;
   }
 }
 
