@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "devices/ctlsim_core.h"
 
@@ -154,6 +155,42 @@ TEST(CtlsimCore, UploadLinesAreCheckedAndAcknowledged) {
   EXPECT_EQ(sim.state().UploadSlot, 1);
   EXPECT_EQ(sim.state().UploadLinesTaken, 3u);
   EXPECT_EQ(sim.state().UploadLinesRefused, 2u);
+}
+
+// An Intel-HEX line with its checksum.
+std::string HexLine(const std::vector<std::uint8_t>& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string line = ":";
+  unsigned sum = 0;
+  for (std::uint8_t b : bytes) {
+    line += digits[b >> 4];
+    line += digits[b & 15];
+    sum += b;
+  }
+  std::uint8_t check = static_cast<std::uint8_t>(-static_cast<int>(sum & 0xFF));
+  line += digits[check >> 4];
+  line += digits[check & 15];
+  return line;
+}
+
+TEST(CtlsimCore, FlashFamilyDirectoryFollowsAnUpload) {
+  ControllerSim sim({}, T0);  // type 8
+  std::string text = "SHOWNAME  0100 Cues 22-Dec-26  CLK=int  TCT=0R3s";
+  std::vector<std::uint8_t> header = {0x36, 0x7F, 0xC0, 0x00, 100, 0, 1, 0, 0, 0};
+  header.insert(header.end(), text.begin(), text.end());
+  std::string upload = "X3939\r"
+                       ":1E0000B102AAAA55AA025554AA5502AAAA018002AAAA55AA025554AA550300800C309D\r" +
+                       HexLine(header) + "\r:00000001FF\r" + "XFFFC\r";
+  Feed(sim, upload, T0);
+  sim.Advance(T0 + 2'000'000);
+  std::string out = sim.TakeOutput();
+  ASSERT_EQ(out.substr(0, 3), "YYY");
+  std::string slot3 = out.substr(3 + 1 + 2 * 62, 62);
+  EXPECT_EQ(slot3.substr(4, 10), "SHOWNAME  ");
+  EXPECT_EQ(slot3.substr(14, 4), " 100");
+  EXPECT_EQ(slot3.substr(24, 9), "22-Dec-26");
+  EXPECT_EQ(slot3.substr(39, 3), "int");
+  EXPECT_EQ(slot3.substr(48, 4), "0R3s");
 }
 
 TEST(CtlsimCore, GarbageIsLoggedAndCountedNeverCrashes) {
