@@ -5,12 +5,19 @@
 // both runs; a command's lateness is the time its CR arrived (as the
 // stand-in logged it) less the moment the counter reached its cue's time.
 //
-//   pacing_bench [--cues N] [--seconds S] [--only serial|card]
+// With --aligned each run is repeated with a shorter filler: on the serial
+// line by the command's bytes up to its CR (so that the CR, not the first
+// byte, meets the cue), on the card by the nine slots of the tick already
+// under way when the cue is queued (bytes queued in a tick leave from the
+// next one). An experiment beside the program's rule, which it keeps.
+//
+//   pacing_bench [--cues N] [--seconds S] [--only serial|card] [--aligned]
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,7 +41,17 @@ struct Options {
   int cues = 240;
   int seconds = 60;
   std::string only;
+  bool aligned = false;
 };
+
+// The experiment's lead on the serial line for cue n: the first command's
+// bytes up to and including its CR.
+std::function<int(int)> CrLead(const std::vector<std::vector<std::string>>& expected) {
+  return [&expected](int n) {
+    const auto& cmds = expected[static_cast<std::size_t>(n)];
+    return cmds.empty() ? 0 : static_cast<int>(cmds[0].size()) + 1;
+  };
+}
 
 double Ms(std::int64_t us) { return static_cast<double>(us) / 1000.0; }
 
@@ -59,7 +76,7 @@ std::string LogPath(const char* name) {
 // with their full filler, and spread over the given seconds.
 std::vector<CueRecord> Show(const Options& o) { return MakePacingShow(o.cues, 40, o.seconds * 20, 20260101, false); }
 
-bool RunSerial(const Options& o) {
+bool RunSerial(const Options& o, bool aligned) {
   std::string log = LogPath("serial");
   CtlsimProcess sim;
   if (!sim.Start(CtlsimBesideThisProgram(), {"--log", log}, 10000)) {
@@ -89,18 +106,19 @@ bool RunSerial(const Options& o) {
   }
   auto show = Show(o);
   auto expected = ExpectedCommands(show, o.cues);
-  bool drained = RunPacedDispatch(link, SerialPacing, show, o.cues, clock, 10000);
+  bool drained = RunPacedDispatch(link, SerialPacing, show, o.cues, clock, 10000,
+                                  aligned ? CrLead(expected) : std::function<int(int)>{});
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   KILLLMRTIME();
   port.Close();
   sim.Stop();
   if (!drained) std::printf("serial: the queue did not drain\n");
-  Report("serial", MeasureLateness(ReadCtlsimLog(log), show, expected, clock), o.cues);
+  Report(aligned ? "serial*" : "serial", MeasureLateness(ReadCtlsimLog(log), show, expected, clock), o.cues);
   std::remove(log.c_str());
   return true;
 }
 
-bool RunCard(const Options& o) {
+bool RunCard(const Options& o, bool aligned) {
   std::string log = LogPath("card");
   std::FILE* logFile = std::fopen(log.c_str(), "w");
   auto runner = std::make_shared<ControllerSimRunner>(CtlsimConfig{}, -1, logFile);
@@ -131,7 +149,8 @@ bool RunCard(const Options& o) {
   link.Transport = &transport;
   auto show = Show(o);
   auto expected = ExpectedCommands(show, o.cues);
-  bool drained = RunPacedDispatch(link, CardPacing, show, o.cues, clock, 10000);
+  bool drained = RunPacedDispatch(link, CardPacing, show, o.cues, clock, 10000,
+                                  aligned ? std::function<int(int)>([](int) { return 9; }) : std::function<int(int)>{});
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   KILLLMRTIME();
   SelectPortIo(PortIoSettings{});
@@ -139,7 +158,7 @@ bool RunCard(const Options& o) {
   runner->Stop();
   std::fclose(logFile);
   if (!drained) std::printf("card: the ring did not drain\n");
-  Report("card", MeasureLateness(ReadCtlsimLog(log), show, expected, clock), o.cues);
+  Report(aligned ? "card*" : "card", MeasureLateness(ReadCtlsimLog(log), show, expected, clock), o.cues);
   std::remove(log.c_str());
   return true;
 }
@@ -155,16 +174,23 @@ int main(int argc, char** argv) {
       o.cues = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--seconds" && i + 1 < argc) {
       o.seconds = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--aligned") {
+      o.aligned = true;
     } else if (a == "--only" && i + 1 < argc) {
       o.only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: pacing_bench [--cues N] [--seconds S] [--only serial|card]\n");
+      std::fprintf(stderr, "usage: pacing_bench [--cues N] [--seconds S] [--only serial|card] [--aligned]\n");
       return 2;
     }
   }
   std::printf("pacing: %d cues over %d s, dispatch every 200 ms, 3 s look-ahead\n", o.cues, o.seconds);
   bool ok = true;
-  if (o.only.empty() || o.only == "serial") ok = lumora::RunSerial(o) && ok;
-  if (o.only.empty() || o.only == "card") ok = lumora::RunCard(o) && ok;
+  if (o.only.empty() || o.only == "serial") ok = lumora::RunSerial(o, false) && ok;
+  if (o.only.empty() || o.only == "card") ok = lumora::RunCard(o, false) && ok;
+  if (o.aligned) {
+    std::printf("* experiment: serial filler less the bytes up to the CR; card filler less one tick (9)\n");
+    if (o.only.empty() || o.only == "serial") ok = lumora::RunSerial(o, true) && ok;
+    if (o.only.empty() || o.only == "card") ok = lumora::RunCard(o, true) && ok;
+  }
   return ok ? 0 : 1;
 }
