@@ -63,6 +63,8 @@ void CueGridModel::CueCountChanged(std::uint16_t count) {
 
 void CueGridModel::RowsChanged(std::uint16_t first, std::uint16_t last) {
   ChangedRange(first, last, 0, kColumns - 1);
+  // The gap of the row above is measured to the first changed row's time.
+  if (first > 0) ChangedRange(first - 1, first - 1, kGapColumn, kGapColumn);
 }
 
 }  // namespace lumora
