@@ -3,28 +3,33 @@
 namespace lumora::lmrtime {
 namespace {
 
-constexpr std::uint64_t Pack(std::uint16_t read, std::uint16_t write, std::uint16_t count) {
+constexpr std::uint64_t Pack(std::uint16_t read, std::uint16_t write, std::uint16_t count, std::uint16_t flushes) {
   return static_cast<std::uint64_t>(read) | static_cast<std::uint64_t>(write) << 16 |
-         static_cast<std::uint64_t>(count) << 32;
+         static_cast<std::uint64_t>(count) << 32 | static_cast<std::uint64_t>(flushes) << 48;
 }
 constexpr TxIndices Unpack(std::uint64_t s) {
   return {static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(s >> 16),
           static_cast<std::uint16_t>(s >> 32)};
 }
+constexpr std::uint16_t Flushes(std::uint64_t s) { return static_cast<std::uint16_t>(s >> 48); }
 constexpr std::uint16_t Advance(std::uint16_t index) {
   return index < kTxRingSize - 1 ? static_cast<std::uint16_t>(index + 1) : 0;
 }
 
 // Takes the next queued byte off the ring; false when the ring is empty.
 // The byte is read before the new state is published, and only a
-// successful swap counts, so a flush in between is never undone.
+// successful swap counts, so a flush in between is never undone. A flush
+// and a refill can leave the indices and the count as they were; the
+// flush count in the same word still tells them apart, so a byte of the
+// flushed fill is never sent in place of the new one.
 bool TakeTransmitByte(TimerBlock& block, std::uint8_t* byte) {
   std::uint64_t s = block.TxState.load(std::memory_order_acquire);
   for (;;) {
     const TxIndices tx = Unpack(s);
     if (tx.count == 0) return false;
     const std::uint8_t b = block.TxRing[tx.read].load(std::memory_order_relaxed);
-    const std::uint64_t next = Pack(Advance(tx.read), tx.write, static_cast<std::uint16_t>(tx.count - 1));
+    const std::uint64_t next =
+        Pack(Advance(tx.read), tx.write, static_cast<std::uint16_t>(tx.count - 1), Flushes(s));
     if (block.TxState.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_acquire)) {
       *byte = b;
       return true;
@@ -73,14 +78,19 @@ void QueueBytes(TimerBlock& block, const std::uint8_t* data, std::size_t length)
   }
   for (;;) {
     const TxIndices now = Unpack(s);
-    const std::uint64_t next = Pack(now.read, w, static_cast<std::uint16_t>(now.count + n));
+    const std::uint64_t next = Pack(now.read, w, static_cast<std::uint16_t>(now.count + n), Flushes(s));
     if (block.TxState.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_acquire)) return;
   }
 }
 
 std::uint16_t TransmitCount(const TimerBlock& block) { return TransmitIndices(block).count; }
 
-void FlushTransmit(TimerBlock& block) { block.TxState.store(0, std::memory_order_release); }
+void FlushTransmit(TimerBlock& block) {
+  // Only the program's thread changes the flush count, and a take by the
+  // tick in between is dropped with the rest.
+  const std::uint16_t flushes = Flushes(block.TxState.load(std::memory_order_relaxed));
+  block.TxState.store(Pack(0, 0, 0, static_cast<std::uint16_t>(flushes + 1)), std::memory_order_release);
+}
 
 std::uint8_t ReceiveCount(const TimerBlock& block) { return block.RxCount.load(std::memory_order_acquire); }
 

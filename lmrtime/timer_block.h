@@ -9,7 +9,9 @@
 //             tick; TxCount is raised by one and lowered by the other. The
 //             three live in one 64-bit word changed by compare-and-swap, so
 //             every change, and the reset of FlushTransmit, is one
-//             indivisible step for the tick.
+//             indivisible step for the tick. The word also counts the
+//             flushes, so that a flush and a refill never look like no
+//             change to a tick that read a byte in between.
 //   receive   RxWrite is advanced only by the tick, RxRead only by
 //             TakeReceived; RxCount is one atomic read-modify-write each.
 // A writer stores the byte before it publishes the index or count.
@@ -35,7 +37,8 @@ struct TimerBlock {
   std::atomic<std::int32_t> Counter{0};
   std::atomic<std::uint8_t> ClockOn{0};
   std::atomic<std::uint16_t> CardPort{0};
-  // TxRead (bits 0..15), TxWrite (16..31), TxCount (32..47).
+  // TxRead (bits 0..15), TxWrite (16..31), TxCount (32..47), and the
+  // number of flushes, wrapping (48..63).
   std::atomic<std::uint64_t> TxState{0};
   std::atomic<std::uint8_t> TxRing[kTxRingSize] = {};
   std::atomic<std::uint8_t> RxRead{0};

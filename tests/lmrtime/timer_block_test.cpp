@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <thread>
@@ -253,6 +255,51 @@ TEST(TickConcurrency, RingsHandOverEveryByteOnceAndInOrder) {
   ASSERT_EQ(card.sent.size(), static_cast<std::size_t>(queued));
   for (int i = 0; i < queued; ++i) ASSERT_EQ(card.sent[i], i % 255 + 1) << "byte " << i;
   for (int i = 0; i < LoopbackCard::kTotal; ++i) ASSERT_EQ(received[i], i % 251) << "byte " << i;
+}
+
+// A flush followed at once by a refill of the same length leaves the ring
+// indices as they were. A tick that read the first byte of the old fill
+// just before must not then send it as if it were the first of the new
+// one. Each fill is two bytes naming their fill and position; the second
+// byte of a fill can only follow its own first byte.
+class SequenceCard : public PortBus {
+ public:
+  std::uint8_t In(std::uint16_t) override {
+    started.store(true);
+    return 0x20;
+  }
+  void Out(std::uint16_t, std::uint8_t value) override { sent.push_back(value); }
+  std::atomic<bool> started{false};
+  std::vector<std::uint8_t> sent;
+};
+
+TEST(TickConcurrency, ATickNeverSendsAByteOfAFillFlushedUnderIt) {
+  auto block = std::make_unique<TimerBlock>();
+  block->CardPort = kBase;
+  SequenceCard card;
+  card.sent.reserve(1 << 24);
+  std::atomic<bool> done{false};
+  std::thread ticker([&] {
+    while (!done.load(std::memory_order_relaxed)) Tick(*block, card);
+  });
+  while (!card.started.load()) std::this_thread::yield();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  for (int fill = 0; fill % 1024 != 0 || std::chrono::steady_clock::now() < until; ++fill) {
+    const auto first = static_cast<std::uint8_t>(1 + fill % 127 * 2);
+    const std::uint8_t bytes[2] = {first, static_cast<std::uint8_t>(first + 1)};
+    FlushTransmit(*block);
+    QueueBytes(*block, bytes, 2);
+  }
+  done = true;
+  ticker.join();
+  int strays = 0;
+  for (std::size_t i = 0; i < card.sent.size(); ++i) {
+    const bool second = card.sent[i] % 2 == 0;
+    if (second && (i == 0 || card.sent[i - 1] != card.sent[i] - 1)) ++strays;
+  }
+  std::printf("%zu bytes sent while flushing and refilling\n", card.sent.size());
+  EXPECT_GT(card.sent.size(), 0u);
+  EXPECT_EQ(strays, 0);
 }
 
 }  // namespace
