@@ -32,6 +32,11 @@ inline constexpr std::uint8_t kNoByteWaiting = 0x20;
 // The receive count is 8 bits wide: at most this many bytes can wait.
 inline constexpr std::uint8_t kRxCapacity = 255;
 
+// The tick must never wait: what it shares with the exports is only ever
+// a lock-free atomic, never one the compiler backs with a hidden lock.
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free && std::atomic<std::int32_t>::is_always_lock_free &&
+              std::atomic<std::uint16_t>::is_always_lock_free && std::atomic<std::uint8_t>::is_always_lock_free);
+
 struct TimerBlock {
   std::atomic<std::uint16_t> Window{0};
   std::atomic<std::int32_t> Counter{0};
