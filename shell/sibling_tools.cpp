@@ -1,5 +1,7 @@
 #include "shell/sibling_tools.h"
 
+#include <cstdio>
+
 #include "platform/process_start.h"
 
 namespace lumora {
@@ -20,7 +22,10 @@ bool StartSiblingTool(const ToolLaunch& launch, const std::vector<std::string>& 
     r = StartDetachedProcess(path, launch.args);
   }
   if (r.started) return true;
-  messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, std::string(notAvailable) + "\r" + r.reason);
+  // The box says what users of the tool have always read; why it failed
+  // is for whoever looks at the terminal.
+  std::fprintf(stderr, "lmr32: %s\n", r.reason.c_str());
+  messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, notAvailable);
   return false;
 }
 

@@ -22,8 +22,8 @@ ToolLaunch TogglerLaunch(const std::string& currentFileName, const std::string& 
 ToolLaunch PrismaLaunch();
 
 // Starts the tool; when it cannot be started, shows notAvailable in an
-// error box (with the system's reason on a second line). Returns whether
-// it started.
+// error box (the system's reason goes to stderr). Returns whether it
+// started.
 bool StartSiblingTool(const ToolLaunch& launch, const std::vector<std::string>& firstDirs,
                       const char* notAvailable, MessageBoxService& messages);
 

@@ -172,7 +172,39 @@ TEST_F(FileCommandsTest, TogglerGetsTheShowNameAsOneArgumentAndAMissingToolIsRep
   qputenv("PATH", oldPath);
   ASSERT_EQ(boxes_.Shown().size(), 1u);
   EXPECT_EQ(boxes_.Shown()[0].kind, MsgKind::Error);
-  EXPECT_EQ(boxes_.Shown()[0].text.substr(0, 30), "Prisma Utility not available !");
+  EXPECT_EQ(boxes_.Shown()[0].text, "Prisma Utility not available !");
+}
+
+TEST_F(FileCommandsTest, AToolThatCannotBeStartedIsReportedWithItsOwnMessageAlone) {
+  struct Case {
+    const char* locale;
+    const char* entry;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"de_DE.UTF-8", "EntryToggler", "Toggler Workshop nicht verfügbar !"},
+      {"en_US.UTF-8", "EntryToggler", "Toggler Workshop not available !"},
+      {"nl_NL.UTF-8", "EntryToggler", "Toggler Workshop niet beschikbaar"},
+      {"de_DE.UTF-8", "EntryPrisma", "Prisma Utility nicht verfügbar !"},
+      {"en_US.UTF-8", "EntryPrisma", "Prisma Utility not available !"},
+      {"nl_NL.UTF-8", "EntryPrisma", "Prisma Utility niet beschikbaar"},
+  };
+  // Neither tool is anywhere on this path.
+  QByteArray oldPath = qgetenv("PATH");
+  qputenv("PATH", home_.path().toUtf8());
+  for (const Case& c : cases) {
+    qputenv("LC_ALL", c.locale);
+    boxes_.Clear();
+    ShellProgram& p = Start();
+    p.Form().Entry(c.entry)->trigger();
+    ASSERT_EQ(boxes_.Shown().size(), 1u) << c.locale << " " << c.entry;
+    EXPECT_EQ(boxes_.Shown()[0].kind, MsgKind::Error);
+    EXPECT_EQ(boxes_.Shown()[0].buttons, MsgButtons::Ok);
+    EXPECT_EQ(boxes_.Shown()[0].text, c.message) << c.locale << " " << c.entry;
+    p.Form().close();
+    program_.reset();
+  }
+  qputenv("PATH", oldPath);
 }
 
 }  // namespace
