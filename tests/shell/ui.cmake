@@ -13,6 +13,7 @@ if(LUMORA_UI)
 
   lumora_gtest(shell_core_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ui_core_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/startup_order_test.cpp
     LIBS lumora_shell_core lumora_platform_posix
     LABELS shell)
 endif()
