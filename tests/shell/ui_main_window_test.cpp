@@ -2,6 +2,7 @@
 // grid's texts, the captions of the three languages, the resize rule and
 // the caption bar's restore and maximise buttons.
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QTableView>
 #include <QSignalSpy>
@@ -169,6 +170,44 @@ TEST_F(MainWindowTest, MaximiseThenRestoreReturnsToTheStoredBoundsWithWidth628) 
   f.findChild<QToolButton*>(QStringLiteral("KSTransForm1Button4"))->click();
   QApplication::processEvents();
   EXPECT_EQ(f.geometry(), QRect(40, 30, 628, 400));
+}
+
+TEST_F(MainWindowTest, RestoreReturnsToTheBoundsOfTheStartOrOfTheLastMaximiseFromAnotherSize) {
+  // The window starts where lumora.ini puts it.
+  QFile ini(home_.path() + QStringLiteral("/lumora.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[MainForm]\nPlaceNormPosL=33\nPlaceNormPosT=44\nPlaceNormPosR=733\nPlaceNormPosB=494\n");
+  ini.close();
+  struct Case {
+    const char* what;
+    bool moveFirst;  // to (40, 30, 700, 400) before the buttons
+    std::vector<int> buttons;
+    QRect expected;
+  };
+  const Case cases[] = {
+      {"restore at once", false, {4}, QRect(33, 44, 628, 450)},
+      {"maximise, restore", true, {5, 4}, QRect(40, 30, 628, 400)},
+      // A second maximise finds the display's size and keeps the bounds.
+      {"maximise twice, restore", true, {5, 5, 4}, QRect(40, 30, 628, 400)},
+  };
+  for (const Case& c : cases) {
+    TMainForm& f = Start().Form();
+    ASSERT_EQ(f.geometry(), QRect(33, 44, 700, 450)) << c.what;
+    if (c.moveFirst) f.setGeometry(40, 30, 700, 400);
+    QApplication::processEvents();
+    for (int b : c.buttons) {
+      f.findChild<QToolButton*>(QStringLiteral("KSTransForm1Button%1").arg(b))->click();
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(f.geometry(), c.expected) << c.what;
+    // Shutdown would save this run's placement; every case starts alike.
+    program_->Table().SetModified(false);
+    f.close();
+    program_.reset();
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[MainForm]\nPlaceNormPosL=33\nPlaceNormPosT=44\nPlaceNormPosR=733\nPlaceNormPosB=494\n");
+    ini.close();
+  }
 }
 
 TEST_F(MainWindowTest, ThePlacementIsSavedAtShutdownAndRestoredAtStart) {
