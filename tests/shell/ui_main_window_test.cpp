@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTableView>
 #include <QSignalSpy>
 #include <QTest>
@@ -295,6 +296,55 @@ TEST_F(MainWindowTest, TheGridFollowsTheTableAndRedrawsTheCellItLeaves) {
   QModelIndex left = redraws.first().at(0).toModelIndex();
   EXPECT_EQ(left.row(), 0);
   EXPECT_EQ(left.column(), 1);
+}
+
+}  // namespace
+}  // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+TEST_F(MainWindowTest, InPlayModeOnlyHelpAnswers) {
+  ShellProgram& p = Start();
+  TMainForm& f = p.Form();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  p.Table().SetModified(true);  // any File command that ran would ask first
+  state_.PlayMode = true;
+  // An about box that opened would wait for an answer: close it and say so.
+  bool aboutOpened = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&aboutOpened] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      aboutOpened = true;
+      box->close();
+    }
+  });
+  closer.start(20);
+
+  f.Button("OpenBtn")->click();
+  f.Entry("Laden")->trigger();
+  f.Entry("BackupDateiladen1")->trigger();
+  QTest::keyClick(&f, Qt::Key_F3);
+  f.Button("BtnSave")->click();
+  f.Entry("Speichern1")->trigger();
+  f.Button("BtnInfo")->click();
+  for (const char* label : {"MenuDatei", "MenuBlock", "MenuTool"}) {
+    QTest::mouseClick(f.findChild<QLabel*>(QLatin1String(label)), Qt::LeftButton);
+  }
+  QTest::keyClick(&f, Qt::Key_F4);
+  QTest::keyClick(&f, Qt::Key_F10);
+  QApplication::processEvents();
+  EXPECT_TRUE(boxes_.Shown().empty());
+  EXPECT_TRUE(dialogs_.Shown().empty());
+  EXPECT_FALSE(std::filesystem::exists(Path("NONAME.LMR")));
+  EXPECT_FALSE(aboutOpened);
+  for (QMenu* m : {f.PopupDatei(), f.PopupBlock(), f.PopupTools()}) EXPECT_FALSE(m->isVisible()) << m->objectName().toStdString();
+
+  QTest::mouseClick(f.findChild<QLabel*>(QStringLiteral("MenuHilfe")), Qt::LeftButton);
+  ASSERT_NE(p.Help(), nullptr);
+  EXPECT_TRUE(p.Help()->isVisible());
+  state_.PlayMode = false;
 }
 
 }  // namespace
