@@ -108,6 +108,47 @@ TEST_F(FileCommandsTest, ARefusedOverwriteCancelsAPendingNew) {
   EXPECT_EQ(Comment(FileBytes(Path("NONAME.LMR")), 0), "someone else's      ");
 }
 
+TEST_F(FileCommandsTest, ARefusedOverwriteCancelsAPendingOpenOrExitToo) {
+  struct Case {
+    const char* what;
+    bool exit;  // else Open
+  };
+  const Case cases[] = {{"Open", false}, {"exit", true}};
+  for (const Case& c : cases) {
+    WriteShow(Path("NONAME.LMR"), {Cue(CueType::Altn, 5, 1, "someone else's")});
+    WriteShow(Path("other.LMR"), {Cue(CueType::Snap, 9, 2, "other")});
+    boxes_.Clear();
+    ShellProgram& p = Start();
+    p.Table()[0] = Cue(CueType::Fade, 40, 4, "mine");
+    p.Table().CommitEntryRow();
+    p.Table().SetModified(true);
+    boxes_.Answer(MsgAnswer::Yes);  // save the changes?
+    boxes_.Answer(MsgAnswer::No);   // overwrite NONAME.LMR?
+    std::size_t dialogsBefore = dialogs_.Shown().size();
+    dialogs_.Choose(Path("other.LMR"));
+    bool closed = false;
+    if (c.exit) {
+      closed = p.Form().close();
+    } else {
+      p.Form().Entry("Laden")->trigger();
+    }
+    ASSERT_EQ(boxes_.Shown().size(), 2u) << c.what;
+    EXPECT_EQ(boxes_.Shown()[1].text, "File NONAME.LMR exists. Overwrite ?") << c.what;
+    EXPECT_EQ(dialogs_.Shown().size(), dialogsBefore) << c.what << ": the open dialog came all the same";
+    EXPECT_FALSE(closed) << c.what;
+    EXPECT_TRUE(p.Form().isVisible()) << c.what;
+    EXPECT_EQ(p.Table().CueCount(), 1) << c.what;
+    EXPECT_TRUE(p.Table().Modified()) << c.what;
+    EXPECT_EQ(p.Form().FileNameBar()->text(), QStringLiteral(" NONAME.LMR")) << c.what;
+    EXPECT_EQ(Comment(FileBytes(Path("NONAME.LMR")), 0), "someone else's      ") << c.what;
+    // The unused choice must not reach the next case.
+    if (dialogs_.PendingChoices() > 0) dialogs_.OpenFile({});
+    p.Table().SetModified(false);
+    p.Form().close();
+    program_.reset();
+  }
+}
+
 TEST_F(FileCommandsTest, AFailedSaveIsReportedWithTheReasonAndTheShowStaysModified) {
   std::string show = Path("B.LMR");
   WriteShow(show, {Cue(CueType::Altn, 5, 1, "before")});
