@@ -186,6 +186,50 @@ TEST_F(FileCommandsTest, SaveAsAndSaveBlockAskForANameWithTheirTitles) {
   EXPECT_FALSE(p.Table().Modified());
 }
 
+TEST_F(FileCommandsTest, TheDialogsHaveTheTitlesFiltersAndExtensionsOfTheLanguage) {
+  struct Case {
+    const char* locale;
+    const char* entry;
+    bool save;
+    const char* title;
+    const char* extension;
+    const char* filter;
+  };
+  const char* lmrDe = "Lumora Dateien(*.LMR)|*.LMR";
+  const char* bak = "Backup Files(*.BAK)|*.BAK";
+  const Case cases[] = {
+      {"de_DE.UTF-8", "Laden", false, "LUMORA Datei laden", "LMR", lmrDe},
+      {"de_DE.UTF-8", "BackupDateiladen1", false, "LUMORA Sicherheits-Datei laden", "BAK", bak},
+      {"de_DE.UTF-8", "Speichernals1", true, "Datei sichern", "LMR", lmrDe},
+      {"de_DE.UTF-8", "SichereBlock1", true, "Block sichern", "LMR", lmrDe},
+      {"en_US.UTF-8", "Laden", false, "Load LUMORA File", "LMR", "Lumora Files(*.LMR)|*.LMR"},
+      {"en_US.UTF-8", "BackupDateiladen1", false, "Load LUMORA Backup-File", "BAK", bak},
+      {"en_US.UTF-8", "Speichernals1", true, "Save File", "LMR", lmrDe},
+      {"en_US.UTF-8", "SichereBlock1", true, "Save block", "LMR", lmrDe},
+      {"nl_NL.UTF-8", "Laden", false, "LUMORA Bestand openen", "LMR", "LUMORA Bestand(*.LMR)|*.LMR"},
+      {"nl_NL.UTF-8", "BackupDateiladen1", false, "LUMORA Reservekopie openen", "BAK", bak},
+      {"nl_NL.UTF-8", "Speichernals1", true, "opslaan Als", "LMR", lmrDe},
+      {"nl_NL.UTF-8", "SichereBlock1", true, "blok opslaan", "LMR", lmrDe},
+  };
+  for (const Case& c : cases) {
+    qputenv("LC_ALL", c.locale);
+    ShellProgram& p = Start();
+    std::size_t before = dialogs_.Shown().size();
+    p.Form().Entry(c.entry)->trigger();  // nothing chosen: cancelled
+    ASSERT_EQ(dialogs_.Shown().size(), before + 1) << c.locale << " " << c.entry;
+    const RecordedDialog& d = dialogs_.Shown().back();
+    EXPECT_EQ(d.save, c.save) << c.locale << " " << c.entry;
+    EXPECT_EQ(d.request.title, c.title) << c.locale << " " << c.entry;
+    EXPECT_EQ(d.request.defaultExtension, c.extension) << c.locale << " " << c.entry;
+    EXPECT_EQ(d.request.filter, c.filter) << c.locale << " " << c.entry;
+    EXPECT_EQ(d.request.mustExist, !c.save) << c.locale << " " << c.entry;
+    EXPECT_TRUE(boxes_.Shown().empty());
+    EXPECT_EQ(p.Form().FileNameBar()->text(), QStringLiteral(" NONAME.LMR"));
+    p.Form().close();
+    program_.reset();
+  }
+}
+
 TEST_F(FileCommandsTest, TogglerGetsTheShowNameAsOneArgumentAndAMissingToolIsReported) {
   // A stand-in for the tool that writes each argument on a line of its own.
   std::string bin = Path("bin");
