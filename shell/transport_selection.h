@@ -32,13 +32,11 @@
 #include "platform/serial_port.h"
 #include "platform/serial_ports_config.h"
 #include "platform/ui_services.h"
+#include "show/config.h"  // VexioAddressTable
 #include "show/ui_language.h"
 
 namespace lumora {
 
-// I/O base address of the card for each address setting 0..7.
-inline constexpr std::array<std::uint16_t, 8> VexioAddressTable{0x370, 0x360, 0x350, 0x340,
-                                                                0x330, 0x320, 0x310, 0x300};
 // The card number of an exchange that got no answer.
 inline constexpr std::uint16_t NoVexioCard = 1;
 
