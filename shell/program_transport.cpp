@@ -27,6 +27,12 @@ void ProgramTransport::Install(SubsystemHooks& hooks, ControllerLink& link, Hard
         // once start-up is through.
         [] { QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers); }});
     d->settings = {choice.VexioActive, choice.VexioAddressIndex, choice.ComPort};
+    // A [VEXIO] setting that cannot be used is told before the card is
+    // looked for; the bus then falls back to what still works.
+    PortIoStatus bus = EnsurePortIo();
+    if (!bus.ok()) {
+      d->env->Messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, PortIoErrorText(bus, d->env->Language));
+    }
     bool available = SelectPort(d->settings, hardware, *d->env, d->connection);
     choice.VexioActive = d->settings.VexioActive;
     choice.ComPort = d->settings.ComPort;
