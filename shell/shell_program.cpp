@@ -164,12 +164,12 @@ void ShellProgram::EnableDisplayTimer() {
     if (setup_.hooks.DisplayTick) {
       setup_.hooks.DisplayTick();
     } else {
-      form_->UhrPanel()->setText(QStringLiteral(" ") + QTime::currentTime().toString(QStringLiteral("hh:mm")));
+      form_->UhrPanel()->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
     }
   });
   t->start();
   if (!setup_.hooks.DisplayTick) {
-    form_->UhrPanel()->setText(QStringLiteral(" ") + QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    form_->UhrPanel()->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
   }
 }
 

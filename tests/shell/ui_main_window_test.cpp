@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QTableView>
 #include <QSignalSpy>
@@ -37,6 +38,9 @@ TEST_F(MainWindowTest, WithoutAShowTheWindowShowsTheEmptyNewShow) {
   TMainForm& f = Start().Form();
   EXPECT_EQ(Text(f, "FileNameBar"), QStringLiteral(" NONAME.LMR"));
   EXPECT_EQ(Text(f, "CueanzBar"), QStringLiteral("[0000]"));
+  // The time of day as hh:mm, nothing before or after it.
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-2][0-9]:[0-5][0-9]$")).match(Text(f, "UhrPanel")).hasMatch())
+      << Text(f, "UhrPanel").toStdString();
   ASSERT_EQ(Rows(f), 1);
   EXPECT_EQ(Cell(f, 0, 1), QStringLiteral(" 0:00.00"));
   EXPECT_EQ(Cell(f, 0, 3), QStringLiteral("    "));
