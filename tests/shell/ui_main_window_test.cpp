@@ -1,6 +1,8 @@
 // The main window as start-up leaves it: file-name and count panels, the
 // grid's texts, the captions of the three languages, the resize rule and
 // the caption bar's restore and maximise buttons.
+#include <functional>
+
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QTextBrowser>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 
 #include "platform/help_viewer.h"
@@ -349,6 +352,46 @@ TEST_F(MainWindowTest, InPlayModeOnlyHelpAnswers) {
   ASSERT_NE(p.Help(), nullptr);
   EXPECT_TRUE(p.Help()->isVisible());
   state_.PlayMode = false;
+}
+
+}  // namespace
+}  // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+TEST_F(MainWindowTest, EveryWayToCloseGoesThroughTheSaveQuestion) {
+  struct Case {
+    const char* what;
+    std::function<void(TMainForm&)> close;
+  };
+  const Case cases[] = {
+      {"Exit entry", [](TMainForm& f) { f.Entry("Exit1")->trigger(); }},
+      {"exit button", [](TMainForm& f) { f.Button("ExitBtn")->click(); }},
+      {"caption bar close", [](TMainForm& f) { f.findChild<QToolButton*>(QStringLiteral("KSTransForm1Button6"))->click(); }},
+      {"desktop", [](TMainForm& f) { f.windowHandle()->close(); }},
+  };
+  for (const Case& c : cases) {
+    boxes_.Clear();
+    ShellProgram& p = Start();
+    TMainForm& f = p.Form();
+    p.Table().SetModified(true);
+    boxes_.Answer(MsgAnswer::Cancel);
+    c.close(f);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes_.Shown().size(), 1u) << c.what;
+    EXPECT_EQ(boxes_.Shown()[0].text, "Save file NONAME.LMR ?") << c.what;
+    EXPECT_TRUE(f.isVisible()) << c.what << ": Cancel must keep the program running";
+    EXPECT_FALSE(p.HasShutDown()) << c.what;
+
+    boxes_.Answer(MsgAnswer::No);
+    c.close(f);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes_.Shown().size(), 2u) << c.what;
+    EXPECT_FALSE(f.isVisible()) << c.what;
+    EXPECT_TRUE(p.HasShutDown()) << c.what;
+    program_.reset();
+  }
 }
 
 }  // namespace
