@@ -19,43 +19,14 @@
 #include "platform/serial_port.h"
 #include "platform/serial_ports_config.h"
 
+#include "tests/support/test_pty.h"
+
 namespace lumora {
 namespace {
 
 using std::chrono::milliseconds;
 
-// One pty: the test holds the master (the far end of the line), the port
-// under test opens the slave by its path.
-struct Pty {
-  int master = -1, slave = -1;
-  std::string path;
-  Pty() {
-    char name[256];
-    EXPECT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    path = name;
-    termios tio{};
-    tcgetattr(slave, &tio);
-    cfmakeraw(&tio);
-    tcsetattr(slave, TCSANOW, &tio);
-  }
-  ~Pty() {
-    close(master);
-    close(slave);
-  }
-  // Reads from the far end until n bytes came or the limit passed.
-  std::string ReadFar(std::size_t n, int limit_ms) {
-    std::string got;
-    auto until = std::chrono::steady_clock::now() + milliseconds(limit_ms);
-    while (got.size() < n && std::chrono::steady_clock::now() < until) {
-      pollfd p{master, POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) continue;
-      char buf[1024];
-      ssize_t r = read(master, buf, sizeof buf);
-      if (r > 0) got.append(buf, static_cast<std::size_t>(r));
-    }
-    return got;
-  }
-};
+using test::Pty;
 
 TEST(SerialPort, OpensExclusively) {
   Pty pty;

@@ -17,22 +17,12 @@
 #include "platform/vexio_driver_format.h"
 #include "shell/transport_selection.h"
 
+#include "tests/support/test_pty.h"
+
 namespace lumora {
 namespace {
 
-struct Pty {
-  int master = -1, slave = -1;
-  std::string path;
-  Pty() {
-    char name[256];
-    EXPECT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    path = name;
-  }
-  ~Pty() {
-    close(master);
-    close(slave);
-  }
-};
+using test::Pty;
 
 class RecordingMessages final : public MessageBoxService {
  public:
