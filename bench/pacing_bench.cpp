@@ -4,20 +4,14 @@
 // lumora-ctlsim in this process. The show clock is liblmrtime's counter in
 // both runs; a command's lateness is the time its CR arrived (as the
 // stand-in logged it) less the moment the counter reached its cue's time.
+// The filler is the program's own (SendPacedCue).
 //
-// With --aligned each run is repeated with a shorter filler: on the serial
-// line by the command's bytes up to its CR (so that the CR, not the first
-// byte, meets the cue), on the card by the nine slots of the tick already
-// under way when the cue is queued (bytes queued in a tick leave from the
-// next one). An experiment beside the program's rule, which it keeps.
-//
-//   pacing_bench [--cues N] [--seconds S] [--only serial|card] [--aligned]
+//   pacing_bench [--cues N] [--seconds S] [--only serial|card]
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -41,17 +35,7 @@ struct Options {
   int cues = 240;
   int seconds = 60;
   std::string only;
-  bool aligned = false;
 };
-
-// The experiment's lead on the serial line for cue n: the first command's
-// bytes up to and including its CR.
-std::function<int(int)> CrLead(const std::vector<std::vector<std::string>>& expected) {
-  return [&expected](int n) {
-    const auto& cmds = expected[static_cast<std::size_t>(n)];
-    return cmds.empty() ? 0 : static_cast<int>(cmds[0].size()) + 1;
-  };
-}
 
 double Ms(std::int64_t us) { return static_cast<double>(us) / 1000.0; }
 
@@ -76,7 +60,7 @@ std::string LogPath(const char* name) {
 // with their full filler, and spread over the given seconds.
 std::vector<CueRecord> Show(const Options& o) { return MakePacingShow(o.cues, 40, o.seconds * 20, 20260101, false); }
 
-bool RunSerial(const Options& o, bool aligned) {
+bool RunSerial(const Options& o) {
   std::string log = LogPath("serial");
   CtlsimProcess sim;
   if (!sim.Start(CtlsimBesideThisProgram(), {"--log", log}, 10000)) {
@@ -106,19 +90,18 @@ bool RunSerial(const Options& o, bool aligned) {
   }
   auto show = Show(o);
   auto expected = ExpectedCommands(show, o.cues);
-  bool drained = RunPacedDispatch(link, SerialPacing, show, o.cues, clock, 10000,
-                                  aligned ? CrLead(expected) : std::function<int(int)>{});
+  bool drained = RunPacedDispatch(link, SerialPacing, show, o.cues, clock, 10000);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   KILLLMRTIME();
   port.Close();
   sim.Stop();
   if (!drained) std::printf("serial: the queue did not drain\n");
-  Report(aligned ? "serial*" : "serial", MeasureLateness(ReadCtlsimLog(log), show, expected, clock), o.cues);
+  Report("serial", MeasureLateness(ReadCtlsimLog(log), show, expected, clock), o.cues);
   std::remove(log.c_str());
   return true;
 }
 
-bool RunCard(const Options& o, bool aligned) {
+bool RunCard(const Options& o) {
   std::string log = LogPath("card");
   std::FILE* logFile = std::fopen(log.c_str(), "w");
   auto runner = std::make_shared<ControllerSimRunner>(CtlsimConfig{}, -1, logFile);
@@ -149,8 +132,7 @@ bool RunCard(const Options& o, bool aligned) {
   link.Transport = &transport;
   auto show = Show(o);
   auto expected = ExpectedCommands(show, o.cues);
-  bool drained = RunPacedDispatch(link, CardPacing, show, o.cues, clock, 10000,
-                                  aligned ? std::function<int(int)>([](int) { return 9; }) : std::function<int(int)>{});
+  bool drained = RunPacedDispatch(link, CardPacing, show, o.cues, clock, 10000);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   KILLLMRTIME();
   SelectPortIo(PortIoSettings{});
@@ -158,7 +140,7 @@ bool RunCard(const Options& o, bool aligned) {
   runner->Stop();
   std::fclose(logFile);
   if (!drained) std::printf("card: the ring did not drain\n");
-  Report(aligned ? "card*" : "card", MeasureLateness(ReadCtlsimLog(log), show, expected, clock), o.cues);
+  Report("card", MeasureLateness(ReadCtlsimLog(log), show, expected, clock), o.cues);
   std::remove(log.c_str());
   return true;
 }
@@ -174,23 +156,16 @@ int main(int argc, char** argv) {
       o.cues = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--seconds" && i + 1 < argc) {
       o.seconds = std::max(1, std::atoi(argv[++i]));
-    } else if (a == "--aligned") {
-      o.aligned = true;
     } else if (a == "--only" && i + 1 < argc) {
       o.only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: pacing_bench [--cues N] [--seconds S] [--only serial|card] [--aligned]\n");
+      std::fprintf(stderr, "usage: pacing_bench [--cues N] [--seconds S] [--only serial|card]\n");
       return 2;
     }
   }
   std::printf("pacing: %d cues over %d s, dispatch every 200 ms, 3 s look-ahead\n", o.cues, o.seconds);
   bool ok = true;
-  if (o.only.empty() || o.only == "serial") ok = lumora::RunSerial(o, false) && ok;
-  if (o.only.empty() || o.only == "card") ok = lumora::RunCard(o, false) && ok;
-  if (o.aligned) {
-    std::printf("* experiment: serial filler less the bytes up to the CR; card filler less one tick (9)\n");
-    if (o.only.empty() || o.only == "serial") ok = lumora::RunSerial(o, true) && ok;
-    if (o.only.empty() || o.only == "card") ok = lumora::RunCard(o, true) && ok;
-  }
+  if (o.only.empty() || o.only == "serial") ok = lumora::RunSerial(o) && ok;
+  if (o.only.empty() || o.only == "card") ok = lumora::RunCard(o) && ok;
   return ok ? 0 : 1;
 }

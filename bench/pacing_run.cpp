@@ -112,28 +112,8 @@ std::vector<std::vector<std::string>> ExpectedCommands(const std::vector<CueReco
   return out;
 }
 
-namespace {
-
-// SendPacedCue with a shortened filler.
-PacedSend SendLeading(ControllerLink& link, PacingRate rate, const std::vector<CueRecord>& records,
-                      int count, int n, std::int32_t clock, int lead) {
-  ControllerTransport* t = link.Transport;
-  std::uint16_t queued = t->TransmitQueueCount();
-  auto filler = FillerForCue(static_cast<std::int64_t>(records[static_cast<std::size_t>(n)].Time) * 5, clock,
-                             queued, t->TransmitQueueCount(), rate);
-  if (!filler) return PacedSend::QueueFull;
-  std::size_t bytes = *filler > static_cast<std::size_t>(lead) + 1 ? *filler - static_cast<std::size_t>(lead) : 1;
-  static const std::vector<std::uint8_t> zeros(MaxFiller, 0);
-  t->WriteBytes(zeros.data(), bytes);
-  SendCue(link, records, static_cast<std::uint16_t>(count), static_cast<std::uint16_t>(n));
-  return PacedSend::Sent;
-}
-
-}  // namespace
-
 bool RunPacedDispatch(ControllerLink& link, PacingRate rate, const std::vector<CueRecord>& records,
-                      int count, PacingClock& clock, int drain_limit_ms,
-                      const std::function<int(int)>& lead_bytes) {
+                      int count, PacingClock& clock, int drain_limit_ms) {
   int send = 0;
   std::int64_t tick = NowUs();
   while (send < count) {
@@ -141,9 +121,8 @@ bool RunPacedDispatch(ControllerLink& link, PacingRate rate, const std::vector<C
     while (send < count) {
       const CueRecord& s = records[static_cast<std::size_t>(send)];
       if (static_cast<std::int64_t>(s.Time) * 5 > static_cast<std::int64_t>(k) + PacingLookAheadTicks) break;
-      PacedSend sent = lead_bytes ? SendLeading(link, rate, records, count, send, k, lead_bytes(send))
-                                  : SendPacedCue(link, rate, records, static_cast<std::uint16_t>(count),
-                                                 static_cast<std::uint16_t>(send), k);
+      PacedSend sent = SendPacedCue(link, rate, records, static_cast<std::uint16_t>(count),
+                                    static_cast<std::uint16_t>(send), k);
       if (sent == PacedSend::QueueFull) break;
       ++send;
     }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,11 +49,8 @@ std::vector<std::vector<std::string>> ExpectedCommands(const std::vector<CueReco
 // The 200 ms dispatch until every cue is queued, then waits (at most
 // drain_limit_ms) for the transmit queue to drain. False when the queue did
 // not drain.
-// lead_bytes, when given, is an experiment beside the program's rule: the
-// filler of cue n is shortened by lead_bytes(n) bytes (at least 1 is left).
 bool RunPacedDispatch(ControllerLink& link, PacingRate rate, const std::vector<CueRecord>& records,
-                      int count, PacingClock& clock, int drain_limit_ms,
-                      const std::function<int(int)>& lead_bytes = {});
+                      int count, PacingClock& clock, int drain_limit_ms);
 
 struct LoggedCr {
   std::int64_t Us;
