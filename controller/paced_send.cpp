@@ -2,22 +2,51 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace lumora {
 
+namespace {
+
+// Collects a cue's encoded bytes, so that their lead is known before the
+// filler goes out.
+class CueBuffer final : public ControllerTransport {
+ public:
+  std::vector<std::uint8_t> bytes;
+  std::uint16_t TransmitQueueCount() override { return 0; }
+  void FlushTransmit() override { bytes.clear(); }
+  bool WriteBytes(const std::uint8_t* buffer, std::size_t count) override {
+    bytes.insert(bytes.end(), buffer, buffer + count);
+    return true;
+  }
+  std::uint16_t ReceiveQueueCount() override { return 0; }
+  std::uint8_t ReadByte() override { return 0; }
+  void FlushReceive() override {}
+};
+
+}  // namespace
+
 std::optional<std::size_t> FillerForCue(std::int64_t cue_ticks, std::int32_t clock_ticks,
                                         std::uint16_t queued, std::uint16_t queued_again,
-                                        PacingRate rate) {
+                                        PacingRate rate, std::size_t lead) {
   if (queued >= PacingQueueLimit) return std::nullopt;
   std::int64_t ahead = cue_ticks - clock_ticks;
   // Floor division, so that a fraction of a byte never makes the command
   // early.
   std::int64_t scaled = ahead * rate.BytesPer100ms;
   std::int64_t bytes = scaled >= 0 ? scaled / 10 : -((-scaled + 9) / 10);
-  std::int64_t gap = bytes - queued;
+  std::int64_t gap = bytes - queued - static_cast<std::int64_t>(std::min<std::size_t>(lead, MaxFiller));
   std::int64_t room = std::max<std::int64_t>(1, static_cast<std::int64_t>(PacingFillTo) - queued_again);
   std::int64_t filler = std::max<std::int64_t>(1, std::min(gap, room));
   return static_cast<std::size_t>(std::min<std::int64_t>(filler, MaxFiller));
+}
+
+std::size_t PacingLead(std::span<const std::uint8_t> bytes, PacingRate rate) {
+  auto cr = std::find(bytes.begin(), bytes.end(), std::uint8_t{'\r'});
+  if (cr == bytes.end()) return 0;
+  std::size_t lead = rate.TransportLead;
+  if (rate.LeadToFirstCr) lead += static_cast<std::size_t>(cr - bytes.begin()) + 1;
+  return lead;
 }
 
 PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const CueRecord> records,
@@ -28,12 +57,20 @@ PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const Cu
   if (n < records.size()) cue_ticks = static_cast<std::int64_t>(records[n].Time) * 5;
   std::uint16_t queued = t->TransmitQueueCount();
   if (queued >= PacingQueueLimit) return PacedSend::QueueFull;
-  std::optional<std::size_t> filler =
-      FillerForCue(cue_ticks, clock_ticks, queued, t->TransmitQueueCount(), rate);
+  // The cue is encoded on a copy of the link, so that the mirror takes it
+  // only once it is sent; "projectors active" decides what lands in the
+  // buffer.
+  CueBuffer encoded;
+  ControllerLink scratch = link;
+  scratch.Transport = &encoded;
+  SendCue(scratch, records, cue_count, n);
+  std::optional<std::size_t> filler = FillerForCue(cue_ticks, clock_ticks, queued, t->TransmitQueueCount(),
+                                                   rate, PacingLead(encoded.bytes, rate));
   if (!filler) return PacedSend::QueueFull;
   static constexpr std::array<std::uint8_t, MaxFiller> FillerBuffer{};
   t->WriteBytes(FillerBuffer.data(), *filler);
-  SendCue(link, records, cue_count, n);
+  if (!encoded.bytes.empty()) t->WriteBytes(encoded.bytes.data(), encoded.bytes.size());
+  link.Mirror = scratch.Mirror;
   return PacedSend::Sent;
 }
 

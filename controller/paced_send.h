@@ -1,9 +1,16 @@
 // Paced sending of one cue in Play mode: NUL filler in front of the cue's
-// commands, sized so that the commands reach the controller at the cue's
-// moment. The dispatch queues a cue up to 3 s early; the filler stands for
-// the time left, converted into bytes at the rate the transport really
-// moves them: 9.6 bytes per 10 ms on a 9600-baud line, 9 bytes (poll
-// slots) per 10 ms tick on the VEXIO card.
+// commands, sized so that the controller acts on the cue's first command at
+// the cue's moment. The dispatch queues a cue up to 3 s early; the filler
+// stands for the time left, converted into bytes at the rate the transport
+// really moves them: 9.6 bytes per 10 ms on a 9600-baud line, 9 bytes
+// (poll slots) per 10 ms tick on the VEXIO card.
+//
+// The controller acts on a command when its CR has arrived, so the filler
+// is shortened by what still lies between the end of the filler and that
+// moment (the lead):
+// - on the serial line, the cue's bytes up to and including its first CR;
+// - on the card, one tick of nine slots: bytes queued while a tick is under
+//   way leave only from the next tick.
 #pragma once
 
 #include <cstddef>
@@ -16,12 +23,19 @@
 
 namespace lumora {
 
-// Bytes a transport moves per 100 ms (ten clock ticks).
+// How a transport moves bytes, as far as the filler is concerned.
 struct PacingRate {
+  // Bytes the transport moves per 100 ms (ten clock ticks).
   int BytesPer100ms;
+  // The lead counts the cue's bytes up to and including its first CR (a
+  // byte line, where the CR arrives that many bytes after the filler ends).
+  bool LeadToFirstCr;
+  // Bytes added to the lead for a cue with a command, for the delay of the
+  // transport itself.
+  std::size_t TransportLead;
 };
-inline constexpr PacingRate SerialPacing{96};
-inline constexpr PacingRate CardPacing{90};
+inline constexpr PacingRate SerialPacing{96, true, 0};
+inline constexpr PacingRate CardPacing{90, false, 9};
 
 // Cues more than this many clock ticks ahead are not queued yet.
 inline constexpr std::int32_t PacingLookAheadTicks = 300;
@@ -35,19 +49,27 @@ inline constexpr std::size_t MaxFiller = 4000;
 // The number of NUL bytes to queue in front of a cue due at cue_ticks when
 // the clock shows clock_ticks (both in 10 ms units). queued is the transmit
 // queue count on entry, queued_again the count read once more before the
-// bounds are applied. nullopt when the queue already holds 3000 bytes or
-// more: the cue stays due for a later tick. Otherwise at least 1.
+// bounds are applied; lead is taken off the time left before the bounds.
+// nullopt when the queue already holds 3000 bytes or more: the cue stays
+// due for a later tick. Otherwise at least 1.
 std::optional<std::size_t> FillerForCue(std::int64_t cue_ticks, std::int32_t clock_ticks,
                                         std::uint16_t queued, std::uint16_t queued_again,
-                                        PacingRate rate);
+                                        PacingRate rate, std::size_t lead);
+
+// The lead of a cue whose encoded bytes are `bytes` (nothing when the
+// projectors are inactive): 0 when the cue sends no command; otherwise, on
+// a byte line, its bytes up to and including the first CR (0 without a
+// CR), plus the transport's own lead.
+std::size_t PacingLead(std::span<const std::uint8_t> bytes, PacingRate rate);
 
 enum class PacedSend { Sent, QueueFull };
 
 // Queues the filler for record n and then its commands (SendCue). The
 // filler goes out even while the projectors are inactive (it only keeps
-// time); the commands follow the "projectors active" rule of SendCue.
-// QueueFull: nothing was queued, the cue stays due. Without a transport
-// the cue counts as sent and nothing happens.
+// time); the commands follow the "projectors active" rule of SendCue, and
+// the mirror follows the cue either way. QueueFull: nothing was queued and
+// the mirror is unchanged, the cue stays due. Without a transport the cue
+// counts as sent and nothing happens.
 PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const CueRecord> records,
                        std::uint16_t cue_count, std::uint16_t n, std::int32_t clock_ticks);
 
