@@ -19,19 +19,14 @@
 #include "platform/portio.h"
 #include "shell/transport_selection.h"
 
+#include "tests/support/counting_messages.h"
+
 namespace lumora {
 namespace {
 
 using std::chrono::milliseconds;
 
-class NoMessages final : public MessageBoxService {
- public:
-  int shown = 0;
-  MsgAnswer ShowMessage(MsgKind, MsgButtons, const std::string&) override {
-    ++shown;
-    return MsgAnswer::Ok;
-  }
-};
+using NoMessages = test::CountingMessages;
 
 class LmrtimeReplyClock final : public ReplyClock {
  public:

@@ -19,6 +19,8 @@
 #include "devices/ctlsim_process.h"
 #include "platform/serial_port.h"
 
+#include "tests/support/counting_messages.h"
+
 namespace lumora {
 namespace {
 
@@ -40,14 +42,7 @@ std::string ReadReply(SerialTransport& t, int limit_ms) {
   return got;
 }
 
-class NoMessages final : public MessageBoxService {
- public:
-  int shown = 0;
-  MsgAnswer ShowMessage(MsgKind, MsgButtons, const std::string&) override {
-    ++shown;
-    return MsgAnswer::Ok;
-  }
-};
+using NoMessages = test::CountingMessages;
 
 class StillClock final : public ReplyClock {
  public:
