@@ -49,7 +49,9 @@ void HandleG(ReplyContext& ctx) {
   hw.HardwareType = static_cast<std::uint16_t>(type);
   hw.HardwareVersion = static_cast<std::uint16_t>(version);
   hw.LastHardwareText = HardwareText(hw.HardwareType, hw.HardwareVersion, hw.VexioCardNumber, hw.LastHardwareText);
-  if (hw.HardwareVersion < MinimumHardwareVersion(hw.HardwareType)) {
+  // A controller that names no type (0) always gets the warning, even
+  // with the highest version a 16-bit value can carry.
+  if (hw.HardwareType == 0 || hw.HardwareVersion < MinimumHardwareVersion(hw.HardwareType)) {
     ctx.Messages.ShowMessage(MsgKind::Information, MsgButtons::Ok, HardwareVersionWarning(ctx.Language));
   }
 }

@@ -160,6 +160,7 @@ TEST(Replies, IdentificationTextsAndWarnings) {
       {"G4\r", 4, 0, "VEXIO No. 00042", false},
       {"G0\r", 0, 0, "< no Hardware present >", true},
       {"G\r", 0, 0, "< no Hardware present >", true},
+      {"G0FFFF\r", 0, 65535, "< no Hardware present >", true},  // type 0 warns whatever its version
       {"G9123\r", 9, 0x123, "< no Hardware present >", false},
   };
   for (const Case& c : cases) {
