@@ -174,15 +174,28 @@ TEST(Replies, IdentificationTextsAndWarnings) {
   }
 }
 
-TEST(Replies, WarningInTheUiLanguage) {
-  for (auto [lang, start] : {std::pair{UiLanguage::German, "Die Version Ihrer Hardware"},
-                             std::pair{UiLanguage::Dutch, "Die hardware versie werkt"},
-                             std::pair{UiLanguage::English, "Your Hardware revision"}}) {
+TEST(Replies, WarningAndNoHardwareTextInTheUiLanguage) {
+  struct Case {
+    UiLanguage lang;
+    const char* warning;
+    const char* noHardware;
+  } cases[] = {
+      {UiLanguage::German,
+       "Die Version Ihrer Hardware arbeitet nicht korrekt\rmit Lumora 3.2 zusammen. Bitte updaten !",
+       "< no Hardware present >"},
+      {UiLanguage::Dutch, "Die hardware versie werkt niet goed samen met Lumora 3.2\rZorg s.v.p. voor een update !",
+       "< geen hardware aanwezig >"},
+      {UiLanguage::English,
+       "Your Hardware revision works not good together\rwith Lumora 3.2. Please update your hardware!",
+       "< no Hardware present >"},
+  };
+  for (const Case& c : cases) {
     Fixture f;
-    f.ctx.Language = lang;
+    f.ctx.Language = c.lang;
     f.Receive("G0\r");
     ASSERT_EQ(f.messages.shown.size(), 1u);
-    EXPECT_EQ(f.messages.shown[0].rfind(start, 0), 0u) << f.messages.shown[0];
+    EXPECT_EQ(f.messages.shown[0], c.warning);
+    EXPECT_EQ(NoHardwareText(c.lang), c.noHardware);
   }
 }
 
