@@ -178,6 +178,36 @@ TEST(TransportSelection, CardNumbersOtherThanOneAreCards) {
   elsewhere.Stop();
 }
 
+TEST(TransportSelection, IdentificationExchangeInOrder) {
+  // A card at 0x340 that is ready at once and answers 'Z' with number 0x0102
+  // (low byte first); every port access is recorded.
+  class RecordingCard final : public PortBus {
+   public:
+    std::string log;  // 's' status read, 'd' data read, '0' zero written, 'Z', '?' other
+    std::deque<std::uint8_t> reply;
+    std::uint8_t In(std::uint16_t port) override {
+      if (port == 0x341) {
+        log += 's';
+        return reply.empty() ? 0xA0 : 0x80;
+      }
+      if (port != 0x340) return 0xFF;
+      log += 'd';
+      if (reply.empty()) return 0;
+      std::uint8_t b = reply.front();
+      reply.pop_front();
+      return b;
+    }
+    void Out(std::uint16_t port, std::uint8_t v) override {
+      log += port != 0x340 ? '?' : v == 0 ? '0' : v == 'Z' ? 'Z' : '?';
+      if (v == 'Z') reply = {'V', 'E', 'X', 'I', 'O', 0, 0x02, 0x01};
+    }
+  } card;
+  EXPECT_EQ(ReadVexioCardNumber(card, 3), 0x0102);
+  // Two status reads, 255 zeros, one status read; then the first try finds
+  // the card ready, asks with 'Z' and reads the eight answer bytes.
+  EXPECT_EQ(card.log, "ss" + std::string(255, '0') + "s" + "sZ" + "sdsdsdsdsdsdsdsd");
+}
+
 TEST(TransportSelection, ALateAnswerIsTakenNotAskedForAgain) {
   // A card that answers 'Z' only after 8 ms, past the exchange's 5 ms.
   class LateCard final : public PortBus {
