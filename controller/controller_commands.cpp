@@ -194,24 +194,14 @@ void EncodeCue(ControllerLink& link, const CueRecord& cue) {
     case CueType::Tray:
     case CueType::Volt:
     case CueType::Zoom:
-      m.EstbMask &= not_t;
-      for (int p = 0; p < ProjectorCount; ++p) {
-        if (InMask(t, p)) m.SlideNumber[p] = cue.Param;
-      }
-      SendSlides(link, t);
-      break;
     case CueType::Back:
-    case CueType::Next: {
+    case CueType::Next:
       m.EstbMask &= not_t;
-      bool back = cue.type() == CueType::Back;
       for (int p = 0; p < ProjectorCount; ++p) {
-        if (!InMask(t, p)) continue;
-        m.SlideNumber[p] = back ? SlideBack(m.SlideNumber[p], cue.Param)
-                                : SlideForward(m.SlideNumber[p], cue.Param);
+        if (InMask(t, p)) m.SlideNumber[p] = SlideAfterCue(m.SlideNumber[p], cue);
       }
       SendSlides(link, t);
       break;
-    }
     case CueType::Home:
       EncodeHome(link, t);
       break;
@@ -284,10 +274,9 @@ void ResyncController(ControllerLink& link, std::span<const CueRecord> records,
       case CueType::Volt:
       case CueType::Zoom:
         estb &= not_t;
-        each([&](std::uint8_t& s) { s = cue.Param; });
-        break;
-      case CueType::Back: each([&](std::uint8_t& s) { s = SlideBack(s, cue.Param); }); break;
-      case CueType::Next: each([&](std::uint8_t& s) { s = SlideForward(s, cue.Param); }); break;
+        [[fallthrough]];
+      case CueType::Back:
+      case CueType::Next: each([&](std::uint8_t& s) { s = SlideAfterCue(s, cue); }); break;
       case CueType::Home:
         lamps &= not_t;
         snap &= not_t;

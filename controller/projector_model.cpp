@@ -159,16 +159,11 @@ void ReplayTo(ProjectorModel& model, std::span<const CueRecord> records, std::ui
       case CueType::Volt:
       case CueType::Zoom:
         estb &= not_t;
-        for (int p = 0; p < ProjectorCount; ++p) {
-          if (InMask(t, p)) slides[p] = cue.Param;
-        }
-        break;
+        [[fallthrough]];
       case CueType::Next:
       case CueType::Back:
         for (int p = 0; p < ProjectorCount; ++p) {
-          if (!InMask(t, p)) continue;
-          slides[p] = cue.type() == CueType::Back ? SlideBack(slides[p], cue.Param)
-                                                  : SlideForward(slides[p], cue.Param);
+          if (InMask(t, p)) slides[p] = SlideAfterCue(slides[p], cue);
         }
         break;
       case CueType::Home:
