@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "controller/memory_transport.h"
 #include "controller/transmit_drain.h"
 #include "lmrtime/lmrtime.h"
 #include "controller/transport.h"
@@ -26,21 +27,6 @@ void SleepUntilUs(std::int64_t us) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
   }
 }
-
-// Collects what a cue writes, to learn its commands.
-class RecordingTransport final : public ControllerTransport {
- public:
-  std::string bytes;
-  std::uint16_t TransmitQueueCount() override { return 0; }
-  void FlushTransmit() override {}
-  bool WriteBytes(const std::uint8_t* b, std::size_t n) override {
-    bytes.append(reinterpret_cast<const char*>(b), n);
-    return true;
-  }
-  std::uint16_t ReceiveQueueCount() override { return 0; }
-  std::uint8_t ReadByte() override { return 0; }
-  void FlushReceive() override {}
-};
 
 }  // namespace
 
@@ -88,7 +74,7 @@ std::vector<CueRecord> MakePacingShow(int count, std::int32_t first_step, std::i
 }
 
 std::vector<std::vector<std::string>> ExpectedCommands(const std::vector<CueRecord>& records, int count) {
-  RecordingTransport rec;
+  MemoryTransport rec;
   ControllerLink link;
   link.ProjectorsActive = true;
   link.Transport = &rec;

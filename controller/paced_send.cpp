@@ -2,29 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
+
+#include "controller/memory_transport.h"
 
 namespace lumora {
-
-namespace {
-
-// Collects a cue's encoded bytes, so that their lead is known before the
-// filler goes out.
-class CueBuffer final : public ControllerTransport {
- public:
-  std::vector<std::uint8_t> bytes;
-  std::uint16_t TransmitQueueCount() override { return 0; }
-  void FlushTransmit() override { bytes.clear(); }
-  bool WriteBytes(const std::uint8_t* buffer, std::size_t count) override {
-    bytes.insert(bytes.end(), buffer, buffer + count);
-    return true;
-  }
-  std::uint16_t ReceiveQueueCount() override { return 0; }
-  std::uint8_t ReadByte() override { return 0; }
-  void FlushReceive() override {}
-};
-
-}  // namespace
 
 std::optional<std::size_t> FillerForCue(std::int64_t cue_ticks, std::int32_t clock_ticks,
                                         std::uint16_t queued, std::uint16_t queued_again,
@@ -60,16 +41,16 @@ PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const Cu
   // The cue is encoded on a copy of the link, so that the mirror takes it
   // only once it is sent; "projectors active" decides what lands in the
   // buffer.
-  CueBuffer encoded;
+  MemoryTransport encoded;
   ControllerLink scratch = link;
   scratch.Transport = &encoded;
   SendCue(scratch, records, cue_count, n);
   std::optional<std::size_t> filler = FillerForCue(cue_ticks, clock_ticks, queued, t->TransmitQueueCount(),
-                                                   rate, PacingLead(encoded.bytes, rate));
+                                                   rate, PacingLead(encoded.Bytes(), rate));
   if (!filler) return PacedSend::QueueFull;
   static constexpr std::array<std::uint8_t, MaxFiller> FillerBuffer{};
   t->WriteBytes(FillerBuffer.data(), *filler);
-  if (!encoded.bytes.empty()) t->WriteBytes(encoded.bytes.data(), encoded.bytes.size());
+  if (!encoded.bytes.empty()) t->WriteBytes(encoded.Bytes().data(), encoded.bytes.size());
   link.Mirror = scratch.Mirror;
   return PacedSend::Sent;
 }

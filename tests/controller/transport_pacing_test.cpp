@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "controller/memory_transport.h"
 #include "controller/paced_send.h"
 #include "tests/controller/cue_builder.h"
 #include "tests/controller/recording_transport.h"
@@ -56,21 +57,6 @@ TEST(PacedFiller, RoomIsTakenFromTheSecondReading) {
   EXPECT_EQ(FillerForCue(1300, 1000, 0, 3100, SerialPacing, 0), std::optional<std::size_t>(1));
 }
 
-// A transport whose queue never drains, so what was queued can be read back.
-class QueueTransport final : public ControllerTransport {
- public:
-  std::string bytes;
-  std::uint16_t TransmitQueueCount() override { return static_cast<std::uint16_t>(bytes.size()); }
-  void FlushTransmit() override { bytes.clear(); }
-  bool WriteBytes(const std::uint8_t* b, std::size_t n) override {
-    bytes.append(reinterpret_cast<const char*>(b), n);
-    return true;
-  }
-  std::uint16_t ReceiveQueueCount() override { return 0; }
-  std::uint8_t ReadByte() override { return 0; }
-  void FlushReceive() override {}
-};
-
 std::vector<CueRecord> OneAltn(std::int32_t time) {
   std::vector<CueRecord> r(2);
   r[0].Type = static_cast<std::uint8_t>(CueType::Altn);
@@ -81,7 +67,7 @@ std::vector<CueRecord> OneAltn(std::int32_t time) {
 }
 
 TEST(PacedSend, FillerThenTheCuesCommand) {
-  QueueTransport t;
+  MemoryTransport t;
   ControllerLink link;
   link.ProjectorsActive = true;
   link.Transport = &t;
@@ -153,7 +139,7 @@ TEST(PacedSend, FillerLeavesTheLeadBeforeTheCuesFirstCr) {
     std::string commands;
     for (const std::string& w : plain.writes) commands += w;
 
-    QueueTransport t;
+    MemoryTransport t;
     t.bytes.assign(c.queued, '\0');
     ControllerLink link;
     link.ProjectorsActive = c.active;
@@ -170,7 +156,7 @@ TEST(PacedSend, FillerLeavesTheLeadBeforeTheCuesFirstCr) {
 }
 
 TEST(PacedSend, TwoCommandsFollowTheirFillerInOrder) {
-  QueueTransport t;
+  MemoryTransport t;
   ControllerLink link;
   link.ProjectorsActive = true;
   link.Transport = &t;
@@ -206,7 +192,7 @@ TEST(PacingLead, CountsUpToTheFirstCrOnTheLineAndOneTickOnTheCard) {
 }
 
 TEST(PacedSend, FullQueueQueuesNothing) {
-  QueueTransport t;
+  MemoryTransport t;
   t.bytes.assign(3000, '\0');
   ControllerLink link;
   link.ProjectorsActive = true;
@@ -218,7 +204,7 @@ TEST(PacedSend, FullQueueQueuesNothing) {
 }
 
 TEST(PacedSend, FillerKeepsTimeWhileProjectorsInactive) {
-  QueueTransport t;
+  MemoryTransport t;
   ControllerLink link;
   link.Transport = &t;
   auto records = OneAltn(220);
