@@ -15,26 +15,13 @@
 
 #include "controller/controller_commands.h"
 #include "controller/cue_span.h"
+#include "platform/locale_language.h"
 #include "show/show_file.h"
 #include "show/ui_language.h"
 #include "tools/subcommand.h"
 
 namespace lumora::tool {
 namespace {
-
-// The user's language by the first locale variable that is set, as the
-// program chooses it: German for 'd...', Dutch for 'n...', else English.
-UiLanguage LanguageFromLocale() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* v = std::getenv(name);
-    if (v == nullptr || *v == '\0') continue;
-    char c = v[0];
-    if (c == 'd' || c == 'D') return UiLanguage::German;
-    if (c == 'n' || c == 'N') return UiLanguage::Dutch;
-    return UiLanguage::English;
-  }
-  return UiLanguage::English;
-}
 
 // Printable characters as they are; CR and runs of NUL named, so that the
 // framing of every write can be read off the line.
@@ -98,7 +85,7 @@ int Fail(UiLanguage lang, const std::string& de, const std::string& en, const st
 }
 
 int Run(const std::vector<std::string>& args) {
-  const UiLanguage lang = LanguageFromLocale();
+  const UiLanguage lang = UiLanguageFromEnvironment();
   bool raw = false;
   std::vector<std::string> positional;
   for (const auto& a : args) {
