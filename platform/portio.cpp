@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/plain_ini.h"
+#include "platform/settings_dir.h"
 #include "platform/simulated_vexio_card.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -180,13 +181,7 @@ std::string PortIoErrorText(const PortIoStatus& status, UiLanguage language) {
   return text;
 }
 
-std::string PortIoConfigDir() {
-  if (const char* home = std::getenv("LUMORA_HOME"); home != nullptr && *home != '\0') return home;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0')
-    return std::string(xdg) + "/lumora";
-  const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : "") + "/.config/lumora";
-}
+std::string PortIoConfigDir() { return SettingsDir(); }
 
 PortIoSettings ReadPortIoSettings(PortIoError* error, std::string* detail) {
   PortIoSettings settings;

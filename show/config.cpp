@@ -5,15 +5,11 @@
 #include <vector>
 
 #include "platform/durable_file.h"
+#include "platform/settings_dir.h"
 
 namespace lumora {
 
 namespace {
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? std::string(v) : std::string();
-}
 
 std::string ParentDir(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -23,11 +19,7 @@ std::string ParentDir(const std::string& path) {
 
 }  // namespace
 
-std::string LumoraHomeDir() {
-  if (auto home = Env("LUMORA_HOME"); !home.empty()) return home;
-  if (auto xdg = Env("XDG_CONFIG_HOME"); !xdg.empty()) return xdg + "/lumora";
-  return Env("HOME") + "/.config/lumora";
-}
+std::string LumoraHomeDir() { return SettingsDir(); }
 
 std::string ConfigFilePath() { return LumoraHomeDir() + "/" + ConfigFileName; }
 
