@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "show/cue_record.h"
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 namespace lumora {
 

@@ -11,7 +11,7 @@
 #include "controller/controller_commands.h"
 #include "controller/show_clock.h"
 #include "show/show_time.h"
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 namespace lumora {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "show/show_time.h"
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 namespace lumora {
 
