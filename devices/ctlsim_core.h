@@ -28,6 +28,7 @@ struct CtlsimConfig {
   enum class ClockMode { None, Internal, Tape } Clock = ClockMode::None;
   std::int32_t TapeStart = 0;         // ShowTime on the tape where it starts
   std::int64_t TapeDelayUs = 0;       // the tape starts this long after start-up
+  std::int64_t TapeStopUs = -1;       // and stops this long after it started; -1 never
   int ZEveryMs = 1000;                // a Z reply this often while the clock runs; 0 never
   bool ZInSeconds = false;            // four-digit seconds instead of tenths
 };
@@ -109,6 +110,7 @@ class ControllerSim {
   bool overlong_ = false;
   std::int64_t nextStepNs_ = 0;
   std::int64_t tapeStartNs_ = -1;
+  std::int64_t tapeStopNs_ = -1;
   std::string output_;
   std::vector<LoggedCommand> log_;
 };

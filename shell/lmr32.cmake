@@ -30,7 +30,7 @@ if(LUMORA_UI)
                         Qt6::Core)
 
   add_executable(lmr32 ${CMAKE_CURRENT_LIST_DIR}/lmr32_main.cpp)
-  target_link_libraries(lmr32 PRIVATE lumora_shell_ui lumora_shell_transport lmrtime)
+  target_link_libraries(lmr32 PRIVATE lumora_shell_ui lumora_shell_transport lumora_playback_ui lmrtime)
   # The manual beside the programs (bin/../docs), where the help finds it.
   add_custom_command(TARGET lmr32 POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/docs ${CMAKE_BINARY_DIR}/docs)

@@ -19,6 +19,7 @@
 #include "lmrtime/lmrtime.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
+#include "playback/program_playback.h"
 #include "shell/main_form.h"
 #include "shell/settings_folder.h"
 #include "shell/shell_program.h"
@@ -92,9 +93,12 @@ int main(int argc, char** argv) {
   };
   setup.hooks.StartTenMsTimer = [] { MAKE10MSTIMER(); };
   setup.hooks.KillTimerLibrary = [] { KILLLMRTIME(); };
+  lumora::ProgramPlayback playback(link, hardware, settings);
+  playback.Install(setup.hooks);
   lumora::ShellProgram program(state, settings, setup);
   running = &program;
   program.Start();
+  playback.Attach(program, state, transport.Drain());
   if (dumpGrid) {
     DumpGrid(program);
     KILLLMRTIME();

@@ -16,6 +16,8 @@ struct ProgramTransport::Impl {
 ProgramTransport::ProgramTransport() : impl_(std::make_unique<Impl>()) {}
 ProgramTransport::~ProgramTransport() = default;
 
+TransmitDrain* ProgramTransport::Drain() const { return impl_->connection.Drain; }
+
 void ProgramTransport::Install(SubsystemHooks& hooks, ControllerLink& link, HardwareIdentity& hardware,
                                TransportChoice choice, std::function<MessageBoxService&()> messages,
                                std::function<UiLanguage()> language) {
