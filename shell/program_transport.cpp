@@ -42,7 +42,12 @@ void ProgramTransport::Install(SubsystemHooks& hooks, ControllerLink& link, Hard
     return available;
   };
   hooks.ReleaseControllerIfActive = [d, &link] {
-    if (link.ProjectorsActive && d->connection.Drain) ReleaseController(link, *d->connection.Drain);
+    if (link.ProjectorsActive && d->connection.Drain) {
+      ReleaseController(link, *d->connection.Drain);
+      // The port's close drops what is still queued: the release must be
+      // on the line first.
+      d->connection.Drain->WaitTransmitEmpty(TransmitDrainLimitMs);
+    }
   };
   hooks.CloseTransport = [d, &link] {
     if (d->env) CloseTransport(d->settings, *d->env, d->connection);
