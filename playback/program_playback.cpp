@@ -47,4 +47,10 @@ void ProgramPlayback::Attach(ShellProgram& program, ShellState& state, TransmitD
   engine_->SelectClockSource(settings_.ClockSource);
 }
 
+void ProgramPlayback::PressSyncAndPlay() {
+  if (!engine_) return;
+  engine_->SetProjectorsActive(true);
+  engine_->BtnPlayClick(Sender::Button);
+}
+
 }  // namespace lumora

@@ -33,6 +33,10 @@ class ProgramPlayback {
   // messages, the chosen transport (drain null: none) and its kind.
   void Attach(ShellProgram& program, ShellState& state, TransmitDrain* drain);
 
+  // Sync and Play, as if both buttons were pressed (lmr32 --play). Nothing
+  // happens when the program is edit-only.
+  void PressSyncAndPlay();
+
   // Null until Attach.
   PlaybackEngine* Engine() { return engine_.get(); }
   PlaybackWindow* Window() { return window_.get(); }

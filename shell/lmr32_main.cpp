@@ -5,7 +5,10 @@
 // Two options for checks and documentation, not for everyday use:
 //   --dump-grid   print the grid's texts (as `lmrtool dump` does) and end
 //   --grab FILE   save a picture of the main window to FILE and end
+//   --grab-after MS   take that picture MS milliseconds after the start
+//   --play        switch the projectors active and play once started
 #include <QApplication>
+#include <algorithm>
 #include <QDir>
 #include <QLabel>
 #include <QTimer>
@@ -51,6 +54,8 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(true);
 
   bool dumpGrid = false;
+  bool play = false;
+  int grabAfterMs = 800;
   QString grabFile;
   std::vector<std::string> arguments;
   QStringList args = QApplication::arguments();
@@ -59,6 +64,10 @@ int main(int argc, char** argv) {
       dumpGrid = true;
     } else if (args[i] == QLatin1String("--grab") && i + 1 < args.size()) {
       grabFile = args[++i];
+    } else if (args[i] == QLatin1String("--grab-after") && i + 1 < args.size()) {
+      grabAfterMs = std::max(0, args[++i].toInt());
+    } else if (args[i] == QLatin1String("--play")) {
+      play = true;
     } else {
       arguments.push_back(args[i].toStdString());
     }
@@ -110,9 +119,10 @@ int main(int argc, char** argv) {
   QObject::connect(&instance, &lumora::SingleInstanceServer::raiseRequested, &program,
                    &lumora::ShellProgram::BringToFront);
   form.show();
+  if (play) QTimer::singleShot(0, &form, [&playback] { playback.PressSyncAndPlay(); });
 
   if (!grabFile.isEmpty()) {
-    QTimer::singleShot(800, &form, [&form, grabFile] {
+    QTimer::singleShot(grabAfterMs, &form, [&form, grabFile] {
       bool saved = form.grab().save(grabFile);
       std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "saved" : "could not save", qPrintable(grabFile));
       form.close();
