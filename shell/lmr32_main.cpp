@@ -7,6 +7,8 @@
 //   --grab FILE   save a picture of the main window to FILE and end
 //   --grab-after MS   take that picture MS milliseconds after the start
 //   --play        switch the projectors active and play once started
+//   --clock int|ext   the clock source of this run ("TC int" or "TC ext"),
+//                 whatever the configuration says; not saved
 #include <QApplication>
 #include <algorithm>
 #include <QDir>
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
 
   bool dumpGrid = false;
   bool play = false;
+  int clockSource = -1;
   int grabAfterMs = 800;
   QString grabFile;
   std::vector<std::string> arguments;
@@ -68,6 +71,10 @@ int main(int argc, char** argv) {
       grabAfterMs = std::max(0, args[++i].toInt());
     } else if (args[i] == QLatin1String("--play")) {
       play = true;
+    } else if (args[i] == QLatin1String("--clock") && i + 1 < args.size()) {
+      const QString v = args[++i];
+      if (v == QLatin1String("int")) clockSource = 1;
+      if (v == QLatin1String("ext")) clockSource = 0;
     } else {
       arguments.push_back(args[i].toStdString());
     }
@@ -108,6 +115,7 @@ int main(int argc, char** argv) {
   running = &program;
   program.Start();
   playback.Attach(program, state, transport.Drain());
+  if (clockSource >= 0 && playback.Engine()) playback.Engine()->SelectClockSource(static_cast<std::uint8_t>(clockSource));
   if (dumpGrid) {
     DumpGrid(program);
     KILLLMRTIME();
