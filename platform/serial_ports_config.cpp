@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/plain_ini.h"
-#include "platform/portio.h"
+#include "base/settings_dir.h"
 
 namespace lumora {
 
@@ -22,7 +22,7 @@ SerialPortPaths FromIni(const PlainIni& ini) {
 SerialPortPaths ParseSerialPortPaths(std::string_view text) { return FromIni(PlainIni::Parse(text)); }
 
 SerialPortPaths ReadSerialPortPaths() {
-  std::optional<PlainIni> ini = PlainIni::Load(PortIoConfigDir() + "/lumora.ini");
+  std::optional<PlainIni> ini = PlainIni::Load(SettingsDir() + "/lumora.ini");
   SerialPortPaths paths = ini ? FromIni(*ini) : SerialPortPaths{};
   // A device for this run only (./run points COM1 at a stand-in this way),
   // without touching the user's lumora.ini.
