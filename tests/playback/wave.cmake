@@ -1,0 +1,6 @@
+# WAVE play: the data track in the buffers, the player and its outputs.
+lumora_gtest(wave_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/data_track_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/wave_player_test.cpp
+  LIBS lumora_wave lumora_frame_decoder emuctl_core
+  LABELS playback)
