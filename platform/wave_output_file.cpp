@@ -33,8 +33,9 @@ class FileWaveOutput final : public WaveOutput {
     Discard();
   }
 
-  bool Open(RoomCallback, WaveOutputFailure& failure) override {
+  bool Open(RoomCallback onRoom, WaveOutputFailure& failure) override {
     Discard();
+    onRoom_ = std::move(onRoom);
     std::vector<char> name(path_.begin(), path_.end());
     const char suffix[] = ".partXXXXXX";
     name.insert(name.end(), suffix, suffix + sizeof suffix);
@@ -79,12 +80,16 @@ class FileWaveOutput final : public WaveOutput {
       failure = {WaveOutputError::WriteFailed, path_ + ": " + sf_strerror(file_)};
       return false;
     }
+    // Written at once: there is room again.
+    if (onRoom_) onRoom_();
     return true;
   }
 
   void Finish() override { finished_ = true; }
   bool Drained() override { return finished_; }
-  void Stop() override { finished_ = false; }
+  // A file that reached its end is whole and is kept; one stopped before
+  // is removed at Close.
+  void Stop() override {}
 
   bool Close(WaveOutputFailure& failure) override {
     if (!file_) return true;
@@ -118,6 +123,7 @@ class FileWaveOutput final : public WaveOutput {
   SNDFILE* file_ = nullptr;
   bool finished_ = false;
   std::vector<short> samples_;
+  RoomCallback onRoom_;
 };
 
 }  // namespace

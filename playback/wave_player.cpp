@@ -49,7 +49,7 @@ bool WavePlayer::Start(std::unique_ptr<WaveOutput> output, WaveOutputFailure& fa
   }
   output_ = std::move(output);
   // All ten buffers now, however little the device takes at once.
-  while (!atEnd_ && output_->Room() > 0) {
+  for (std::size_t n = 0; n < kWaveBufferCount && !atEnd_ && output_->Room() > 0; ++n) {
     if (!FillOne(failure)) {
       Stop();
       return false;
@@ -75,7 +75,9 @@ bool WavePlayer::Ended() { return output_ && finished_ && output_->Drained(); }
 void WavePlayer::Service() {
   if (!output_) return;
   WaveOutputFailure failure;
-  while (!atEnd_ && output_ && output_->Room() > 0) {
+  // At most ten at a time, so that an output that never waits (a file)
+  // does not hold the main thread; it asks again through its callback.
+  for (std::size_t n = 0; n < kWaveBufferCount && !atEnd_ && output_ && output_->Room() > 0; ++n) {
     if (!FillOne(failure)) {
       Fail(failure);
       return;
