@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 typedef struct sf_private_tag SNDFILE;
 

@@ -5,7 +5,7 @@
 
 #include "platform/wave_output.h"
 #include "playback/wave_file.h"
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 namespace lumora {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "controller/hardware_identity.h"
-#include "platform/ui_services.h"
+#include "base/ui_services.h"
 #include "shell/app_state.h"
 #include "shell/file_commands.h"
 #include "shell/startup.h"
@@ -60,6 +60,8 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   HardwareIdentity& Hardware() { return *hardware_; }
   // The message boxes of the program (for the subsystems' own messages).
   MessageBoxService& Messages() { return *messages_; }
+  // The program's file dialogs (for the subsystems' own choices).
+  FileDialogService& Dialogs() { return *dialogs_; }
   // True once shutdown has run (the program is to end).
   bool HasShutDown() const { return shutDown_; }
   QString PlacementFile() const;
