@@ -88,19 +88,21 @@ int DecodeWaveFile(const std::string& path) {
     std::cerr << "lmrtool decode: '" << path << "' is not a stereo file.\n";
     return 2;
   }
-  std::vector<std::uint8_t> bytes(4 * static_cast<std::size_t>(file.Format().Frames));
-  bytes.resize(file.Read(bytes));
-  const std::vector<std::uint8_t> bits = lumora::LeftLowBits(bytes);
+  // Buffer by buffer, so that an hour of sound needs no more memory than
+  // one buffer.
+  std::vector<std::uint8_t> buffer(4 * lumora::kTrackSamplesPerFrame);
   bool all_sound = true;
   std::size_t b = 0;
-  for (; (b + 1) * lumora::kTrackSamplesPerFrame <= bits.size(); ++b) {
-    all_sound = PrintTrackBuffer(b, lumora::ReadTrackFrame(bits, b * lumora::kTrackSamplesPerFrame)) &&
-                all_sound;
-  }
-  const std::size_t rest = bits.size() - b * lumora::kTrackSamplesPerFrame;
-  if (rest > 0) {
-    std::printf("%s  last buffer of %zu bytes, no frame\n",
-                lumora::FormatTimePadded(static_cast<lumora::ShowTime>(b), false).c_str(), 4 * rest);
+  for (;; ++b) {
+    const std::size_t filled = file.Read(buffer);
+    if (filled < buffer.size()) {
+      if (filled > 0) {
+        std::printf("%s  last buffer of %zu bytes, no frame\n",
+                    lumora::FormatTimePadded(static_cast<lumora::ShowTime>(b), false).c_str(), filled);
+      }
+      break;
+    }
+    all_sound = PrintTrackBuffer(b, lumora::ReadTrackFrame(lumora::LeftLowBits(buffer), 0)) && all_sound;
   }
   return all_sound && b > 0 ? 0 : 1;
 }
