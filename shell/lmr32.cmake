@@ -5,7 +5,8 @@ add_library(lumora_shell_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/resize_rule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_texts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sibling_tools.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/file_commands.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/file_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/options.cpp)
 target_link_libraries(lumora_shell_core PUBLIC lumora_show lumora_durable_file lumora_platform_posix)
 set_target_properties(lumora_shell_core PROPERTIES AUTOMOC OFF)
 
@@ -17,10 +18,12 @@ if(LUMORA_UI)
     ${CMAKE_CURRENT_LIST_DIR}/main_form.h
     ${CMAKE_CURRENT_LIST_DIR}/about_box.cpp
     ${CMAKE_CURRENT_LIST_DIR}/about_box.h
+    ${CMAKE_CURRENT_LIST_DIR}/option_dialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/option_dialog.h
     ${CMAKE_CURRENT_LIST_DIR}/settings_folder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_program.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_program.h)
-  target_link_libraries(lumora_shell_ui PUBLIC lumora_shell_core lumora_editor_grid lumora_platform_qt lumora_controller
+  target_link_libraries(lumora_shell_ui PUBLIC lumora_shell_core lumora_editor_grid lumora_editor_ui lumora_platform_qt lumora_controller
                         lumora_transport Qt6::Widgets)
 
   # The transport choice wired into start-up and shutdown (its library
