@@ -76,6 +76,10 @@ class CellEditorDelegate : public QStyledItemDelegate {
   }
 
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    // Only when the editor opens: the view asks again whenever the cell's
+    // record changes, which is on every keystroke, and the typed text wins.
+    if (editor->property("started").toBool()) return;
+    editor->setProperty("started", true);
     auto* e = static_cast<QLineEdit*>(editor);
     std::optional<std::string> text = cells_.GetEditText(index.column(), index.row());
     e->setText(QString::fromStdString(text.value_or(std::string())));
