@@ -12,7 +12,7 @@
 #include "editor/grid_refresh.h"
 #include "show/cue_table.h"
 #include "show/show_time.h"
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 namespace lumora {
 

@@ -12,7 +12,7 @@
 #include "editor/cell_editing.h"
 #include "editor/cursor_follow.h"
 #include "editor/grid_commands.h"
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 class QLabel;
 class QMenu;

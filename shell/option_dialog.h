@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "shell/options.h"
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -13,7 +13,7 @@
 #include "controller/hardware_identity.h"
 #include "controller/projector_model.h"
 #include "controller/show_clock.h"
-#include "platform/ui_services.h"
+#include "base/ui_services.h"
 #include "shell/app_state.h"
 #include "shell/file_commands.h"
 #include "shell/startup.h"
