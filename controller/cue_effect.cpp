@@ -27,10 +27,10 @@ void ApplyCueEffect(ProjectorState& s, const CueRecord& cue, CuePath path, std::
   // controller's stream leaves standby to the ESTB and HOME cues alone: its
   // mirror must hold what the ESTB frames told the decoder, and no lamp or
   // slide frame carries standby.
-  auto endStandby = [&] {
+  auto end_standby = [&] {
     if (path != CuePath::Software) s.EstbMask &= not_t;
   };
-  auto eachProjector = [&](std::uint16_t mask, auto&& change) {
+  auto each_projector = [&](std::uint16_t mask, auto&& change) {
     for (int p = 0; p < ProjectorCount; ++p) {
       if (InMask(mask, p)) change(s.SlideNumber[static_cast<std::size_t>(p)]);
     }
@@ -39,18 +39,18 @@ void ApplyCueEffect(ProjectorState& s, const CueRecord& cue, CuePath path, std::
   switch (cue.type()) {
     case CueType::Altn:
       s.LampMask ^= t;
-      endStandby();
+      end_standby();
       break;
     case CueType::Diss:
       // The projectors that go dark move on one slide.
-      eachProjector(t & lit, [](std::uint8_t& slide) { slide = SlideForward(slide, 1); });
+      each_projector(t & lit, [](std::uint8_t& slide) { slide = SlideForward(slide, 1); });
       s.LampMask ^= t;
-      endStandby();
+      end_standby();
       break;
     case CueType::Fade:
       if (cue.Level != 0) {
         s.LampMask |= t;
-        endStandby();
+        end_standby();
       } else if (path == CuePath::Software) {
         // "STP" changes no lamp elsewhere. The software stream sends it as
         // a fade to level digit 0 and counts its lamps as lit all the same
@@ -82,8 +82,8 @@ void ApplyCueEffect(ProjectorState& s, const CueRecord& cue, CuePath path, std::
     case CueType::Tray:
     case CueType::Volt:
     case CueType::Zoom:
-      endStandby();
-      eachProjector(t, [&](std::uint8_t& slide) { slide = SlideAfterCue(slide, cue); });
+      end_standby();
+      each_projector(t, [&](std::uint8_t& slide) { slide = SlideAfterCue(slide, cue); });
       break;
     case CueType::Back:
     case CueType::Next:
@@ -92,13 +92,13 @@ void ApplyCueEffect(ProjectorState& s, const CueRecord& cue, CuePath path, std::
       // ESTB, TRAY, VOLT or ZOOM set it, and the software path leaves it to
       // ESTB and HOME.
       if (live) s.EstbMask &= not_t;
-      eachProjector(t, [&](std::uint8_t& slide) { slide = SlideAfterCue(slide, cue); });
+      each_projector(t, [&](std::uint8_t& slide) { slide = SlideAfterCue(slide, cue); });
       break;
     case CueType::Home:
       s.LampMask &= not_t;
       s.SnapMask &= not_t;
       s.PulseMask &= not_t;
-      eachProjector(t, [](std::uint8_t& slide) { slide = 0; });
+      each_projector(t, [](std::uint8_t& slide) { slide = 0; });
       switch (path) {
         case CuePath::Controller:
           // The live command sends M only when one of the target's relays

@@ -37,7 +37,7 @@ void ApplyCue(ProjectorModel& m, const CueRecord& cue, ShowClock& clock) {
   for (int p = 0; p < ProjectorCount; ++p) {
     if (m.LampTarget[static_cast<std::size_t>(p)] != 0) heading |= static_cast<std::uint16_t>(1u << p);
   }
-  const std::uint16_t litBefore = m.LampMask;
+  const std::uint16_t lit_before = m.LampMask;
   ApplyCueEffect(m, cue, CuePath::Model, heading);
 
   // What the display adds to the state: where each lamp is heading, how
@@ -52,7 +52,7 @@ void ApplyCue(ProjectorModel& m, const CueRecord& cue, ShowClock& clock) {
       break;
     case CueType::Diss:
       // The lit projectors keep showing their old slide until they are dark.
-      m.ChangingMask = static_cast<std::uint16_t>((m.ChangingMask & not_t) | (litBefore & t));
+      m.ChangingMask = static_cast<std::uint16_t>((m.ChangingMask & not_t) | (lit_before & t));
       each([&](std::size_t p) {
         m.FadeRate[p] = rate;
         m.LampTarget[p] = m.LampTarget[p] != 0 ? 0 : FullLevel;

@@ -69,7 +69,7 @@ FrameContent InterpretFrameWord(FrameWord w) {
       break;
     case FrameKind::LampState:
       c.Projectors = ProjectorsFromNibbles(w);
-      c.Repeat = Nibble(w, 3) == kLampStateRepeatMarker;
+      c.Repeat = Nibble(w, 3) == LampStateRepeatMarker;
       break;
     case FrameKind::DirectData:
       c.Protocol = static_cast<std::uint8_t>(Nibble(w, 6));
@@ -78,7 +78,7 @@ FrameContent InterpretFrameWord(FrameWord w) {
       break;
     case FrameKind::StateMask:
       c.Projectors = ProjectorsFromNibbles(w);
-      c.Estb = Nibble(w, 3) == kEstbStateMarker;
+      c.Estb = Nibble(w, 3) == EstbStateMarker;
       break;
     case FrameKind::PulseState:
       // The pulse frame inverts the projector nibbles: a 0 marks a pulse.

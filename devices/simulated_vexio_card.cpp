@@ -13,9 +13,9 @@
 namespace lumora {
 namespace {
 
-constexpr std::size_t kControllerBufferLimit = 512;
-constexpr unsigned kAttentionZeroRun = 255;
-constexpr std::int64_t kPtyRetryMs = 500;
+constexpr std::size_t ControllerBufferLimit = 512;
+constexpr unsigned AttentionZeroRun = 255;
+constexpr std::int64_t PtyRetryMs = 500;
 
 std::int64_t NowMs() {
   timespec ts{};
@@ -58,8 +58,8 @@ void UseSimulatedVexioCard() {
 }
 
 SimulatedVexioCard::SimulatedVexioCard(SimulatedCardSettings settings) : settings_(std::move(settings)) {
-  toController_.reserve(kControllerBufferLimit);
-  fromController_.reserve(kControllerBufferLimit);
+  toController_.reserve(ControllerBufferLimit);
+  fromController_.reserve(ControllerBufferLimit);
 }
 
 SimulatedVexioCard::~SimulatedVexioCard() { Stop(); }
@@ -74,7 +74,7 @@ PortIoStatus SimulatedVexioCard::Start() {
     if (!OpenPty(&reason)) {
       status.error = PortIoError::ControllerUnavailable;
       status.detail = c + ": " + reason;
-      ptyRetryAtMs_ = NowMs() + kPtyRetryMs;
+      ptyRetryAtMs_ = NowMs() + PtyRetryMs;
     }
   }
   thread_ = std::thread([this] { Run(); });
@@ -117,7 +117,7 @@ void SimulatedVexioCard::Run() {
     }
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
     std::uint8_t b = 0;
-    while (toController_.size() < kControllerBufferLimit && input_.Pop(b)) Feed(b);
+    while (toController_.size() < ControllerBufferLimit && input_.Pop(b)) Feed(b);
     ServiceController();
   }
 }
@@ -134,7 +134,7 @@ void SimulatedVexioCard::EnterAttention() {
 void SimulatedVexioCard::Feed(std::uint8_t byte) {
   zeroRun_ = byte == 0 ? zeroRun_ + 1 : 0;
   const Mode m = mode();
-  if (zeroRun_ >= kAttentionZeroRun || (byte == 0 && m != Mode::Download)) {
+  if (zeroRun_ >= AttentionZeroRun || (byte == 0 && m != Mode::Download)) {
     EnterAttention();
     return;
   }
@@ -207,7 +207,7 @@ void SimulatedVexioCard::ServiceInternal() {
     link->FromCard(toController_.data(), toController_.size());
     toController_.clear();
   }
-  if (fromController_.size() < kControllerBufferLimit) {
+  if (fromController_.size() < ControllerBufferLimit) {
     std::uint8_t buf[256];
     const std::size_t n = link->ToCard(buf, sizeof buf);
     DeliverFromController(buf, n < sizeof buf ? n : sizeof buf);
@@ -258,7 +258,7 @@ void SimulatedVexioCard::ServicePty() {
     if (NowMs() < ptyRetryAtMs_) return;
     std::string reason;
     if (!OpenPty(&reason)) {
-      ptyRetryAtMs_ = NowMs() + kPtyRetryMs;
+      ptyRetryAtMs_ = NowMs() + PtyRetryMs;
       return;
     }
   }
@@ -271,7 +271,7 @@ void SimulatedVexioCard::ServicePty() {
       lost = true;
     }
   }
-  if (!lost && fromController_.size() < kControllerBufferLimit) {
+  if (!lost && fromController_.size() < ControllerBufferLimit) {
     std::uint8_t buf[256];
     const ssize_t n = ::read(ptyFd_, buf, sizeof buf);
     if (n > 0) {
@@ -282,7 +282,7 @@ void SimulatedVexioCard::ServicePty() {
   }
   if (lost) {
     ClosePty();
-    ptyRetryAtMs_ = NowMs() + kPtyRetryMs;
+    ptyRetryAtMs_ = NowMs() + PtyRetryMs;
   }
 }
 

@@ -24,18 +24,18 @@ class VexioDownload {
       return Step::More;
     }
     const std::uint32_t i = bodyRead_++;
-    const std::uint32_t checksumAt = length_ + 2;
-    if (i < checksumAt) {
+    const std::uint32_t checksum_at = length_ + 2;
+    if (i < checksum_at) {
       sum_ = static_cast<std::uint16_t>(sum_ + byte);
       if (i < 2) address_ |= static_cast<std::uint32_t>(byte) << (8 * i);
     } else {
-      checksum_ = static_cast<std::uint16_t>(checksum_ | byte << (8 * (i - checksumAt)));
+      checksum_ = static_cast<std::uint16_t>(checksum_ | byte << (8 * (i - checksum_at)));
     }
     if (bodyRead_ < length_ + 4) return Step::More;
-    const bool wellFormed = checksum_ == sum_ && address_ + length_ <= kVexioCardMemory;
-    allTaken_ = allTaken_ && wellFormed;
+    const bool well_formed = checksum_ == sum_ && address_ + length_ <= VexioCardMemory;
+    allTaken_ = allTaken_ && well_formed;
     NextBlock();
-    return wellFormed ? Step::Taken : Step::Refused;
+    return well_formed ? Step::Taken : Step::Refused;
   }
 
   // Whether every block since the start was well formed.

@@ -18,7 +18,7 @@
 
 namespace lumora {
 
-inline constexpr std::size_t kVexioCardMemory = 0x10000;
+inline constexpr std::size_t VexioCardMemory = 0x10000;
 
 // The whole block, length bytes and checksum included.
 inline std::vector<std::uint8_t> EncodeVexioDriverBlock(std::uint16_t address,

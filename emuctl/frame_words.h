@@ -36,16 +36,16 @@ constexpr FrameWord KindWord(FrameKind kind) { return FrameWord{static_cast<std:
 // lamp state sent by R or repeated by the idle sequence (nibble 3: 9 or A),
 // the SNAP or ESTB mask (nibble 3: C or D; nibble 5: E), and the pulse
 // state, whose projector nibbles go out inverted.
-inline constexpr FrameWord kLampStateWord = KindWord(FrameKind::LampState) | 0x00009000u;
-inline constexpr FrameWord kLampStateRepeatWord = KindWord(FrameKind::LampState) | 0x0000A000u;
-inline constexpr std::uint32_t kLampStateRepeatMarker = 0xA;
-inline constexpr FrameWord kSnapStateWord = KindWord(FrameKind::StateMask) | 0x00E0C000u;
-inline constexpr FrameWord kEstbStateWord = KindWord(FrameKind::StateMask) | 0x00E0D000u;
-inline constexpr std::uint32_t kEstbStateMarker = 0xD;
-inline constexpr FrameWord kPulseStateWord = KindWord(FrameKind::PulseState) | 0x00D0D000u;
-inline constexpr FrameWord kPulseStateInverted = 0x0F0F0F0Fu;
+inline constexpr FrameWord LampStateWord = KindWord(FrameKind::LampState) | 0x00009000u;
+inline constexpr FrameWord LampStateRepeatWord = KindWord(FrameKind::LampState) | 0x0000A000u;
+inline constexpr std::uint32_t LampStateRepeatMarker = 0xA;
+inline constexpr FrameWord SnapStateWord = KindWord(FrameKind::StateMask) | 0x00E0C000u;
+inline constexpr FrameWord EstbStateWord = KindWord(FrameKind::StateMask) | 0x00E0D000u;
+inline constexpr std::uint32_t EstbStateMarker = 0xD;
+inline constexpr FrameWord PulseStateWord = KindWord(FrameKind::PulseState) | 0x00D0D000u;
+inline constexpr FrameWord PulseStateInverted = 0x0F0F0F0Fu;
 // Tray position frames: byte 3 is this plus the pair's number.
-inline constexpr FrameWord kTrayPairBase = 0xE0;
+inline constexpr FrameWord TrayPairBase = 0xE0;
 
 // 0..15 for a hex digit of a command in either case, 0 for anything else:
 // the software controller takes what is not hex as 0.

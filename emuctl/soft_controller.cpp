@@ -47,7 +47,7 @@ std::uint16_t RelayFrameOrder(std::uint16_t mask) {
 void ResetSoftController(SoftControllerState& state) { state = SoftControllerState{}; }
 
 FrameWord PositionFrame(const SoftControllerState& s, int pair) {
-  const FrameWord b3 = kTrayPairBase + static_cast<FrameWord>((pair + 2) % 8);
+  const FrameWord b3 = TrayPairBase + static_cast<FrameWord>((pair + 2) % 8);
   const FrameWord b2 = s.TrayPositions[2 * pair] % kTrayRing + 1;
   const FrameWord b1 = s.TrayPositions[2 * pair + 1] % kTrayRing + 1;
   return (b3 << 24) | (b2 << 16) | (b1 << 8);
@@ -60,7 +60,7 @@ FrameWord RateAndRelayFrame(const SoftControllerState& s) {
 
 namespace {
 FrameWord PulseClearFrame(const SoftControllerState& s) {
-  return (kPulseStateWord + ProjectorNibbles(s.PulseState)) ^ kPulseStateInverted;
+  return (PulseStateWord + ProjectorNibbles(s.PulseState)) ^ PulseStateInverted;
 }
 }  // namespace
 
@@ -68,12 +68,12 @@ FrameWord IdleFrame(const SoftControllerState& s, std::uint32_t cycle) {
   if (cycle <= 7) return PositionFrame(s, static_cast<int>(cycle));
   switch (cycle) {
     case 8:
-      return kSnapStateWord + ProjectorNibbles(s.SnapState);
+      return SnapStateWord + ProjectorNibbles(s.SnapState);
     case 9:
       return RateAndRelayFrame(s);
     case 10:
     case 11:
-      return kLampStateRepeatWord + ProjectorNibbles(s.LampState);
+      return LampStateRepeatWord + ProjectorNibbles(s.LampState);
     default:
       return PulseClearFrame(s);
   }
@@ -106,15 +106,15 @@ void InterpretCommand(SoftControllerState& s, std::string_view text) {
       break;
     case 'R':
       s.LampState = f.Mask;
-      w = kLampStateWord + ProjectorNibbles(s.LampState);
+      w = LampStateWord + ProjectorNibbles(s.LampState);
       break;
     case 'S':
       s.SnapState = f.Mask;
-      w = kSnapStateWord + ProjectorNibbles(s.SnapState);
+      w = SnapStateWord + ProjectorNibbles(s.SnapState);
       break;
     case '\\':
       s.EstbState = f.Mask;
-      w = kEstbStateWord + ProjectorNibbles(s.EstbState);
+      w = EstbStateWord + ProjectorNibbles(s.EstbState);
       break;
     case 'L':
       s.PulseState = static_cast<std::uint16_t>(s.PulseState & ~f.Mask);

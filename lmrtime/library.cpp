@@ -8,26 +8,26 @@
 namespace lumora::lmrtime {
 namespace {
 
-constexpr std::size_t kPage = 4096;
-constexpr std::size_t kBlockBytes = (sizeof(TimerBlock) + kPage - 1) / kPage * kPage;
+constexpr std::size_t PageSize = 4096;
+constexpr std::size_t BlockBytes = (sizeof(TimerBlock) + PageSize - 1) / PageSize * PageSize;
 
 }  // namespace
 
 void Library::Init(std::uint16_t window) {
   if (block_ != nullptr) return;
-  void* memory = std::aligned_alloc(kPage, kBlockBytes);
+  void* memory = std::aligned_alloc(PageSize, BlockBytes);
   if (memory == nullptr) return;
   block_ = new (memory) TimerBlock{};
   // Keep the block in memory so that the tick never waits for a page; an
   // ordinary user may not be allowed to, and the block works without.
-  locked_ = mlock(memory, kBlockBytes) == 0;
+  locked_ = mlock(memory, BlockBytes) == 0;
   block_->Window.store(window, std::memory_order_relaxed);
 }
 
 void Library::Kill() {
   KillTimer();
   if (block_ == nullptr) return;
-  if (locked_) munlock(block_, kBlockBytes);
+  if (locked_) munlock(block_, BlockBytes);
   locked_ = false;
   block_->~TimerBlock();
   std::free(block_);

@@ -7,8 +7,8 @@
 
 namespace {
 
-static_assert(LMRTIME_TX_CAPACITY == lumora::lmrtime::kTxRingSize);
-static_assert(LMRTIME_RX_CAPACITY == lumora::lmrtime::kRxCapacity);
+static_assert(LMRTIME_TX_CAPACITY == lumora::lmrtime::TxRingSize);
+static_assert(LMRTIME_RX_CAPACITY == lumora::lmrtime::RxCapacity);
 
 // Built at load, before any export can be called, with no block and no
 // timer; its destructor at unload stops a tick that is still running.

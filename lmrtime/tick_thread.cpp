@@ -44,7 +44,7 @@ void TickThread::Run(TimerBlock& block, PortBus& bus) {
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
   for (;;) {
-    AddNanoseconds(deadline, kTickNanoseconds);
+    AddNanoseconds(deadline, TickNanoseconds);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0) {
       // Interrupted by a signal: sleep on to the same deadline.
       if (stop_.load(std::memory_order_acquire)) return;

@@ -15,7 +15,7 @@
 
 namespace lumora::lmrtime {
 
-inline constexpr std::int64_t kTickNanoseconds = 10'000'000;
+inline constexpr std::int64_t TickNanoseconds = 10'000'000;
 
 class TickThread {
  public:

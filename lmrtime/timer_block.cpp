@@ -13,7 +13,7 @@ constexpr TxIndices Unpack(std::uint64_t s) {
 }
 constexpr std::uint16_t Flushes(std::uint64_t s) { return static_cast<std::uint16_t>(s >> 48); }
 constexpr std::uint16_t Advance(std::uint16_t index) {
-  return index < kTxRingSize - 1 ? static_cast<std::uint16_t>(index + 1) : 0;
+  return index < TxRingSize - 1 ? static_cast<std::uint16_t>(index + 1) : 0;
 }
 
 // Takes the next queued byte off the ring; false when the ring is empty.
@@ -48,13 +48,13 @@ void Tick(TimerBlock& block, PortBus& bus) {
   if (port == 0) return;
   if (block.ClockOn.load(std::memory_order_relaxed) != 0) block.Counter.fetch_add(1, std::memory_order_relaxed);
   const auto status = static_cast<std::uint16_t>(port + 1);
-  for (int poll = 0; poll < kPollsPerTick; ++poll) {
+  for (int poll = 0; poll < PollsPerTick; ++poll) {
     std::uint8_t b = 0;
     if (TakeTransmitByte(block, &b) && b != 0) bus.Out(port, b);
     // A full receive ring leaves the byte waiting in the card rather than
     // letting the 8-bit count wrap and lose everything queued.
-    if (block.RxCount.load(std::memory_order_acquire) < kRxCapacity &&
-        (bus.In(status) & kNoByteWaiting) == 0) {
+    if (block.RxCount.load(std::memory_order_acquire) < RxCapacity &&
+        (bus.In(status) & NoByteWaiting) == 0) {
       const std::uint8_t w = block.RxWrite.load(std::memory_order_relaxed);
       block.RxRing[w] = bus.In(port);
       block.RxWrite.store(static_cast<std::uint8_t>(w + 1), std::memory_order_relaxed);
@@ -68,7 +68,7 @@ void QueueBytes(TimerBlock& block, const std::uint8_t* data, std::size_t length)
   std::uint64_t s = block.TxState.load(std::memory_order_acquire);
   const TxIndices tx = Unpack(s);
   // The tick only lowers the count, so the room seen here can only grow.
-  const std::size_t room = tx.count < kTxRingSize ? kTxRingSize - tx.count : 0;
+  const std::size_t room = tx.count < TxRingSize ? TxRingSize - tx.count : 0;
   const auto n = static_cast<std::uint16_t>(length < room ? length : room);
   if (n == 0) return;
   std::uint16_t w = tx.write;

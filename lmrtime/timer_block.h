@@ -25,12 +25,12 @@
 
 namespace lumora::lmrtime {
 
-inline constexpr std::uint16_t kTxRingSize = 4004;
-inline constexpr int kPollsPerTick = 9;
+inline constexpr std::uint16_t TxRingSize = 4004;
+inline constexpr int PollsPerTick = 9;
 // Status port bit that is clear while a received byte waits at the data port.
-inline constexpr std::uint8_t kNoByteWaiting = 0x20;
+inline constexpr std::uint8_t NoByteWaiting = 0x20;
 // The receive count is 8 bits wide: at most this many bytes can wait.
-inline constexpr std::uint8_t kRxCapacity = 255;
+inline constexpr std::uint8_t RxCapacity = 255;
 
 // The tick must never wait: what it shares with the exports is only ever
 // a lock-free atomic, never one the compiler backs with a hidden lock.
@@ -45,7 +45,7 @@ struct TimerBlock {
   // TxRead (bits 0..15), TxWrite (16..31), TxCount (32..47), and the
   // number of flushes, wrapping (48..63).
   std::atomic<std::uint64_t> TxState{0};
-  std::atomic<std::uint8_t> TxRing[kTxRingSize] = {};
+  std::atomic<std::uint8_t> TxRing[TxRingSize] = {};
   std::atomic<std::uint8_t> RxRead{0};
   std::atomic<std::uint8_t> RxWrite{0};
   std::atomic<std::uint8_t> RxCount{0};

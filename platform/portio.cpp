@@ -19,8 +19,8 @@
 namespace lumora {
 namespace {
 
-constexpr std::uint16_t kHardwareFirstPort = kVexioLowestBase;
-constexpr std::uint16_t kHardwarePortCount = kVexioHighestBase + 2 - kVexioLowestBase;
+constexpr std::uint16_t HardwareFirstPort = VexioLowestBase;
+constexpr std::uint16_t HardwarePortCount = VexioHighestBase + 2 - VexioLowestBase;
 
 // Nothing on the bus: the data lines float high.
 class EmptyBus final : public PortBus {
@@ -41,7 +41,7 @@ class HardwareBus final : public PortBus {
 
  private:
   static bool Ours(std::uint16_t port) {
-    return port >= kHardwareFirstPort && port < kHardwareFirstPort + kHardwarePortCount;
+    return port >= HardwareFirstPort && port < HardwareFirstPort + HardwarePortCount;
   }
 };
 #endif
@@ -106,7 +106,7 @@ PortIoStatus SelectLocked(Selection& s, const PortIoSettings& settings) {
       break;
     case PortIoBackend::Hardware:
 #ifdef LUMORA_HAVE_PORT_IO
-      if (ioperm(kHardwareFirstPort, kHardwarePortCount, 1) == 0) {
+      if (ioperm(HardwareFirstPort, HardwarePortCount, 1) == 0) {
         status.backend = PortIoBackend::Hardware;
         bus = std::make_unique<HardwareBus>();
       } else {
@@ -143,12 +143,12 @@ std::string PortIoConfigDir() { return SettingsDir(); }
 
 PortIoSettings ReadPortIoSettings(PortIoError* error, std::string* detail) {
   PortIoSettings settings;
-  PortIoError firstError = PortIoError::None;
-  std::string firstDetail;
+  PortIoError first_error = PortIoError::None;
+  std::string first_detail;
   auto fail = [&](PortIoError e, std::string d) {
-    if (firstError != PortIoError::None) return;
-    firstError = e;
-    firstDetail = std::move(d);
+    if (first_error != PortIoError::None) return;
+    first_error = e;
+    first_detail = std::move(d);
   };
   if (const auto ini = PlainIni::Load(PortIoConfigDir() + "/lumora.ini")) {
     if (const auto backend = ini->Value("VEXIO", "Backend")) {
@@ -165,7 +165,7 @@ PortIoSettings ReadPortIoSettings(PortIoError* error, std::string* detail) {
     }
     if (const auto address = ini->Value("VEXIO", "Address")) {
       std::uint16_t a = 0;
-      if (ParseNumber(*address, &a) && a >= kVexioLowestBase && a <= kVexioHighestBase && a % 0x10 == 0)
+      if (ParseNumber(*address, &a) && a >= VexioLowestBase && a <= VexioHighestBase && a % 0x10 == 0)
         settings.card.address = a;
       else
         fail(PortIoError::BadSetting, "Address=" + *address);
@@ -179,8 +179,8 @@ PortIoSettings ReadPortIoSettings(PortIoError* error, std::string* detail) {
     }
     if (const auto controller = ini->Value("VEXIO", "Controller")) settings.card.controller = *controller;
   }
-  if (error != nullptr) *error = firstError;
-  if (detail != nullptr) *detail = firstDetail;
+  if (error != nullptr) *error = first_error;
+  if (detail != nullptr) *detail = first_detail;
   return settings;
 }
 
@@ -200,13 +200,13 @@ PortIoStatus EnsurePortIo() {
   Selection& s = TheSelection();
   std::lock_guard lock(s.mutex);
   if (s.selected) return s.status;
-  PortIoError readError = PortIoError::None;
-  std::string readDetail;
-  const PortIoSettings settings = ReadPortIoSettings(&readError, &readDetail);
+  PortIoError read_error = PortIoError::None;
+  std::string read_detail;
+  const PortIoSettings settings = ReadPortIoSettings(&read_error, &read_detail);
   PortIoStatus status = SelectLocked(s, settings);
-  if (status.ok() && readError != PortIoError::None) {
-    status.error = readError;
-    status.detail = readDetail;
+  if (status.ok() && read_error != PortIoError::None) {
+    status.error = read_error;
+    status.detail = read_detail;
     s.status = status;
   }
   return status;

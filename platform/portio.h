@@ -56,11 +56,11 @@ enum class PortIoBackend { None, Hardware, Simulated };
 // The lowest and highest base address the card can be jumpered to; the
 // hardware backend opens exactly the ports from the lowest base to the
 // highest base + 1 and touches no other.
-inline constexpr std::uint16_t kVexioLowestBase = 0x300;
-inline constexpr std::uint16_t kVexioHighestBase = 0x370;
+inline constexpr std::uint16_t VexioLowestBase = 0x300;
+inline constexpr std::uint16_t VexioHighestBase = 0x370;
 
 struct SimulatedCardSettings {
-  std::uint16_t address = kVexioHighestBase;
+  std::uint16_t address = VexioHighestBase;
   std::uint16_t cardNumber = 1000;
   // "" no controller, "internal", or a device path.
   std::string controller;

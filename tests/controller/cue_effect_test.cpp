@@ -15,11 +15,11 @@ namespace {
 using test::Cue;
 using test::MakeMirror;
 
-constexpr std::array<CuePath, 5> kPaths = {CuePath::Controller, CuePath::Resync, CuePath::Software, CuePath::Model,
+constexpr std::array<CuePath, 5> Paths = {CuePath::Controller, CuePath::Resync, CuePath::Software, CuePath::Model,
                                            CuePath::ModelReplay};
-constexpr const char* kPathNames[] = {"Controller", "Resync", "Software", "Model", "ModelReplay"};
+constexpr const char* PathNames[] = {"Controller", "Resync", "Software", "Model", "ModelReplay"};
 
-// One mask after the cue, per path in the order of kPaths.
+// One mask after the cue, per path in the order of Paths.
 struct PathCase {
   const char* what;
   CueRecord cue;
@@ -54,10 +54,10 @@ TEST(CueEffect, ThePathsDifferOnlyWhereTheRuleSaysSo) {
        &ProjectorState::PulseMask, {0x0002, 0x0002, 0x0002, 0x0002, 0x0002}},
   };
   for (const PathCase& c : cases) {
-    for (std::size_t i = 0; i < kPaths.size(); ++i) {
-      SCOPED_TRACE(std::string(c.what) + " / " + kPathNames[i]);
+    for (std::size_t i = 0; i < Paths.size(); ++i) {
+      SCOPED_TRACE(std::string(c.what) + " / " + PathNames[i]);
       ProjectorState s = c.before;
-      ApplyCueEffect(s, c.cue, kPaths[i]);
+      ApplyCueEffect(s, c.cue, Paths[i]);
       EXPECT_EQ(s.*c.mask, c.after[i]);
     }
   }
@@ -78,10 +78,10 @@ TEST(CueEffect, SlidesMoveAlikeOnEveryPath) {
       {Cue(CueType::Zoom, 0x0001, 99), 0, 99, 5},    // a value, not a slide, is kept as it is
   };
   for (const Case& c : cases) {
-    for (std::size_t i = 0; i < kPaths.size(); ++i) {
-      SCOPED_TRACE(std::to_string(c.cue.Type) + " / " + kPathNames[i]);
+    for (std::size_t i = 0; i < Paths.size(); ++i) {
+      SCOPED_TRACE(std::to_string(c.cue.Type) + " / " + PathNames[i]);
       ProjectorState s = MakeMirror<ProjectorState>(c.lamps, 0, 0, 0, 0, {{0, 5}, {1, 5}});
-      ApplyCueEffect(s, c.cue, kPaths[i]);
+      ApplyCueEffect(s, c.cue, Paths[i]);
       EXPECT_EQ(s.SlideNumber[0], c.slideA);
       EXPECT_EQ(s.SlideNumber[1], c.slideB);
     }
@@ -102,7 +102,7 @@ TEST(CueEffect, BlankCtrlAndUnknownTypesChangeNothing) {
   CueRecord unknown = Cue(CueType::Altn, 0xFFFF);
   unknown.Type = 16;
   for (const CueRecord& cue : {Cue(CueType::Blank, 0xFFFF), Cue(CueType::Ctrl, 0x0003, 1, 2), unknown}) {
-    for (CuePath path : kPaths) {
+    for (CuePath path : Paths) {
       ProjectorState s = start;
       ApplyCueEffect(s, cue, path);
       EXPECT_EQ(s, start);

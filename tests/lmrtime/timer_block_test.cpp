@@ -39,7 +39,7 @@ class RecordingCard : public PortBus {
   }
   void Out(std::uint16_t port, std::uint8_t value) override {
     ++accesses;
-    if (port == kBase) writes.push_back({value, slot_ % kPollsPerTick + 1});
+    if (port == kBase) writes.push_back({value, slot_ % PollsPerTick + 1});
   }
   std::vector<std::uint8_t> Written() const {
     std::vector<std::uint8_t> v;
@@ -120,7 +120,7 @@ TEST_F(TickTest, NineBytesLeaveEachTickInOrder) {
 
 TEST_F(TickTest, AFullRingDrainsIn445Ticks) {
   b.CardPort = kBase;
-  Queue(std::vector<std::uint8_t>(kTxRingSize, 'n'));
+  Queue(std::vector<std::uint8_t>(TxRingSize, 'n'));
   EXPECT_EQ(TransmitCount(b), 4004);
   Ticks(444);
   EXPECT_EQ(TransmitCount(b), 8);
