@@ -270,14 +270,16 @@ void ShellProgram::RefreshAllRows() { model_->RefreshRowsFrom(0); }
 
 void ShellProgram::WireCommands() {
   TMainForm& f = *form_;
-  connect(f.Entry("Laden"), &QAction::triggered, this, [this] { commands_->OpenItemClick(false); });
-  connect(f.Button("OpenBtn"), &QToolButton::clicked, this, [this] { commands_->OpenItemClick(false); });
-  connect(f.Entry("BackupDateiladen1"), &QAction::triggered, this, [this] { commands_->OpenItemClick(true); });
+  using Open = FileCommands::OpenSender;
+  using Save = FileCommands::SaveSender;
+  connect(f.Entry("Laden"), &QAction::triggered, this, [this] { commands_->OpenItemClick(Open::Show); });
+  connect(f.Button("OpenBtn"), &QToolButton::clicked, this, [this] { commands_->OpenItemClick(Open::Show); });
+  connect(f.Entry("BackupDateiladen1"), &QAction::triggered, this, [this] { commands_->OpenItemClick(Open::Backup); });
   connect(f.Entry("NeueDatei2"), &QAction::triggered, this, [this] { commands_->NeueDatei1Click(); });
   connect(f.Entry("Speichern1"), &QAction::triggered, this, [this] { commands_->SaveItemClick(); });
   connect(f.Button("BtnSave"), &QToolButton::clicked, this, [this] { commands_->SaveItemClick(); });
-  connect(f.Entry("Speichernals1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(true); });
-  connect(f.Entry("SichereBlock1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(false); });
+  connect(f.Entry("Speichernals1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(Save::SaveAs); });
+  connect(f.Entry("SichereBlock1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(Save::Block); });
   connect(f.Entry("Exit1"), &QAction::triggered, &f, &QWidget::close);
   connect(f.Button("ExitBtn"), &QToolButton::clicked, &f, &QWidget::close);
   connect(f.Button("BtnInfo"), &QToolButton::clicked, this, [this] { InfoClick(); });
