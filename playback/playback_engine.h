@@ -33,6 +33,7 @@
 #include "controller/replies.h"
 #include "controller/transmit_drain.h"
 #include "base/ui_services.h"
+#include "playback/counter_phase.h"
 #include "playback/playback_hooks.h"
 #include "playback/playback_view.h"
 #include "playback/projector_display.h"
@@ -152,6 +153,8 @@ class PlaybackEngine final : private CuePositions {
   ShowTime clockSample2_ = 0;
   bool clockMoving_ = false;
   ProjectorAnimation anim_;
+  // The phase of the counter's steps, measured at Play start (own clock).
+  CounterPhase phase_;
 };
 
 }  // namespace lumora
