@@ -74,6 +74,8 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   HardwareIdentity& Hardware() { return *hardware_; }
   // The message boxes of the program (for the subsystems' own messages).
   MessageBoxService& Messages() { return *messages_; }
+  // The program's file dialogs (for the subsystems' own choices).
+  FileDialogService& Dialogs() { return *dialogs_; }
   // True once shutdown has run (the program is to end).
   bool HasShutDown() const { return shutDown_; }
   QString PlacementFile() const;
