@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "controller/controller_commands.h"
+#include "editor/grid_editing.h"
 #include "devices/simulated_vexio_card.h"
 #include "editor/cue_grid_model.h"
 #include "lmrtime/lmrtime.h"
@@ -45,19 +46,6 @@ void DumpGrid(lumora::ShellProgram& program) {
   }
   std::printf("%s\n", program.Form().CueanzBar()->text().toStdString().c_str());
 }
-
-// The show clock on the timer library's counter, until the playback
-// engine brings its own (with the jump detection of SetClock).
-class TimerLibraryClock : public lumora::ShowClock {
- public:
-  explicit TimerLibraryClock(const lumora::Settings& settings) : settings_(settings) {}
-  std::int32_t ReadCounter() override { return READTIMECODE(); }
-  void SetClock(std::int32_t t) override { SETTIMECODE(t * 5); }
-  std::uint8_t CurrentClockSource() override { return settings_.ClockSource & 3; }
-
- private:
-  const lumora::Settings& settings_;
-};
 
 }  // namespace
 
@@ -107,10 +95,8 @@ int main(int argc, char** argv) {
   lumora::ControllerLink link;
   lumora::HardwareIdentity hardware;
   lumora::ShellProgram* running = nullptr;
-  TimerLibraryClock clock(settings);
   lumora::ProgramSetup setup;
   setup.settingsFolder = settingsFolder;
-  setup.clock = &clock;
   setup.arguments = arguments;
   setup.link = &link;
   setup.hardware = &hardware;
@@ -134,6 +120,13 @@ int main(int argc, char** argv) {
   running = &program;
   program.Start();
   playback.Attach(program, state, transport.Drain());
+  if (lumora::PlaybackEngine* engine = playback.Engine()) {
+    // The cursor's steps move the same projectors and clock that playback
+    // shows; the display tick shows the column hint.
+    program.UsePlaybackState(playback.Model(), engine->Clock());
+    engine->Hooks().ColumnHint = [&program] { return program.Editing().CurrentHint(); };
+    program.Editing().SetHintFromTimer(true);
+  }
   if (clockSource >= 0 && playback.Engine()) playback.Engine()->SelectClockSource(static_cast<std::uint8_t>(clockSource));
   if (dumpGrid) {
     DumpGrid(program);
