@@ -122,3 +122,14 @@ class CadenzLink {
 };
 
 }  // namespace lumora
+
+namespace lumora {
+
+class CueTable;
+
+// The cadenz panel's "Z" button: a blank line at the clock's time t,
+// before the first cue not earlier than t. Returns its row, or -1 when the
+// table holds 1999 cues already.
+int InsertLineAtClock(CueTable& table, ShowTime t);
+
+}  // namespace lumora

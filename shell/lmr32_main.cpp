@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "controller/controller_commands.h"
+#include "dde/program_dde.h"
+#include "dde/standalone_controls.h"
+#include "editor/cue_grid.h"
 #include "editor/cue_grid_model.h"
 #include "lmrtime/lmrtime.h"
 #include "platform/single_instance.h"
@@ -92,8 +95,15 @@ int main(int argc, char** argv) {
   };
   setup.hooks.StartTenMsTimer = [] { MAKE10MSTIMER(); };
   setup.hooks.KillTimerLibrary = [] { KILLLMRTIME(); };
+  std::unique_ptr<lumora::ProgramControls> controls;
+  std::unique_ptr<lumora::ProgramDde> dde;
+  if (!dumpGrid) setup.hooks.SetupDde = [&dde] { dde->SetupDde(); };
   lumora::ShellProgram program(state, settings, setup);
   running = &program;
+  controls = std::make_unique<lumora::StandaloneControls>(link, program.Table(), settings,
+                                                          [&program] { return program.Form().MGrid()->CurrentRow(); },
+                                                          [&state] { return state.TransportAvailable; });
+  dde = std::make_unique<lumora::ProgramDde>(program, state, settings, *controls);
   program.Start();
   if (dumpGrid) {
     DumpGrid(program);
