@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "controller/controller_commands.h"
+#include "controller/program_tools.h"
 #include "dde/program_dde.h"
 #include "dde/standalone_controls.h"
 #include "editor/cue_grid.h"
+#include "devices/simulated_vexio_card.h"
 #include "editor/cue_grid_model.h"
 #include "lmrtime/lmrtime.h"
 #include "platform/single_instance.h"
@@ -47,6 +49,9 @@ void DumpGrid(lumora::ShellProgram& program) {
 int main(int argc, char** argv) {
   // Before Qt starts any thread, so that every thread blocks the two signals.
   int signalFd = lumora::OpenTerminationSignalFd();
+  // [VEXIO] Backend=simulated puts the card model on the bus; it must be
+  // plugged in before the transport choice selects the bus.
+  lumora::UseSimulatedVexioCard();
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("LUMORA 3.2"));
@@ -104,7 +109,9 @@ int main(int argc, char** argv) {
                                                           [&program] { return program.Form().MGrid()->CurrentRow(); },
                                                           [&state] { return state.TransportAvailable; });
   dde = std::make_unique<lumora::ProgramDde>(program, state, settings, *controls);
+  lumora::ProgramControllerTools tools(program, state, settings, link, hardware, *controls);
   program.Start();
+  if (!dumpGrid) tools.Wire();
   if (dumpGrid) {
     DumpGrid(program);
     KILLLMRTIME();
