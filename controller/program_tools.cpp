@@ -64,8 +64,6 @@ ProgramControllerTools::ProgramControllerTools(ShellProgram& program, ShellState
   waits_ = std::make_unique<Waits>();
   formatClock_ = std::make_unique<FormatClockAdapter>(controls_);
   generation_ = std::make_unique<TimecodeGeneration>(link_, *formatClock_);
-  previewContext_ = std::make_unique<PreviewContext>(PreviewContext{link_, controls_.Model(), controls_.Clock()});
-  previewSession_ = std::make_unique<PreviewSession>(*previewContext_);
 }
 
 ProgramControllerTools::~ProgramControllerTools() = default;
@@ -73,6 +71,9 @@ ProgramControllerTools::~ProgramControllerTools() = default;
 void ProgramControllerTools::Wire() {
   TMainForm& f = program_.Form();
   const UiLanguage lang = state_.Language;
+  // The clock is the engine's from now on.
+  previewContext_ = std::make_unique<PreviewContext>(PreviewContext{link_, controls_.Model(), controls_.Clock()});
+  previewSession_ = std::make_unique<PreviewSession>(*previewContext_);
   memoryDlg_ = std::make_unique<TMemoryDlg>(lang, &f);
   formatDlg_ = std::make_unique<TFormatDlg>(lang, *generation_, [this] { return hardware_.HardwareType; }, &f);
   previewDlg_ = std::make_unique<TPreViewDlg>(lang, *previewSession_, &f);

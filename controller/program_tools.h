@@ -31,7 +31,8 @@ class ProgramControllerTools final : public QObject {
                          HardwareIdentity& hardware, ProgramControls& controls);
   ~ProgramControllerTools() override;
 
-  // After start-up (the language and the transport are known).
+  // After start-up and the engine's attachment (the language, the
+  // transport and the clock are known).
   void Wire();
 
   void MemoryfuncsClick();

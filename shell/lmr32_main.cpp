@@ -5,7 +5,12 @@
 // Two options for checks and documentation, not for everyday use:
 //   --dump-grid   print the grid's texts (as `lmrtool dump` does) and end
 //   --grab FILE   save a picture of the main window to FILE and end
+//   --grab-after MS   take that picture MS milliseconds after the start
+//   --play        switch the projectors active and play once started
+//   --clock int|ext   the clock source of this run ("TC int" or "TC ext"),
+//                 whatever the configuration says; not saved
 #include <QApplication>
+#include <algorithm>
 #include <QDir>
 #include <QLabel>
 #include <QTimer>
@@ -17,13 +22,14 @@
 #include "controller/controller_commands.h"
 #include "controller/program_tools.h"
 #include "dde/program_dde.h"
-#include "dde/standalone_controls.h"
+#include "dde/engine_controls.h"
 #include "editor/cue_grid.h"
 #include "devices/simulated_vexio_card.h"
 #include "editor/cue_grid_model.h"
 #include "lmrtime/lmrtime.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
+#include "playback/program_playback.h"
 #include "shell/main_form.h"
 #include "shell/settings_folder.h"
 #include "shell/shell_program.h"
@@ -58,6 +64,9 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(true);
 
   bool dumpGrid = false;
+  bool play = false;
+  int clockSource = -1;
+  int grabAfterMs = 800;
   QString grabFile;
   std::vector<std::string> arguments;
   QStringList args = QApplication::arguments();
@@ -66,6 +75,14 @@ int main(int argc, char** argv) {
       dumpGrid = true;
     } else if (args[i] == QLatin1String("--grab") && i + 1 < args.size()) {
       grabFile = args[++i];
+    } else if (args[i] == QLatin1String("--grab-after") && i + 1 < args.size()) {
+      grabAfterMs = std::max(0, args[++i].toInt());
+    } else if (args[i] == QLatin1String("--play")) {
+      play = true;
+    } else if (args[i] == QLatin1String("--clock") && i + 1 < args.size()) {
+      const QString v = args[++i];
+      if (v == QLatin1String("int")) clockSource = 1;
+      if (v == QLatin1String("ext")) clockSource = 0;
     } else {
       arguments.push_back(args[i].toStdString());
     }
@@ -103,15 +120,22 @@ int main(int argc, char** argv) {
   std::unique_ptr<lumora::ProgramControls> controls;
   std::unique_ptr<lumora::ProgramDde> dde;
   if (!dumpGrid) setup.hooks.SetupDde = [&dde] { dde->SetupDde(); };
+  lumora::ProgramPlayback playback(link, hardware, settings);
+  playback.Install(setup.hooks);
   lumora::ShellProgram program(state, settings, setup);
   running = &program;
-  controls = std::make_unique<lumora::StandaloneControls>(link, program.Table(), settings,
-                                                          [&program] { return program.Form().MGrid()->CurrentRow(); },
-                                                          [&state] { return state.TransportAvailable; });
+  controls = std::make_unique<lumora::EngineControls>(playback, link);
   dde = std::make_unique<lumora::ProgramDde>(program, state, settings, *controls);
   lumora::ProgramControllerTools tools(program, state, settings, link, hardware, *controls);
   program.Start();
+  playback.Attach(program, state, transport.Drain());
   if (!dumpGrid) tools.Wire();
+  if (lumora::PlaybackEngine* engine = playback.Engine(); engine && !dumpGrid) {
+    engine->Hooks().CadenzLinkUp = [&dde] { return dde->Connected(); };
+    engine->Hooks().PokeCadenz = [&dde](const std::string& item) { dde->PokeCadenz(item); };
+    engine->Hooks().SendClockToCadenz = [&dde](lumora::ShowTime t) { dde->SendClockToCadenz(t); };
+  }
+  if (clockSource >= 0 && playback.Engine()) playback.Engine()->SelectClockSource(static_cast<std::uint8_t>(clockSource));
   if (dumpGrid) {
     DumpGrid(program);
     KILLLMRTIME();
@@ -123,9 +147,10 @@ int main(int argc, char** argv) {
   QObject::connect(&instance, &lumora::SingleInstanceServer::raiseRequested, &program,
                    &lumora::ShellProgram::BringToFront);
   form.show();
+  if (play) QTimer::singleShot(0, &form, [&playback] { playback.PressSyncAndPlay(); });
 
   if (!grabFile.isEmpty()) {
-    QTimer::singleShot(800, &form, [&form, grabFile] {
+    QTimer::singleShot(grabAfterMs, &form, [&form, grabFile] {
       bool saved = form.grab().save(grabFile);
       std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "saved" : "could not save", qPrintable(grabFile));
       form.close();

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "devices/ctlsim_process.h"
+#include "show/config.h"
 #include "show/cue_table.h"
 #include "show/show_file.h"
 #include "tests/dde/bus_helpers.h"
@@ -38,10 +39,21 @@ test::Run PokeEei(const QString& item, const QString& text) {
 
 class Lmr32OnBus : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Launch(false); }
+  // cadenz_clock: LUMORA.CFG chooses the clock source cadenz AV.
+  void Launch(bool cadenz_clock) {
+    if (lmr32.process().state() != QProcess::NotRunning) lmr32.Stop();
     ASSERT_TRUE(home.isValid());
+    if (cadenz_clock) {
+      Settings settings;
+      settings.ClockSource = 3;  // cadenz AV
+      std::string reason;
+      ASSERT_TRUE(WriteConfig(settings, 0, home.filePath(ConfigFileName).toStdString(), &reason)) << reason;
+    }
     // The stand-in controller on COM1, so that start-up finds a line.
-    ASSERT_TRUE(ctlsim.Start(CtlsimBesideThisProgram(), {}, 10000)) << ctlsim.error();
+    if (ctlsim.pid() <= 0) {
+      ASSERT_TRUE(ctlsim.Start(CtlsimBesideThisProgram(), {}, 10000)) << ctlsim.error();
+    }
     QFile ini(home.filePath("lumora.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(("[Ports]\nCOM1=" + ctlsim.ptyPath() + "\nCOM2=/nonexistent/ttyB\n").c_str());
@@ -125,6 +137,40 @@ TEST_F(Lmr32OnBus, ScriptOpensAShowAndSwitchesTheProjectors) {
   r = CallLumora("SetProjectorsActive", {"false"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Property("ProjectorsActive"), "(<false>,)\n");
+}
+
+TEST_F(Lmr32OnBus, PlayRunsFromTheCadenzLocator) {
+  lmr32.Stop();
+  // cadenz AV is there first, its locator playing from 10 s.
+  test::Child cadenz;
+  ASSERT_TRUE(cadenz.Start(QStringLiteral(LUMORA_CADENZ_PATH), {"--play", "441000"}));
+  ASSERT_EQ(cadenz.Line(5000), "ready");
+  Launch(true);
+  EXPECT_EQ(Property("ClockSource"), "(<byte 0x03>,)\n");
+  test::Run r = CallLumora("Play");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Property("Mode"), "(<'Play'>,)\n");
+  auto clock = [] {
+    std::string p = Property("Clock");
+    return p.size() > 4 ? std::stoi(p.substr(2)) : -1;
+  };
+  // The clock follows the locator: past 10 s and running on.
+  int first = -1;
+  ASSERT_TRUE(test::RunUntil([&] { return (first = clock()) > 200; }, 5000)) << first;
+  test::RunUntil([] { return false; }, 1000);
+  int later = clock();
+  EXPECT_GT(later, first + 10) << "a second later";
+  EXPECT_LT(later, first + 40);
+  ASSERT_EQ(CallLumora("Edit").exitCode, 0);
+  EXPECT_EQ(Property("Mode"), "(<'Edit'>,)\n");
+  // Play poked by cadenz AV starts Play without poking Play back.
+  r = PokeEei("Play", "");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Property("Mode"), "(<'Play'>,)\n");
+  PokeEei("Stop", "");
+  EXPECT_EQ(Property("Mode"), "(<'Edit'>,)\n");
+  std::string poked = cadenz.LineWith("\"item\":\"Play\"", 1500);
+  EXPECT_EQ(poked, "") << "nothing poked back";
 }
 
 }  // namespace
