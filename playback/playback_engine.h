@@ -88,6 +88,8 @@ class PlaybackEngine final : private CuePositions {
   void BtnPlayClick(Sender sender);
   void BtnEditClick(Sender sender);
   void BtnSyncClick();
+  // The cadenz panel's P button: the projectors brought to the clock.
+  void BtnPrepareClick() { Prepare(); }
   // Sync to the given state; nothing when it already is so.
   void SetProjectorsActive(bool active);
   // Enter in Play mode: the held wait mark goes on, or a block-marked cue

@@ -115,8 +115,8 @@ void ShellProgram::InitTimerLibrary() {
 
 void ShellProgram::ReadConfiguration() {
   ConfigReadResult r = ReadConfig(settings_);
-  // The memory functions would be enabled here when no card is used; the
-  // entry stays disabled until those functions are part of the program.
+  // The memory functions enable their entry themselves once the transport
+  // is chosen (only a serial line carries their replies).
   if (setup_.hooks.ConfigurationRead) setup_.hooks.ConfigurationRead(r.headerMatched);
 }
 
