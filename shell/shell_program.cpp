@@ -115,8 +115,8 @@ void ShellProgram::InitTimerLibrary() {
 
 void ShellProgram::ReadConfiguration() {
   ConfigReadResult r = ReadConfig(settings_);
-  // The memory functions would be enabled here when no card is used; the
-  // entry stays disabled until those functions are part of the program.
+  // The memory functions enable their entry themselves once the transport
+  // is chosen (only a serial line carries their replies).
   if (setup_.hooks.ConfigurationRead) setup_.hooks.ConfigurationRead(r.headerMatched);
 }
 
@@ -314,9 +314,14 @@ void ShellProgram::WireEditing() {
   connect(form_.get(), &TMainForm::resized, editing_.get(), &GridEditing::HideSlideBars);
 }
 
+void ShellProgram::UsePlaybackState(ProjectorModel& projectors, ShowClock& clock) {
+  clock_ = &clock;
+  editing_->SetFollowTargets(projectors, clock);
+}
+
 void ShellProgram::LocateClock(ShowTime t) {
   if (state_.PlayMode) return;
-  const std::uint8_t source = settings_.ClockSource & 3;
+  const std::uint8_t source = clock_->CurrentClockSource() & 3;
   if (source == 0 || source == 3) return;
   clock_->SetClock(t);
 }
