@@ -1,21 +1,22 @@
-// End to end, bit-exact: the program's main window (offscreen) plays a show
-// in WAVE mode into the null sink of a PulseAudio of the test's own; the
-// sink's monitor is recorded with parec, and lmrtool decode --raw of the
+// End to end, bit-exact: lmr32 (offscreen) plays a show in WAVE mode into
+// the null sink of a PulseAudio of the test's own; the sink's monitor is recorded with parec, and lmrtool decode --raw of the
 // recording must give, buffer for buffer, the frames that the show gives
 // by a timeline worked out here with a software controller of the test's own.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QSettings>
+#include <signal.h>
+
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "devices/frame_decoder.h"
 #include "emuctl/soft_controller.h"
-#include "playback/program_wave.h"
+#include "devices/ctlsim_process.h"
 #include "tests/playback/wave_fixture.h"
 #include "tests/shell/ui_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/private_pulse.h"
 #include "tests/support/run_tool.h"
 
@@ -53,58 +54,70 @@ std::vector<FrameWord> ExpectedWords(std::size_t buffers) {
   return words;
 }
 
-class WaveEndToEnd : public test::UiTest {};
-
-TEST_F(WaveEndToEnd, TheSinksMonitorCarriesTheShowsFramesBitForBit) {
-  testing::PrivatePulse pulse(Path("pulse"));
-  ASSERT_TRUE(pulse.Ready());
-  pulse.UseInThisProcess();
-  {
-    QSettings ini(home_.path() + QStringLiteral("/lumora.ini"), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Wave/Output"), QStringLiteral("pulse"));
+std::vector<FrameWord> DecodedWords(const std::string& out) {
+  std::vector<FrameWord> got;
+  std::istringstream lines(out);
+  for (std::string l; std::getline(lines, l);) {
+    if (l.find("symbols ok   checksum ok") == std::string::npos) continue;
+    got.push_back(static_cast<FrameWord>(std::stoul(l.substr(10, 8), nullptr, 16)));
   }
+  return got;
+}
+
+TEST(WaveEndToEnd, Lmr32PlaysTheShowIntoTheSinkAndItsMonitorCarriesTheFramesBitForBit) {
+  testing::TempDir dir;
+  testing::PrivatePulse pulse(dir / "pulse");
+  ASSERT_TRUE(pulse.Ready());
   constexpr std::size_t kFrames = 60 * 2205 + 1000;  // 3 s of noise
-  ASSERT_TRUE(testing::WriteSound(Path("track.wav"), testing::NoiseSamples(kFrames)));
+  ASSERT_TRUE(testing::WriteSound(dir / "track.wav", testing::NoiseSamples(kFrames)));
   std::vector<CueRecord> cues;
   for (const TimedCommand& c : kShow) {
     const bool rel = c.command[0] == 'M';
     cues.push_back(test::Cue(rel ? CueType::Rel : CueType::Snap, c.time,
                              rel ? (c.time == 4 ? 0x0001 : 0x0004) : (c.time == 20 ? 0x0003 : 0x0001)));
   }
-  test::WriteShow(Path("show.lmr"), cues);
-
-  ShellProgram& program = Start({Path("show.lmr")});
-  ASSERT_EQ(program.Table().CueCount(), 4);
-  ProjectorModel model;  // nothing happened before the first cue
-  ProgramWave wave;
-  wave.Attach(program, state_, home_.path(), model, nullptr);
-  dialogs_.Choose(Path("track.wav"));
-  program.Form().findChild<QAbstractButton*>(QStringLiteral("BtnWaveSelect"))->click();
-  ASSERT_EQ(state_.WaveFileName, Path("track.wav"));
-
-  pulse.StartRecording(Path("capture.raw"));
-  wave.StartSoftwarePlay(0);
-  ASSERT_TRUE(wave.Playback().WavePlaying()) << program.Form().MessageBar()->text().toStdString();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!wave.Player().Ended() && std::chrono::steady_clock::now() < deadline) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  test::WriteShow(dir / "show.LMR", cues);
+  {
+    std::ofstream ini(dir / "lumora.ini");
+    ini << "[Wave]\nOutput=pulse\n";
   }
-  ASSERT_TRUE(wave.Player().Ended()) << "the wave did not play to its end";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  // The program needs a controller line to enable Play; the stand-in
+  // takes it. The sound goes to the private server only.
+  CtlsimProcess sim;
+  ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--log", dir / "ctl.log"}, 10000)) << sim.error();
+  pulse.StartRecording(dir / "capture.raw");
+  std::vector<std::string> env = {"LUMORA_HOME=" + dir.path(), "LUMORA_COM1=" + sim.ptyPath(),
+                                  "QT_QPA_PLATFORM=offscreen", "LANG=C", "LC_ALL="};
+  for (const auto& [k, v] : pulse.Environment()) env.push_back(k + "=" + v);
+  test::ChildProcess lmr32;
+  ASSERT_TRUE(lmr32.Start(testing::SiblingProgram("lmr32"),
+                          {"--clock", "wave", "--wave", dir / "track.wav", "--play", dir / "show.LMR"}, env,
+                          dir / "lmr32.out", dir / "lmr32.err"));
+
+  // Every full buffer from the first cue (0.2 s) on, then the end.
+  const std::size_t full = (kFrames - 4 * 2205) / 2205;
+  const std::vector<FrameWord> expected = ExpectedWords(full);
+  testing::ToolResult decoded;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    decoded = testing::RunProgram(testing::SiblingProgram("lmrtool"), {"decode", dir / "capture.raw", "--raw"},
+                                  dir.path(), std::chrono::seconds(60), {{"LC_ALL", "C"}});
+    if (decoded.out.find("end of the data track") != std::string::npos &&
+        DecodedWords(decoded.out).size() >= expected.size()) {
+      break;
+    }
+  }
   pulse.StopRecording();
-  wave.StopWavePlay();
+  lmr32.Signal(SIGTERM);
+  EXPECT_EQ(lmr32.Wait(30000), 0) << lmr32.Err();
+  sim.Stop();
 
-  const auto r = testing::RunProgram(testing::SiblingProgram("lmrtool"), {"decode", Path("capture.raw"), "--raw"},
-                                     home_.path().toStdString(), std::chrono::seconds(60), {{"LC_ALL", "C"}});
-  EXPECT_EQ(r.status, 0) << r.err;
-  std::vector<FrameWord> got;
-  std::istringstream lines(r.out);
-  for (std::string l; std::getline(lines, l);) {
-    if (l.find("symbols ok   checksum ok") == std::string::npos) continue;
-    got.push_back(static_cast<FrameWord>(std::stoul(l.substr(10, 8), nullptr, 16)));
-  }
-  const std::size_t full = (kFrames - 4 * 2205) / 2205;  // from the first cue at 0.2 s
-  EXPECT_EQ(got, ExpectedWords(full)) << r.out;
+  decoded = testing::RunProgram(testing::SiblingProgram("lmrtool"), {"decode", dir / "capture.raw", "--raw"},
+                                dir.path(), std::chrono::seconds(60), {{"LC_ALL", "C"}});
+  EXPECT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_EQ(DecodedWords(decoded.out), expected) << decoded.out << lmr32.Err();
 }
 
 }  // namespace
