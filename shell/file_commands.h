@@ -41,7 +41,8 @@ class FileCommands {
   bool SaveChangesQuery();
   // backup: the "Open backup file..." entry.
   void OpenItemClick(bool backup);
-  void NeueDatei1Click();
+  // False when the user cancelled the save question (nothing changed).
+  bool NeueDatei1Click();
   void SaveItemClick();
   // saveAs: the "Save as..." entry; any other sender saves the marked block.
   void Speichernals1Click(bool saveAs);

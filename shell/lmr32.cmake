@@ -22,6 +22,7 @@ if(LUMORA_UI)
     ${CMAKE_CURRENT_LIST_DIR}/shell_program.h)
   target_link_libraries(lumora_shell_ui PUBLIC lumora_shell_core lumora_editor_grid lumora_platform_qt lumora_controller
                         lumora_transport Qt6::Widgets)
+  target_link_libraries(lumora_shell_ui PUBLIC lumora_editor_block_ui lumora_printing_ui)
 
   # The transport choice wired into start-up and shutdown (its library
   # comes from the transport fragment of this folder).

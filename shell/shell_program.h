@@ -25,8 +25,12 @@ namespace lumora {
 
 struct ControllerLink;
 
+class BlockMenu;
 class CueGridModel;
+class CueListPrinter;
 class HelpViewer;
+class PrintDialogService;
+class TStandardProjekt;
 class TAboutBox;
 class TMainForm;
 
@@ -41,6 +45,8 @@ struct ProgramSetup {
   const ControllerLink* link = nullptr;
   // What was last detected, for the about box. nullptr: the program's own.
   HardwareIdentity* hardware = nullptr;
+  // The print dialog. nullptr: Qt's.
+  PrintDialogService* printDialog = nullptr;
 };
 
 class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps, public FileCommandsView {
@@ -114,6 +120,7 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   void CloseHelp() override;
 
   void WireCommands();
+  void WireEditorCommands();
   bool FormCloseQuery();
 
   ShellState& state_;
@@ -131,6 +138,10 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   CueGridModel* model_ = nullptr;
   std::unique_ptr<FileCommands> commands_;
   std::unique_ptr<TAboutBox> about_;
+  BlockMenu* blockMenu_ = nullptr;
+  TStandardProjekt* standardShow_ = nullptr;
+  std::unique_ptr<PrintDialogService> ownPrintDialog_;
+  std::unique_ptr<CueListPrinter> printer_;
   std::unique_ptr<HelpViewer> help_;
   QSocketNotifier* signalNotifier_ = nullptr;
   std::unique_ptr<QTranslator> qtTexts_;
