@@ -9,9 +9,9 @@
 
 #include "editor/block_ops.h"
 #include "editor/grid_refresh.h"
-#include "platform/ui_services.h"
+#include "base/ui_services.h"
 #include "show/cue_table.h"
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 namespace lumora {
 

@@ -7,7 +7,7 @@
 #include <QDialog>
 
 #include "editor/block_commands.h"
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 class QLabel;
 class QLineEdit;

@@ -2,7 +2,7 @@
 // generator, in German, English and Dutch.
 #pragma once
 
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 namespace lumora {
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 
 #include "editor/standard_show.h"
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 class QButtonGroup;
 class QLabel;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/durable_file.h"
+#include "base/durable_file.h"
 #include "platform/locale_language.h"
 #include "printing/painter_print_canvas.h"
 #include "shell/resize_rule.h"
