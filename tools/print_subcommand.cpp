@@ -35,6 +35,7 @@ int RunPrint(const std::vector<std::string>& args) {
   const UiLanguage lang = UiLanguageFromEnvironment();
   std::vector<std::string> files;
   int width = kBaseWindowWidth;
+  bool seconds = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--width") {
@@ -43,6 +44,8 @@ int RunPrint(const std::vector<std::string>& args) {
                     "--width needs a width of 1 to 3628 pixels", "--width vraagt een breedte van 1 tot 3628 pixels");
       }
       ++i;
+    } else if (a == "--seconds") {
+      seconds = true;
     } else if (!a.empty() && a[0] == '-') {
       return Fail(lang, "unbekannte Option '" + a + "'", "unknown option '" + a + "'",
                   "onbekende optie '" + a + "'");
@@ -51,9 +54,9 @@ int RunPrint(const std::vector<std::string>& args) {
     }
   }
   if (files.size() != 2) {
-    return Fail(lang, "Aufruf: lmrtool print SHOW.LMR AUS.pdf [--width PIXEL]",
-                "usage: lmrtool print SHOW.LMR OUT.pdf [--width PIXELS]",
-                "gebruik: lmrtool print SHOW.LMR UIT.pdf [--width PIXELS]");
+    return Fail(lang, "Aufruf: lmrtool print SHOW.LMR AUS.pdf [--width PIXEL] [--seconds]",
+                "usage: lmrtool print SHOW.LMR OUT.pdf [--width PIXELS] [--seconds]",
+                "gebruik: lmrtool print SHOW.LMR UIT.pdf [--width PIXELS] [--seconds]");
   }
   const std::string& show = files[0];
   const std::string& out = files[1];
@@ -89,7 +92,7 @@ int RunPrint(const std::vector<std::string>& args) {
   const ResizeLayout layout = ComputeResizeLayout(width);
   for (int c = 0; c < GridColumnCount; ++c) job.columnWidths[c] = layout.columnWidths[c];
   job.rowCount = table.CueCount() + 1;
-  job.cellText = [&table](int row, int col) { return CellText(table, row, col, false); };
+  job.cellText = [&table, seconds](int row, int col) { return CellText(table, row, col, seconds); };
 
   QByteArray pdf;
   if (!RenderCueListPdf(job, pdf)) {
@@ -109,13 +112,14 @@ int RunPrint(const std::vector<std::string>& args) {
 const Register kPrint({
     "print",
     "write the printed cue list of a show as a PDF file",
-    "Usage: lmrtool print SHOW.LMR OUT.pdf [--width PIXELS]\n"
+    "Usage: lmrtool print SHOW.LMR OUT.pdf [--width PIXELS] [--seconds]\n"
     "Writes the cue list printout of SHOW.LMR to OUT.pdf on A4 pages: every\n"
     "grid row (every cue, then the blank entry row) with its eleven cell\n"
     "texts, 60 rows a page, each page under a header with the file name, the\n"
     "date and the page number.\n"
     "  --width PIXELS  lay the columns out as the grid of a main window that\n"
     "                  wide shows them (default 628; narrower gives the same)\n"
+    "  --seconds       times in the seconds form (sssss.xx) instead of mm:ss.xx\n"
     "Exit status 2 when SHOW.LMR is missing or no show file, or OUT.pdf cannot\n"
     "be written; OUT.pdf is then left as it was.\n",
     RunPrint,

@@ -49,8 +49,10 @@ void WriteShow(const std::string& path, int n) {
 }
 
 // The rows of lmrtool dump: the cell texts of each row, squeezed.
-std::vector<std::string> DumpRows(const std::string& show, const TempDir& dir) {
-  ProgramRun r = RunProgram(Lmrtool(), {"dump", show}, dir.path());
+std::vector<std::string> DumpRows(const std::string& show, const TempDir& dir, bool seconds = false) {
+  std::vector<std::string> args = {"dump", show};
+  if (seconds) args.push_back("--seconds");
+  ProgramRun r = RunProgram(Lmrtool(), args, dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<std::string> rows = TextLines(r.out);
   if (!rows.empty()) rows.pop_back();  // the cue count line
@@ -126,6 +128,17 @@ TEST_F(LmrtoolPrint, WidthMovesTheColumnsNotTheTexts) {
     ASSERT_EQ(run.status, 0) << run.err;
     ExpectPrintout(PdfPages(pdf, dir_.path()), rows, "W.LMR");
   }
+}
+
+TEST_F(LmrtoolPrint, SecondsFormAsTheDumpShowsIt) {
+  const std::string show = dir_ / "T.LMR";
+  WriteShow(show, 65);
+  const std::string pdf = dir_ / "t.pdf";
+  ProgramRun run = RunProgram(Lmrtool(), {"print", "--seconds", show, pdf}, dir_.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> rows = DumpRows(show, dir_, true);
+  ASSERT_NE(rows, DumpRows(show, dir_));
+  ExpectPrintout(PdfPages(pdf, dir_.path()), rows, "T.LMR");
 }
 
 TEST_F(LmrtoolPrint, RefusalsExitTwoAndLeaveNoFile) {
