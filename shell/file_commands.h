@@ -42,7 +42,8 @@ class FileCommands {
   // Which entry asks to open: a show, or a backup file (.BAK).
   enum class OpenSender { Show, Backup };
   void OpenItemClick(OpenSender sender);
-  void NeueDatei1Click();
+  // False when the user cancelled the save question (nothing changed).
+  bool NeueDatei1Click();
   void SaveItemClick();
   // Which entry asks for a name to save under: "Save as..." saves the
   // whole show, the block entry only the marked cues.
