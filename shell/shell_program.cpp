@@ -277,7 +277,7 @@ void ShellProgram::InfoClick() {
 }
 
 void ShellProgram::ShowHelp() {
-  if (!help_) help_ = std::make_unique<HelpViewer>(FindManualFolder());
+  if (!help_) help_ = std::make_unique<HelpViewer>(FindManualFolder(), state_.Language);
   if (!help_->ShowContents()) messages_->ShowMessage(MsgKind::Error, MsgButtons::Ok, Pick(state_.Language, msg::HelpMissing));
 }
 
