@@ -41,6 +41,11 @@ class FileCommands {
   bool SaveChangesQuery();
   // backup: the "Open backup file..." entry.
   void OpenItemClick(bool backup);
+  // A show handed over by a second start of the program (a double click in
+  // the file manager while Lumora runs): opened as Open would, after the
+  // question about unsaved changes; nothing happens in Play mode. True
+  // when the show was loaded.
+  bool OpenNamedShow(const std::string& path);
   void NeueDatei1Click();
   void SaveItemClick();
   // saveAs: the "Save as..." entry; any other sender saves the marked block.
@@ -64,6 +69,9 @@ class FileCommands {
 
  private:
   bool InPlayMode() const { return inPlayMode && inPlayMode(); }
+  // Loads a chosen file as the current show; on failure the previous name
+  // stays.
+  bool OpenChosen(const std::string& chosen, bool backup);
 
   CueTable& table_;
   ShowDocument& files_;

@@ -271,6 +271,11 @@ void ShellProgram::BringToFront() {
   form_->activateWindow();
 }
 
+void ShellProgram::OpenHandedShow(const QString& path) {
+  BringToFront();
+  commands_->OpenNamedShow(path.toStdString());
+}
+
 void ShellProgram::InfoClick() {
   if (state_.PlayMode) return;
   about_->ShowWith(hardware_->LastHardwareText);

@@ -77,6 +77,9 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
 
   // A later start asked this one to come forward (restored when minimised).
   void BringToFront();
+  // A show named by a second start: the window comes forward and the show
+  // is opened there as Open would (asking about unsaved changes first).
+  void OpenHandedShow(const QString& path);
 
   void InfoClick();
   void ShowHelp();

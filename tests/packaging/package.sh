@@ -33,7 +33,9 @@ for d in libc6 libqt6widgets6 qt6-qpa-plugins; do
   grep -q "\b$d\b" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 grep -qE '\blumora\b' <<<"$depends" && fail "the package depends on itself: $depends"
-dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -q '^\./shlibs$' || fail "no shlibs control file"
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
+grep -qx "./shlibs" <<<"$control" || fail "no shlibs control file"
+grep -qx "./triggers" <<<"$control" || fail "no ldconfig trigger"
 
 dpkg -x "$deb" "$scratch/root" || { echo "FAIL: dpkg -x" >&2; exit 1; }
 usr="$scratch/root/usr"
