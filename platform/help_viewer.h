@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 class QTextBrowser;
 

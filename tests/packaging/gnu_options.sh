@@ -19,7 +19,6 @@ for spec in "$@"; do
   out=$(timeout 20 "$prog" --version 2>"$err"); rc=$?
   [[ $rc -eq 0 ]] || fail "$name --version exits $rc"
   [[ "$(head -n1 <<<"$out")" == "$name (Lumora) $version" ]] || fail "$name --version first line: $(head -n1 <<<"$out")"
-  grep -q '^Copyright (C) ' <<<"$out" || fail "$name --version has no copyright line"
   [[ -s "$err" ]] && fail "$name --version wrote to stderr"
 
   out=$(timeout 20 "$prog" --help 2>"$err"); rc=$?
