@@ -1,7 +1,7 @@
 #include "platform/serial_ports_config.h"
 
 #include "platform/plain_ini.h"
-#include "platform/portio.h"
+#include "base/settings_dir.h"
 
 namespace lumora {
 
@@ -20,7 +20,7 @@ SerialPortPaths FromIni(const PlainIni& ini) {
 SerialPortPaths ParseSerialPortPaths(std::string_view text) { return FromIni(PlainIni::Parse(text)); }
 
 SerialPortPaths ReadSerialPortPaths() {
-  std::optional<PlainIni> ini = PlainIni::Load(PortIoConfigDir() + "/lumora.ini");
+  std::optional<PlainIni> ini = PlainIni::Load(SettingsDir() + "/lumora.ini");
   return ini ? FromIni(*ini) : SerialPortPaths{};
 }
 

@@ -32,14 +32,14 @@
 #include "controller/projector_model.h"
 #include "controller/replies.h"
 #include "controller/transmit_drain.h"
-#include "platform/ui_services.h"
+#include "base/ui_services.h"
 #include "playback/playback_hooks.h"
 #include "playback/playback_view.h"
 #include "playback/projector_display.h"
 #include "playback/show_clock.h"
 #include "show/config.h"
 #include "show/cue_table.h"
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 namespace lumora {
 

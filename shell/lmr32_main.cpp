@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "controller/controller_commands.h"
+#include "devices/simulated_vexio_card.h"
 #include "editor/cue_grid_model.h"
 #include "lmrtime/lmrtime.h"
 #include "platform/single_instance.h"
@@ -44,6 +45,9 @@ void DumpGrid(lumora::ShellProgram& program) {
 int main(int argc, char** argv) {
   // Before Qt starts any thread, so that every thread blocks the two signals.
   int signalFd = lumora::OpenTerminationSignalFd();
+  // [VEXIO] Backend=simulated puts the card model on the bus; it must be
+  // plugged in before the transport choice selects the bus.
+  lumora::UseSimulatedVexioCard();
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("LUMORA 3.2"));
