@@ -40,6 +40,15 @@ A stand-in show controller on a serial line at 9600 baud.
   --z-every MS          a Z reply this often while the clock runs (default
                         1000; 0 never)
   --z-seconds           Z replies in four-digit seconds instead of tenths
+  --family 7|3          the controller family: 7 answers as hardware type 7
+                        (four flash slots), 3 as type 3 (three EEPROM slots)
+  --nak-line K          refuse the K-th line of every upload with 'N'
+                        (1 = the first line after the opening)
+
+Memory uploads are acknowledged line by line ('Y', or 'N' for a bad
+checksum); a finished upload is stored into its slot, shown in the next
+directory, and reported on standard output as one JSON line
+  {"stored":{"slot":N,"name":"...","cues":N,"lines":N,"records":"HEX"}}
 
   --help                this text
   --version             the version of lumora-ctlsim
@@ -153,6 +162,14 @@ int main(int argc, char** argv) {
       const char* p = next();
       if (p == nullptr || !ParseInt(p, 0, 3600000, v)) return bad("--z-every needs milliseconds");
       config.ZEveryMs = static_cast<int>(v);
+    } else if (a == "--family") {
+      const char* p = next();
+      if (p == nullptr || (std::strcmp(p, "7") != 0 && std::strcmp(p, "3") != 0)) return bad("--family takes 7 or 3");
+      config.HardwareType = static_cast<std::uint8_t>(p[0] - '0');
+    } else if (a == "--nak-line") {
+      const char* p = next();
+      if (p == nullptr || !ParseInt(p, 1, 100000, v)) return bad("--nak-line needs a line number from 1");
+      config.NakLine = static_cast<int>(v);
     } else if (a == "--z-seconds") {
       config.ZInSeconds = true;
     } else {
@@ -218,6 +235,7 @@ int main(int argc, char** argv) {
   }
 
   lumora::ControllerSimRunner runner(config, fd, log);
+  runner.SetReport(stdout);
   if (!runner.Start()) {
     std::fprintf(stderr, "lumora-ctlsim: cannot start: %s\n", std::strerror(errno));
     return 1;
