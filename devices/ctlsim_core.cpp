@@ -92,6 +92,7 @@ std::int64_t ControllerSim::NextDue() const {
   if (!input_.empty()) due = input_.front().Ns;
   if (state_.ClockRunning) due = std::min(due, nextStepNs_);
   if (tapeStartNs_ >= 0) due = std::min(due, tapeStartNs_);
+  if (tapeStopNs_ >= 0) due = std::min(due, tapeStopNs_);
   return due == LLONG_MAX ? LLONG_MAX : due / 1000;
 }
 
@@ -101,13 +102,20 @@ void ControllerSim::Advance(std::int64_t now_us) {
     std::int64_t byteAt = input_.empty() ? LLONG_MAX : input_.front().Ns;
     std::int64_t stepAt = state_.ClockRunning ? nextStepNs_ : LLONG_MAX;
     std::int64_t tapeAt = tapeStartNs_ >= 0 ? tapeStartNs_ : LLONG_MAX;
-    std::int64_t next = std::min({byteAt, stepAt, tapeAt});
+    std::int64_t stopAt = tapeStopNs_ >= 0 ? tapeStopNs_ : LLONG_MAX;
+    std::int64_t next = std::min({byteAt, stepAt, tapeAt, stopAt});
     if (next > now) break;
     if (next == tapeAt) {
       tapeStartNs_ = -1;
       StartClock(config_.TapeStart, tapeAt);
+      if (config_.TapeStopUs >= 0) tapeStopNs_ = tapeAt + config_.TapeStopUs * 1000;
     } else if (next == stepAt) {
+      // A step due at the very moment the tape stops is still on it.
       StepClock();
+    } else if (next == stopAt) {
+      // The tape stops: the time code ends with it.
+      tapeStopNs_ = -1;
+      state_.ClockRunning = false;
     } else {
       Arrival a = input_.front();
       input_.pop_front();

@@ -28,6 +28,7 @@ struct CtlsimConfig {
   enum class ClockMode { None, Internal, Tape } Clock = ClockMode::None;
   std::int32_t TapeStart = 0;         // ShowTime on the tape where it starts
   std::int64_t TapeDelayUs = 0;       // the tape starts this long after start-up
+  std::int64_t TapeStopUs = -1;       // and stops this long after it started; -1 never
   int ZEveryMs = 1000;                // a Z reply this often while the clock runs; 0 never
   bool ZInSeconds = false;            // four-digit seconds instead of tenths
   int NakLine = 0;                    // refuse this upload line (1 = the first after the opening); 0 none
@@ -118,6 +119,7 @@ class ControllerSim {
   bool overlong_ = false;
   std::int64_t nextStepNs_ = 0;
   std::int64_t tapeStartNs_ = -1;
+  std::int64_t tapeStopNs_ = -1;
   std::string output_;
   std::vector<LoggedCommand> log_;
   std::vector<std::string> stored_;

@@ -35,8 +35,11 @@ A stand-in show controller on a serial line at 9600 baud.
   --hw-version N        hardware version in the G reply (default 104)
   --version-digits N    hex digits of the version (default 3)
   --clock internal      the controller's own clock runs from 0 at start
-  --tape START DELAY_MS a tape with time code from ShowTime START (1/20 s)
-                        starts playing DELAY_MS after start
+  --tape START [DELAY_MS]
+                        a tape with time code from ShowTime START (1/20 s)
+                        starts playing at once, or DELAY_MS after start
+  --tape-stop SECONDS   the tape stops that long after it started: no more
+                        clock steps or time code
   --z-every MS          a Z reply this often while the clock runs (default
                         1000; 0 never)
   --z-seconds           Z replies in four-digit seconds instead of tenths
@@ -150,14 +153,22 @@ int main(int argc, char** argv) {
       if (p == nullptr || std::strcmp(p, "internal") != 0) return bad("--clock takes: internal");
       config.Clock = lumora::CtlsimConfig::ClockMode::Internal;
     } else if (a == "--tape") {
+      // START, and optionally the delay before the tape starts: a second
+      // argument that is a number.
       const char* s = next();
-      const char* d = next();
       long start = 0, delay = 0;
-      if (s == nullptr || d == nullptr || !ParseInt(s, 0, 1728000, start) || !ParseInt(d, 0, 86400000, delay))
-        return bad("--tape needs START (0-1728000) and DELAY_MS");
+      if (s == nullptr || !ParseInt(s, 0, 1728000, start)) return bad("--tape needs START (0-1728000) [DELAY_MS]");
+      if (i + 1 < args.size() && ParseInt(args[i + 1].c_str(), 0, 86400000, delay)) ++i;
       config.Clock = lumora::CtlsimConfig::ClockMode::Tape;
       config.TapeStart = static_cast<std::int32_t>(start);
       config.TapeDelayUs = static_cast<std::int64_t>(delay) * 1000;
+    } else if (a == "--tape-stop") {
+      const char* p = next();
+      char* end = nullptr;
+      double after = p ? std::strtod(p, &end) : -1;
+      if (p == nullptr || end == p || *end != '\0' || !(after >= 0 && after <= 86400))
+        return bad("--tape-stop needs SECONDS (0-86400)");
+      config.TapeStopUs = static_cast<std::int64_t>(after * 1e6);
     } else if (a == "--z-every") {
       const char* p = next();
       if (p == nullptr || !ParseInt(p, 0, 3600000, v)) return bad("--z-every needs milliseconds");

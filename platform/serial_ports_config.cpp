@@ -1,5 +1,7 @@
 #include "platform/serial_ports_config.h"
 
+#include <cstdlib>
+
 #include "platform/plain_ini.h"
 #include "base/settings_dir.h"
 
@@ -21,7 +23,12 @@ SerialPortPaths ParseSerialPortPaths(std::string_view text) { return FromIni(Pla
 
 SerialPortPaths ReadSerialPortPaths() {
   std::optional<PlainIni> ini = PlainIni::Load(SettingsDir() + "/lumora.ini");
-  return ini ? FromIni(*ini) : SerialPortPaths{};
+  SerialPortPaths paths = ini ? FromIni(*ini) : SerialPortPaths{};
+  // A device for this run only (./run points COM1 at a stand-in this way),
+  // without touching the user's lumora.ini.
+  if (const char* v = std::getenv("LUMORA_COM1"); v && *v) paths.Com1 = v;
+  if (const char* v = std::getenv("LUMORA_COM2"); v && *v) paths.Com2 = v;
+  return paths;
 }
 
 }  // namespace lumora

@@ -81,8 +81,7 @@ class PlaybackEngine final : private CuePositions {
   bool ModeButtonsEnabled() const { return buttonsEnabled_; }
   void SetView(PlaybackView* view) { view_ = view ? view : &noView_; }
   PlaybackHooks& Hooks() { return hooks_; }
-  // The grid's current row, which Sync replays to (Edit mode).
-  void SetCurrentRow(std::uint16_t row) { currentRow_ = row; }
+  void SetLanguage(UiLanguage language) { ctx_.Language = language; }
 
   // ---- modes ----
   void BtnPlayClick(Sender sender);
@@ -146,7 +145,6 @@ class PlaybackEngine final : private CuePositions {
   PlayMode mode_ = PlayMode::Edit;
   std::uint16_t sendIndex_ = 0;
   std::uint16_t displayIndex_ = 0;
-  std::uint16_t currentRow_ = 0;
   int messageHold_ = 0;
   bool halfTick_ = false;
   bool blinkPhase_ = false;

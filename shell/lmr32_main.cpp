@@ -5,7 +5,12 @@
 // Two options for checks and documentation, not for everyday use:
 //   --dump-grid   print the grid's texts (as `lmrtool dump` does) and end
 //   --grab FILE   save a picture of the main window to FILE and end
+//   --grab-after MS   take that picture MS milliseconds after the start
+//   --play        switch the projectors active and play once started
+//   --clock int|ext   the clock source of this run ("TC int" or "TC ext"),
+//                 whatever the configuration says; not saved
 #include <QApplication>
+#include <algorithm>
 #include <QDir>
 #include <QLabel>
 #include <QTimer>
@@ -20,6 +25,7 @@
 #include "lmrtime/lmrtime.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
+#include "playback/program_playback.h"
 #include "shell/main_form.h"
 #include "shell/settings_folder.h"
 #include "shell/shell_program.h"
@@ -54,6 +60,9 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(true);
 
   bool dumpGrid = false;
+  bool play = false;
+  int clockSource = -1;
+  int grabAfterMs = 800;
   QString grabFile;
   std::vector<std::string> arguments;
   QStringList args = QApplication::arguments();
@@ -62,6 +71,14 @@ int main(int argc, char** argv) {
       dumpGrid = true;
     } else if (args[i] == QLatin1String("--grab") && i + 1 < args.size()) {
       grabFile = args[++i];
+    } else if (args[i] == QLatin1String("--grab-after") && i + 1 < args.size()) {
+      grabAfterMs = std::max(0, args[++i].toInt());
+    } else if (args[i] == QLatin1String("--play")) {
+      play = true;
+    } else if (args[i] == QLatin1String("--clock") && i + 1 < args.size()) {
+      const QString v = args[++i];
+      if (v == QLatin1String("int")) clockSource = 1;
+      if (v == QLatin1String("ext")) clockSource = 0;
     } else {
       arguments.push_back(args[i].toStdString());
     }
@@ -96,9 +113,13 @@ int main(int argc, char** argv) {
   };
   setup.hooks.StartTenMsTimer = [] { MAKE10MSTIMER(); };
   setup.hooks.KillTimerLibrary = [] { KILLLMRTIME(); };
+  lumora::ProgramPlayback playback(link, hardware, settings);
+  playback.Install(setup.hooks);
   lumora::ShellProgram program(state, settings, setup);
   running = &program;
   program.Start();
+  playback.Attach(program, state, transport.Drain());
+  if (clockSource >= 0 && playback.Engine()) playback.Engine()->SelectClockSource(static_cast<std::uint8_t>(clockSource));
   if (dumpGrid) {
     DumpGrid(program);
     KILLLMRTIME();
@@ -110,9 +131,10 @@ int main(int argc, char** argv) {
   QObject::connect(&instance, &lumora::SingleInstanceServer::raiseRequested, &program,
                    &lumora::ShellProgram::BringToFront);
   form.show();
+  if (play) QTimer::singleShot(0, &form, [&playback] { playback.PressSyncAndPlay(); });
 
   if (!grabFile.isEmpty()) {
-    QTimer::singleShot(800, &form, [&form, grabFile] {
+    QTimer::singleShot(grabAfterMs, &form, [&form, grabFile] {
       bool saved = form.grab().save(grabFile);
       std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "saved" : "could not save", qPrintable(grabFile));
       form.close();

@@ -73,9 +73,11 @@ out=$("$usr/bin/lmrtool" --version) || fail "installed lmrtool --version failed"
 
 # The demo show when the manual ships one, else a show of our own.
 show=$(find "$usr/share/lumora/docs" -maxdepth 1 -iname '*.lmr' | sort | head -n1)
+own=no
 if [[ -z $show ]]; then
   show="$scratch/show.LMR"
   python3 "$write_show" "$show"
+  own=yes
 fi
 export LUMORA_HOME="$scratch/home"
 mkdir -p "$LUMORA_HOME"
@@ -85,7 +87,8 @@ dump=$(timeout 30 "$usr/bin/lmrtool" dump "$show") || fail "installed lmrtool du
 $grid
 ---
 $dump"
-grep -q $'\tM\xc3\xbcde' <<<"$grid" || fail "the grid lost the comment Müde: $grid"
+[[ $(tail -n1 <<<"$grid") =~ ^\[[0-9]{4}\]$ && $(tail -n1 <<<"$grid") != "[0000]" ]] || fail "no cues in the grid of $show"
+[[ $own == no ]] || grep -q $'\tM\xc3\xbcde' <<<"$grid" || fail "the grid lost the comment Müde: $grid"
 
 for page in "$usr"/share/man/man1/*.1.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
