@@ -46,6 +46,19 @@ void DumpGrid(lumora::ShellProgram& program) {
   std::printf("%s\n", program.Form().CueanzBar()->text().toStdString().c_str());
 }
 
+// The show clock on the timer library's counter, until the playback
+// engine brings its own (with the jump detection of SetClock).
+class TimerLibraryClock : public lumora::ShowClock {
+ public:
+  explicit TimerLibraryClock(const lumora::Settings& settings) : settings_(settings) {}
+  std::int32_t ReadCounter() override { return READTIMECODE(); }
+  void SetClock(std::int32_t t) override { SETTIMECODE(t * 5); }
+  std::uint8_t CurrentClockSource() override { return settings_.ClockSource & 3; }
+
+ private:
+  const lumora::Settings& settings_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,8 +107,10 @@ int main(int argc, char** argv) {
   lumora::ControllerLink link;
   lumora::HardwareIdentity hardware;
   lumora::ShellProgram* running = nullptr;
+  TimerLibraryClock clock(settings);
   lumora::ProgramSetup setup;
   setup.settingsFolder = settingsFolder;
+  setup.clock = &clock;
   setup.arguments = arguments;
   setup.link = &link;
   setup.hardware = &hardware;

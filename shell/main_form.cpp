@@ -111,6 +111,10 @@ TMainForm::TMainForm(ShellState& state, QWidget* parent) : QWidget(parent), stat
   key(QKeySequence(Qt::Key_F4), [this] { MenuBlockClick(); });
   key(QKeySequence(Qt::Key_F10), [this] { MenuDateiClick(); });
   key(QKeySequence(Qt::ALT | Qt::Key_X), [this] { close(); });
+  key(QKeySequence(Qt::Key_Escape), [this] {
+    QToolButton* edit = Button("BtnEdit");
+    if (edit && edit->isEnabled() && !edit->isChecked()) edit->click();
+  });
 }
 
 QWidget* TMainForm::BuildMenuPanel() {
