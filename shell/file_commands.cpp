@@ -62,6 +62,16 @@ void FileCommands::OpenItemClick(OpenSender sender) {
   }
   std::string chosen = dialogs_.OpenFile(req);
   if (chosen.empty()) return;
+  OpenChosen(chosen, backup);
+}
+
+bool FileCommands::OpenNamedShow(const std::string& path) {
+  if (InPlayMode()) return false;
+  if (!SaveChangesQuery()) return false;
+  return OpenChosen(path, false);
+}
+
+bool FileCommands::OpenChosen(const std::string& chosen, bool backup) {
   std::string previous = files_.CurrentFileName;
   bool loaded;
   if (backup) {
@@ -78,6 +88,7 @@ void FileCommands::OpenItemClick(OpenSender sender) {
     files_.CurrentFileName = previous;
     view_.ShowFileName(previous);
   }
+  return loaded;
 }
 
 bool FileCommands::LoadFile(const std::string& source, bool offerRecovery) {

@@ -365,6 +365,11 @@ void ShellProgram::BringToFront() {
   form_->activateWindow();
 }
 
+void ShellProgram::OpenHandedShow(const QString& path) {
+  BringToFront();
+  commands_->OpenNamedShow(path.toStdString());
+}
+
 void ShellProgram::InfoClick() {
   if (state_.PlayMode) return;
   about_->ShowWith(hardware_->LastHardwareText);
@@ -392,7 +397,7 @@ void ShellProgram::OptionenClick() {
 }
 
 void ShellProgram::ShowHelp() {
-  if (!help_) help_ = std::make_unique<HelpViewer>(FindManualFolder());
+  if (!help_) help_ = std::make_unique<HelpViewer>(FindManualFolder(), state_.Language);
   if (!help_->ShowContents()) messages_->ShowMessage(MsgKind::Error, MsgButtons::Ok, Pick(state_.Language, msg::HelpMissing));
 }
 
