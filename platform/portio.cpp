@@ -111,8 +111,13 @@ PortIoStatus SelectLocked(Selection& s, const PortIoSettings& settings) {
         status.backend = PortIoBackend::Hardware;
         bus = std::make_unique<HardwareBus>();
       } else {
-        status.error = PortIoError::HardwareNotPermitted;
-        status.detail = std::strerror(errno);
+        // Only a missing privilege is the user's to mend; a kernel built
+        // without port access (ENOSYS) or any other refusal is told as
+        // the system gives it.
+        const int err = errno;
+        status.error = err == EPERM || err == EACCES ? PortIoError::HardwareNotPermitted
+                                                      : PortIoError::HardwareUnavailable;
+        status.detail = std::strerror(err);
         bus = std::make_unique<EmptyBus>();
       }
 #else
@@ -167,6 +172,11 @@ std::string PortIoErrorText(const PortIoStatus& status, UiLanguage language) {
                         "privilege for this.",
                         "Geen toegang tot de poorten van de VEXIO-kaart (%s).\rHet programma heeft daarvoor het "
                         "recht CAP_SYS_RAWIO nodig.");
+      break;
+    case PortIoError::HardwareUnavailable:
+      format = PickText(language, "Kein Zugriff auf die Ports der VEXIO-Karte:\r%s",
+                        "No access to the VEXIO card's ports:\r%s",
+                        "Geen toegang tot de poorten van de VEXIO-kaart:\r%s");
       break;
     case PortIoError::ControllerUnavailable:
       format = PickText(language,
