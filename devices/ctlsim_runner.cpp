@@ -21,6 +21,7 @@ std::int64_t MonotonicMicros() {
 namespace {
 
 std::string LogLine(const LoggedCommand& c) {
+  if (c.Dropped > 0) return "{\"us\":" + std::to_string(c.Us) + ",\"dropped\":" + std::to_string(c.Dropped) + "}\n";
   std::string line = "{\"us\":" + std::to_string(c.Us) + ",\"cmd\":\"";
   for (unsigned char ch : c.Text) {
     if (ch == '"' || ch == '\\') {
