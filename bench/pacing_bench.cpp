@@ -6,15 +6,20 @@
 // stand-in logged it) less the moment the counter reached its cue's time.
 // The filler is the program's own (SendPacedCue).
 //
-//   pacing_bench [--cues N] [--seconds S] [--only serial|card]
+//   pacing_bench [--cues N] [--seconds S] [--only serial|card] [--load N]
+//
+// --load N keeps N threads busy (spinning, at normal priority) during the
+// measurement, to show what the pacing does when every core has work.
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/pacing_run.h"
 #include "controller/card_transport.h"
@@ -35,6 +40,30 @@ struct Options {
   int cues = 240;
   int seconds = 60;
   std::string only;
+  int load = 0;
+};
+
+// N threads that spin until the measurement is over.
+class BusyLoad {
+ public:
+  explicit BusyLoad(int threads) {
+    for (int i = 0; i < threads; ++i) {
+      threads_.emplace_back([this] {
+        std::uint64_t n = 0;
+        while (!stop_.load(std::memory_order_relaxed)) n = n * 6364136223846793005ULL + 1;
+        sink_.fetch_add(n, std::memory_order_relaxed);
+      });
+    }
+  }
+  ~BusyLoad() {
+    stop_ = true;
+    for (auto& t : threads_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> sink_{0};
+  std::vector<std::thread> threads_;
 };
 
 double Ms(std::int64_t us) { return static_cast<double>(us) / 1000.0; }
@@ -92,6 +121,7 @@ bool RunSerial(const Options& o) {
   auto expected = ExpectedCommands(show, o.cues);
   bool drained = RunPacedDispatch(link, SerialPacing, show, o.cues, clock, 10000);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::printf("serial: writer thread at %s\n", port.writerRealTime() ? "real-time priority" : "normal priority");
   KILLLMRTIME();
   port.Close();
   sim.Stop();
@@ -158,12 +188,16 @@ int main(int argc, char** argv) {
       o.seconds = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--only" && i + 1 < argc) {
       o.only = argv[++i];
+    } else if (a == "--load" && i + 1 < argc) {
+      o.load = std::max(0, std::atoi(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: pacing_bench [--cues N] [--seconds S] [--only serial|card]\n");
+      std::fprintf(stderr, "usage: pacing_bench [--cues N] [--seconds S] [--only serial|card] [--load N]\n");
       return 2;
     }
   }
-  std::printf("pacing: %d cues over %d s, dispatch every 200 ms, 3 s look-ahead\n", o.cues, o.seconds);
+  std::printf("pacing: %d cues over %d s, dispatch every 200 ms, 3 s look-ahead, %d busy threads\n", o.cues,
+              o.seconds, o.load);
+  lumora::BusyLoad load(o.load);
   bool ok = true;
   if (o.only.empty() || o.only == "serial") ok = lumora::RunSerial(o) && ok;
   if (o.only.empty() || o.only == "card") ok = lumora::RunCard(o) && ok;
