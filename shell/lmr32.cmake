@@ -5,7 +5,10 @@ add_library(lumora_shell_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/resize_rule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_texts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sibling_tools.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/file_commands.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/file_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/placement_rule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/diagnostic_messages.cpp)
 target_link_libraries(lumora_shell_core PUBLIC lumora_show lumora_durable_file lumora_platform_posix)
 set_target_properties(lumora_shell_core PROPERTIES AUTOMOC OFF)
 
@@ -31,6 +34,7 @@ if(LUMORA_UI)
 
   add_executable(lmr32 ${CMAKE_CURRENT_LIST_DIR}/lmr32_main.cpp)
   target_link_libraries(lmr32 PRIVATE lumora_shell_ui lumora_shell_transport lmrtime)
+  target_compile_definitions(lmr32 PRIVATE LUMORA_VERSION="${PROJECT_VERSION}")
   # The manual beside the programs (bin/../docs), where the help finds it.
   add_custom_command(TARGET lmr32 POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/docs ${CMAKE_BINARY_DIR}/docs)

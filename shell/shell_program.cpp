@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
+#include <unistd.h>
 
 #include "controller/controller_commands.h"
 #include "editor/cue_grid.h"
@@ -22,6 +23,7 @@
 #include "platform/window_placement.h"
 #include "shell/about_box.h"
 #include "shell/main_form.h"
+#include "shell/placement_rule.h"
 #include "shell/sibling_tools.h"
 #include "shell/ui_texts.h"
 #include "show/grid_text.h"
@@ -60,6 +62,7 @@ bool ShellProgram::Start() {
   // The forms that follow the main window are made once and kept.
   about_ = std::make_unique<TAboutBox>(state_.Language, form_.get());
   WireCommands();
+  started_ = true;
   return ok;
 }
 
@@ -125,13 +128,12 @@ void ShellProgram::CreateProjectorControls() {
 void ShellProgram::RestorePlacement() {
   WindowPlacement p = ReadWindowPlacement(PlacementFile(), QStringLiteral("MainForm"));
   if (p.Valid()) {
-    QRect r(p.NormPosL, p.NormPosT, p.NormPosR - p.NormPosL, p.NormPosB - p.NormPosT);
-    // A placement from a larger desktop must not leave the window out of reach.
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-      QRect avail = s->virtualGeometry();
-      if (!avail.intersects(r)) r.moveTopLeft(avail.topLeft());
+    QRect desk;
+    if (QScreen* s = QGuiApplication::primaryScreen()) desk = s->virtualGeometry();
+    if (auto r = UsablePlacement({p.NormPosL, p.NormPosT, p.NormPosR, p.NormPosB},
+                                 {desk.x(), desk.y(), desk.width(), desk.height()})) {
+      form_->setGeometry(r->x, r->y, r->width, r->height);
     }
-    form_->setGeometry(r);
   }
   state_.Restore = {form_->x(), form_->y(), form_->height()};
 }
@@ -176,14 +178,17 @@ void ShellProgram::EnableDisplayTimer() {
 void ShellProgram::ApplyLanguageTexts() { form_->ApplyLanguageTexts(state_.Language); }
 
 void ShellProgram::LoadCommandLineShow() {
+  // The questions and messages of loading belong to the window: it is on
+  // the screen before they come, not an empty desktop.
+  if (!setup_.diagnostic) form_->show();
   if (state_.Arguments.empty()) {
     // Changes to a new show that were kept when the program was ended from
     // outside; "opening it next" is starting without a show.
-    commands_->OfferRecovery();
+    if (!setup_.diagnostic) commands_->OfferRecovery();
     return;
   }
   files_.CurrentFileName = state_.Arguments.front();
-  if (!commands_->LoadFile(files_.CurrentFileName, true)) {
+  if (!commands_->LoadFile(files_.CurrentFileName, !setup_.diagnostic)) {
     files_.CurrentFileName = NewShowName;
     ShowFileName(files_.CurrentFileName);
   }
@@ -305,6 +310,13 @@ void ShellProgram::EndFromOutside(int /*signal*/) {
     } else {
       std::fprintf(stderr, "lmr32: unsaved changes kept in %s\n", kept.c_str());
     }
+  }
+  if (!started_) {
+    // A box of start-up may be open in its own loop; leaving that loop
+    // would let start-up go on. Nothing else is to be saved yet.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(0);
   }
   // The changes are kept, so the normal close asks nothing.
   table_.SetModified(false);
