@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 namespace lumora {
 

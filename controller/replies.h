@@ -13,8 +13,8 @@
 #include "controller/hardware_identity.h"
 #include "controller/show_clock.h"
 #include "controller/transport.h"
-#include "platform/ui_services.h"
-#include "show/ui_language.h"
+#include "base/ui_services.h"
+#include "base/ui_language.h"
 
 namespace lumora {
 

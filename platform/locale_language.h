@@ -5,7 +5,7 @@
 // starting with those letters always were); with none set, English.
 #pragma once
 
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 namespace lumora {
 

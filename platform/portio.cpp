@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -10,7 +9,7 @@
 #include <vector>
 
 #include "platform/plain_ini.h"
-#include "platform/settings_dir.h"
+#include "base/settings_dir.h"
 #include "platform/simulated_vexio_card.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -142,54 +141,6 @@ PortIoStatus SelectLocked(Selection& s, const PortIoSettings& settings) {
 }
 
 }  // namespace
-
-std::string PortIoErrorText(const PortIoStatus& status, UiLanguage language) {
-  const char* format = nullptr;
-  switch (status.error) {
-    case PortIoError::None:
-      return {};
-    case PortIoError::UnknownBackend:
-      format = PickText(language,
-                        "lumora.ini: [VEXIO] Backend=%s ist unbekannt.\rErlaubt sind none, hardware und simulated.",
-                        "lumora.ini: [VEXIO] Backend=%s is not known.\rUse none, hardware or simulated.",
-                        "lumora.ini: [VEXIO] Backend=%s is onbekend.\rGebruik none, hardware of simulated.");
-      break;
-    case PortIoError::BadSetting:
-      format = PickText(language, "lumora.ini: [VEXIO] %s ist ungültig.",
-                        "lumora.ini: [VEXIO] %s is not valid.", "lumora.ini: [VEXIO] %s is ongeldig.");
-      break;
-    case PortIoError::HardwareUnsupported:
-      format = PickText(language,
-                        "Direkter Zugriff auf die Ports der VEXIO-Karte ist nur auf x86-PCs möglich.%s",
-                        "Direct access to the VEXIO card's ports exists only on x86 PCs.%s",
-                        "Directe toegang tot de poorten van de VEXIO-kaart bestaat alleen op x86-pc's.%s");
-      break;
-    case PortIoError::HardwareNotPermitted:
-      format = PickText(language,
-                        "Kein Zugriff auf die Ports der VEXIO-Karte (%s).\rDas Programm braucht dafür das Recht "
-                        "CAP_SYS_RAWIO.",
-                        "No access to the VEXIO card's ports (%s).\rThe program needs the CAP_SYS_RAWIO "
-                        "privilege for this.",
-                        "Geen toegang tot de poorten van de VEXIO-kaart (%s).\rHet programma heeft daarvoor het "
-                        "recht CAP_SYS_RAWIO nodig.");
-      break;
-    case PortIoError::HardwareUnavailable:
-      format = PickText(language, "Kein Zugriff auf die Ports der VEXIO-Karte:\r%s",
-                        "No access to the VEXIO card's ports:\r%s",
-                        "Geen toegang tot de poorten van de VEXIO-kaart:\r%s");
-      break;
-    case PortIoError::ControllerUnavailable:
-      format = PickText(language,
-                        "Die simulierte VEXIO-Karte erreicht ihr Steuergerät nicht:\r%s",
-                        "The simulated VEXIO card cannot reach its controller:\r%s",
-                        "De gesimuleerde VEXIO-kaart bereikt haar besturing niet:\r%s");
-      break;
-  }
-  const int n = std::snprintf(nullptr, 0, format, status.detail.c_str());
-  std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, status.detail.c_str());
-  return text;
-}
 
 std::string PortIoConfigDir() { return SettingsDir(); }
 

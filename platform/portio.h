@@ -24,8 +24,6 @@
 #include <cstdint>
 #include <string>
 
-#include "show/ui_language.h"
-
 namespace lumora {
 
 class PortBus {
@@ -74,10 +72,6 @@ struct PortIoStatus {
   std::string detail;
   bool ok() const { return error == PortIoError::None; }
 };
-
-// The message for a failed choice in the user's language ("" when ok).
-// \r separates lines, as in every message box text of the program.
-std::string PortIoErrorText(const PortIoStatus& status, UiLanguage language);
 
 // The folder of lumora.ini: $LUMORA_HOME, else $XDG_CONFIG_HOME/lumora,
 // else ~/.config/lumora.

@@ -3,8 +3,8 @@
 
 #include <QString>
 
-#include "platform/ui_services.h"
-#include "show/ui_language.h"
+#include "base/ui_services.h"
+#include "base/ui_language.h"
 
 class QTranslator;
 class QWidget;

@@ -21,7 +21,7 @@
 #include <QString>
 #include <string>
 
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 class QLocalServer;
 class QLocalSocket;

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <string>
 
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 class QLabel;
 

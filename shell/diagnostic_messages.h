@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "platform/ui_services.h"
+#include "base/ui_services.h"
 
 namespace lumora {
 

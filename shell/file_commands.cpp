@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/durable_file.h"
+#include "base/durable_file.h"
 #include "shell/ui_texts.h"
 
 namespace lumora {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "controller/hardware_identity.h"
-#include "platform/ui_services.h"
+#include "base/ui_services.h"
 #include "shell/app_state.h"
 #include "shell/file_commands.h"
 #include "shell/startup.h"

@@ -32,9 +32,9 @@
 #include "platform/portio.h"
 #include "platform/serial_port.h"
 #include "platform/serial_ports_config.h"
-#include "platform/ui_services.h"
+#include "base/ui_services.h"
 #include "show/config.h"  // VexioAddressTable
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 namespace lumora {
 
@@ -110,5 +110,8 @@ std::string EditOnlyMessage(UiLanguage language);
 std::string PortBusyMessage(UiLanguage language, int configured_port, int used_port);
 std::string VexioAbsentMessage(UiLanguage language);
 std::string VexioStuckMessage(UiLanguage language);
+// The message for a failed choice of the card's port backend in lumora.ini
+// ("" when ok); \r separates lines.
+std::string PortIoErrorText(const PortIoStatus& status, UiLanguage language);
 
 }  // namespace lumora

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/durable_file.h"
-#include "platform/settings_dir.h"
+#include "base/durable_file.h"
+#include "base/settings_dir.h"
 
 namespace lumora {
 

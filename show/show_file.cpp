@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/durable_file.h"
+#include "base/durable_file.h"
 #include "show/charset.h"
 
 namespace lumora {

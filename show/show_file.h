@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui_services.h"
+#include "base/ui_services.h"
 #include "show/cue_table.h"
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 namespace lumora {
 

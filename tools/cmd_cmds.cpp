@@ -17,7 +17,7 @@
 #include "controller/cue_span.h"
 #include "platform/locale_language.h"
 #include "show/show_file.h"
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 #include "tools/subcommand.h"
 
 namespace lumora::tool {

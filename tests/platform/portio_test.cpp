@@ -21,6 +21,7 @@
 #include <fstream>
 
 #include "platform/plain_ini.h"
+#include "shell/transport_selection.h"  // PortIoErrorText
 #include "tests/platform/card_client.h"
 
 namespace lumora {

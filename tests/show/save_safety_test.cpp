@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/durable_file.h"
+#include "base/durable_file.h"
 #include "show/show_file.h"
 #include "tests/show/temp_dir.h"
 

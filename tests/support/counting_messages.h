@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ui_services.h"
+#include "base/ui_services.h"
 
 namespace lumora::test {
 

@@ -1,0 +1,255 @@
+#include "playback/playback_engine.h"
+
+#include <algorithm>
+
+#include "controller/prepare.h"
+
+namespace lumora {
+
+namespace {
+
+// A link without a queue of its own drains at once.
+class NoDrain final : public TransmitDrain {
+ public:
+  bool WaitTransmitEmpty(int) override { return true; }
+};
+NoDrain noDrain;
+
+}  // namespace
+
+const char* JumpMessage(UiLanguage language) {
+  return PickText(language, "Zeit-Code Sprung gefunden !", "Time-Code jump detected !",
+                  "Tijdkode sprong gevonden !");
+}
+
+const char* SyncHint(UiLanguage language, bool projectors_active) {
+  if (projectors_active) {
+    return PickText(language, "Proj. inaktiv schalten", "Switch projectors inactive", "Proj. deaktiveren");
+  }
+  return PickText(language, "Proj. aktiv schalten", "Switch projectors active", "Proj. aktiveren");
+}
+
+PlaybackEngine::PlaybackEngine(PlaybackContext ctx)
+    : ctx_(ctx), clock_(ctx.Counter, ctx.Config.ClockSource) {}
+
+void PlaybackEngine::AttachTransport(TransmitDrain* drain, bool vexio) {
+  drain_ = drain;
+  vexio_ = vexio;
+}
+
+TransmitDrain& PlaybackEngine::Drain() { return drain_ ? *drain_ : noDrain; }
+
+std::span<const CueRecord> PlaybackEngine::Records() const {
+  return {&ctx_.Table[0], CueTableSize};
+}
+
+// ---- modes ----
+
+void PlaybackEngine::Prepare() {
+  PrepareContext pc{ctx_.Model, clock_, Drain(), *this};
+  PrepareProjectors(ctx_.Link, pc, Records(), ctx_.Table.CueCount());
+}
+
+void PlaybackEngine::BtnPlayClick(Sender sender) {
+  if (!buttonsEnabled_ || mode_ == PlayMode::Play) return;
+  view_->SetModeButtonDown(true);
+  view_->SetPlayControlsEnabled(false);
+  Prepare();
+  if (sender == Sender::Button && hooks_.CadenzLinkUp && hooks_.CadenzLinkUp() && hooks_.PokeCadenz) {
+    hooks_.PokeCadenz("Play");
+  }
+  mode_ = PlayMode::Play;
+  if (ClockSource() == ClockSourceWave && hooks_.StartSoftwarePlay) hooks_.StartSoftwarePlay(sendIndex_);
+  view_->SetGridPlaying(true, Clamp(sendIndex_, 0, ctx_.Table.CueCount()));
+  if (clock_.RunsOwnClock()) ctx_.Counter.SetOn(true);
+}
+
+void PlaybackEngine::BtnEditClick(Sender sender) {
+  if (!buttonsEnabled_ || mode_ == PlayMode::Edit) return;
+  view_->SetModeButtonDown(false);
+  view_->SetPlayControlsEnabled(true);
+  view_->SetGridPlaying(false, displayIndex_);
+  if (sender == Sender::Button && hooks_.CadenzLinkUp && hooks_.CadenzLinkUp() && hooks_.PokeCadenz) {
+    hooks_.PokeCadenz("Stop");
+  }
+  mode_ = PlayMode::Edit;
+  if (ClockSource() == ClockSourceWave && hooks_.StopWavePlay) hooks_.StopWavePlay();
+  ctx_.Counter.SetOn(false);
+  if (ctx_.Link.Transport) ctx_.Link.Transport->FlushTransmit();
+}
+
+void PlaybackEngine::BtnSyncClick() {
+  if (!buttonsEnabled_) return;
+  const bool active = !ctx_.Link.ProjectorsActive;
+  if (active) {
+    const std::uint16_t row = Playing() ? displayIndex_ : currentRow_;
+    SwitchProjectorsOn(ctx_.Link, ctx_.Model, Records(), ctx_.Table.CueCount(), row,
+                       ctx_.Config.TimecodeInput, ctx_.Config.TcTolerance);
+    if (Playing()) Prepare();
+  } else {
+    SwitchProjectorsOff(ctx_.Link, Drain());
+  }
+  view_->SetSyncButtonDown(active);
+  view_->SetSyncHint(SyncHint(ctx_.Language, active));
+}
+
+void PlaybackEngine::SetProjectorsActive(bool active) {
+  if (active != ctx_.Link.ProjectorsActive) BtnSyncClick();
+}
+
+void PlaybackEngine::ContinueAtWaitMark() {
+  const std::uint16_t count = ctx_.Table.CueCount();
+  if (displayIndex_ >= count) return;
+  if ((ctx_.Table[displayIndex_].Flags & WaitMark) == 0) return;
+  if (!clock_.RunsOwnClock() || ctx_.Counter.IsOn()) return;
+  SendCue(ctx_.Link, Records(), count, sendIndex_);
+  ApplyCueAt(ctx_.Model, Records(), count, displayIndex_, clock_);
+  sendIndex_ = static_cast<std::uint16_t>(std::min<int>(sendIndex_ + 1, count));
+  displayIndex_ = static_cast<std::uint16_t>(std::min<int>(displayIndex_ + 1, count));
+  ctx_.Counter.SetOn(true);
+}
+
+void PlaybackEngine::EnterInPlay() {
+  if (!Playing()) return;
+  const std::uint16_t count = ctx_.Table.CueCount();
+  const std::uint16_t c = displayIndex_;
+  if (c >= count) return;
+  CueTable& table = ctx_.Table;
+  const std::uint8_t flags = table[c].Flags;
+  if (flags & WaitMark) {
+    ContinueAtWaitMark();
+    return;
+  }
+  if ((flags & BlockMark) == 0) return;
+  table.SetModified(true);
+  // The first cue has no predecessor; its time still may not go below the
+  // start of the show.
+  const ShowTime low = c > 0 ? table[c - 1].Time : 0;
+  const ShowTime t = Clamp(clock_.Now(), low, MaxShowTime);
+  const ShowTime d = t - table[c].Time;
+  table[c].Time = t;
+  std::uint16_t j = static_cast<std::uint16_t>(c + 1);
+  if (flags & RelativeMark) {
+    while (j < count && (table[j].Flags & RelativeMark) && !(table[j].Flags & BlockMark)) {
+      table[j].Time = Clamp(table[j].Time + d, 0, MaxShowTime);
+      ++j;
+    }
+  }
+  // The moved cues, the first one after them (its gap changed) and the one
+  // before the called cue (its gap too).
+  table.NotifyRowsChanged(static_cast<std::uint16_t>(c > 0 ? c - 1 : 0), std::min<std::uint16_t>(j, count));
+}
+
+// ---- the clock ----
+
+void PlaybackEngine::SelectClockSource(std::uint8_t source) {
+  clock_.SelectClockSource(source, Playing());
+  view_->ShowClockSource(ClockSourceNames[ClockSource()]);
+}
+
+void PlaybackEngine::BtnResetClkClick() { ResetClock(clock_, ctx_.Replies); }
+
+bool PlaybackEngine::TakeClockIntoCue(std::uint16_t row) {
+  CueTable& table = ctx_.Table;
+  const std::uint16_t count = table.CueCount();
+  if (row >= count) return false;
+  const ShowTime low = row == 0 ? 0 : table[row - 1].Time;
+  const ShowTime high = row + 1 == count ? MaxShowTime : table[row + 1].Time;
+  const ShowTime t = clock_.Now();
+  if (t < low || t > high) return false;
+  table[row].Time = t;
+  table.SetModified(true);
+  table.NotifyRowsChanged(static_cast<std::uint16_t>(row > 0 ? row - 1 : 0), row);
+  return true;
+}
+
+bool PlaybackEngine::HeldAtWaitMark() {
+  return Playing() && clock_.RunsOwnClock() && !ctx_.Counter.IsOn() && displayIndex_ < ctx_.Table.CueCount() &&
+         (ctx_.Table[displayIndex_].Flags & WaitMark) != 0;
+}
+
+// ---- the 200 ms tick ----
+
+void PlaybackEngine::PollReplies() {
+  ControllerTransport* t = ctx_.Link.Transport;
+  if (t == nullptr) return;
+  const int n = ReplyPollCount(vexio_, t->ReceiveQueueCount());
+  ReplyContext rc{ctx_.Replies, ctx_.Hardware, clock_, ctx_.Messages, ctx_.Language};
+  CommReceive(rc, *t, n);
+}
+
+void PlaybackEngine::Dispatch(bool jump) {
+  const std::uint16_t count = ctx_.Table.CueCount();
+  const CueTable& table = ctx_.Table;
+  const bool own = clock_.RunsOwnClock();
+  if (jump) {
+    if (ctx_.Link.Transport) ctx_.Link.Transport->FlushTransmit();
+    if (own) ctx_.Counter.SetOn(true);
+    const ShowTime c = clock_.Now();
+    std::uint16_t s = 0;
+    while (s < count && table[s].Time <= c) ++s;
+    sendIndex_ = displayIndex_ = s;
+    ResyncController(ctx_.Link, Records(), count, s);
+    ReplayTo(ctx_.Model, Records(), count, s);
+  }
+  const PacingRate rate = vexio_ ? CardPacing : SerialPacing;
+  while (sendIndex_ < count) {
+    const CueRecord& s = table[sendIndex_];
+    const std::int32_t k = ctx_.Counter.Read();
+    if (std::int64_t{s.Time} * 5 > std::int64_t{k} + PacingLookAheadTicks) break;
+    if ((s.Flags & WaitMark) && own) break;
+    if (SendPacedCue(ctx_.Link, rate, Records(), count, sendIndex_, k) == PacedSend::QueueFull) break;
+    ++sendIndex_;
+  }
+  if (displayIndex_ < count) {
+    const CueRecord& d = table[displayIndex_];
+    if ((d.Flags & WaitMark) && own && clock_.Now() > d.Time) {
+      ctx_.Counter.SetOn(false);
+      ctx_.Counter.Set(d.Time * 5);
+    }
+  }
+  while (displayIndex_ < count && clock_.Now() > table[displayIndex_].Time &&
+         !((table[displayIndex_].Flags & WaitMark) && own)) {
+    ApplyCueAt(ctx_.Model, Records(), count, displayIndex_, clock_);
+    ++displayIndex_;
+  }
+  view_->SetGridRow(displayIndex_);
+}
+
+void PlaybackEngine::DispTimerTimer() {
+  PollReplies();
+  const bool jump = clock_.TakeJumpFlag();
+  halfTick_ = !halfTick_;
+  if (halfTick_) blinkPhase_ = !blinkPhase_;
+  view_->ShowTimeOfDay();
+  if (jump) {
+    view_->ShowMessage(JumpMessage(ctx_.Language));
+    messageHold_ = JumpMessageTicks;
+  }
+  if (messageHold_ > 0) {
+    --messageHold_;
+  } else {
+    view_->ShowMessage(hooks_.ColumnHint ? hooks_.ColumnHint() : std::string());
+  }
+  if (ClockSource() == ClockSourceWave && hooks_.WavePositionMs) {
+    if (auto p = hooks_.WavePositionMs()) SetClockFromWave(clock_, *p);
+  }
+  if (Playing()) Dispatch(jump);
+
+  const ShowTime c = clock_.Now();
+  clockMoving_ = c != clockSample1_ || clockSample1_ != clockSample2_;
+  clockSample2_ = clockSample1_;
+  clockSample1_ = c;
+
+  if (ctx_.Config.Autoplay && ClockSource() == ClockSourceTcExt) {
+    if (!Playing() && clockMoving_) {
+      BtnPlayClick(Sender::Program);
+    } else if (Playing() && !clockMoving_) {
+      BtnEditClick(Sender::Program);
+    }
+  }
+  view_->ShowClock(FormatTime(c, ctx_.Config.TimeFormatSeconds));
+  view_->ShowProjectors(StepProjectorDisplay(ctx_.Model, anim_, blinkPhase_));
+}
+
+}  // namespace lumora

@@ -1,0 +1,348 @@
+// Dispatch in Play mode, driven one display tick at a time: the look-ahead,
+// the filler that makes a command arrive at its cue's moment, wait marks,
+// jumps, autoplay, and the Enter key.
+#include <gtest/gtest.h>
+
+#include "tests/playback/playback_fixture.h"
+
+namespace lumora::test {
+namespace {
+
+// Bytes on a 9600-baud line per 10 ms tick, times ten.
+constexpr int kBytesPer100ms = 96;
+
+// Where the CR of `command` lands in the queue, counted in bytes from the
+// start of the queue (1-based: the byte count after which it has arrived).
+std::size_t CrArrival(const std::string& queue, const std::string& command, std::size_t from = 0) {
+  std::size_t at = queue.find(command, from);
+  if (at == std::string::npos) return 0;
+  return queue.find('\r', at) + 1;
+}
+
+TEST(Dispatch, ACueIsQueuedSoThatItsCrArrivesAtItsMoment) {
+  // 2.9 s ahead: queued now, behind filler that stands for the time left.
+  // 3.1 s ahead: not yet.
+  PlaybackFixture f;
+  f.Show({{58, 0}, {62, 0}});  // 2.9 s and 3.1 s
+  f.SyncAndPlay();
+  f.engine.DispTimerTimer();   // tick at clock 0
+  EXPECT_EQ(f.engine.SendIndex(), 1);
+  const std::size_t arrival = CrArrival(f.line.queued, AltnCommand(0));
+  ASSERT_GT(arrival, 0u);
+  // 290 ticks at 9.6 bytes: the CR is byte 2784, not one byte early.
+  EXPECT_EQ(arrival, static_cast<std::size_t>(290 * kBytesPer100ms / 10));
+  EXPECT_EQ(f.line.queued.find(AltnCommand(1)), std::string::npos);
+  f.Tick(20);  // 3.1 s is now 2.9 s ahead
+  EXPECT_EQ(f.engine.SendIndex(), 2);
+  EXPECT_NE(f.line.queued.find(AltnCommand(1)), std::string::npos);
+}
+
+TEST(Dispatch, TwoCuesAtOneTimeLeaveBackToBack) {
+  PlaybackFixture f;
+  f.Show({{20, 0}, {20, 0}});
+  f.SyncAndPlay();
+  f.engine.DispTimerTimer();
+  const std::string& q = f.line.queued;
+  const std::size_t first = CrArrival(q, AltnCommand(0));
+  EXPECT_EQ(first, static_cast<std::size_t>(100 * kBytesPer100ms / 10));
+  // The first command's frame, then one filler byte, then the second.
+  const std::size_t frame_end = q.find(AltnCommand(0)) + CommandFrameSize;
+  EXPECT_EQ(q.find(AltnCommand(1)), frame_end + 1);
+  EXPECT_EQ(q[frame_end], '\0');
+}
+
+TEST(Dispatch, ALateCueLeavesAtOnceBehindOneFillerByte) {
+  PlaybackFixture f;
+  f.Show({{10, 0}, {20, 0}});
+  f.counter.value = 15 * 5;  // Play starts between the two cues
+  f.SyncAndPlay();
+  EXPECT_EQ(f.engine.SendIndex(), 1);
+  f.counter.value = 40 * 5;  // and the tick comes after the second one
+  f.engine.DispTimerTimer();
+  EXPECT_EQ(f.line.queued.find(AltnCommand(1)), 1u);
+  EXPECT_EQ(f.engine.DisplayIndex(), 2);
+}
+
+TEST(Dispatch, AFullQueuePostponesCuesWithoutDroppingThem) {
+  PlaybackFixture f;
+  f.Show({{10, 0}, {11, 0}});
+  f.SyncAndPlay();
+  f.line.queued.assign(3000, '\0');
+  f.engine.DispTimerTimer();
+  EXPECT_EQ(f.engine.SendIndex(), 0);
+  f.line.queued.clear();
+  f.engine.DispTimerTimer();
+  EXPECT_EQ(f.engine.SendIndex(), 2);
+  EXPECT_EQ(f.line.TakeCommands(), AltnCommand(0) + AltnCommand(1));
+}
+
+TEST(Dispatch, WaitMarkHoldsTheOwnClockExactlyOnTheCueAndEnterGoesOn) {
+  for (std::uint8_t source : {ClockSourceTcInt, ClockSourceCadenz}) {
+    PlaybackFixture f(source);
+    f.Show({{10, 0}, {30, WaitMark}, {35, 0}});
+    f.SyncAndPlay();
+    ASSERT_TRUE(f.counter.on);
+    f.Tick(20);   // 0.2 s: cue 0 queued and passed
+    f.Tick(20);   // 0.4 s
+    EXPECT_EQ(f.engine.SendIndex(), 1) << "the send loop stops at the wait mark";
+    EXPECT_EQ(f.line.TakeCommands(), AltnCommand(0));
+    f.Tick(30);   // 0.7 s: cue 0 passed
+    EXPECT_EQ(f.engine.DisplayIndex(), 1);
+    f.Tick(100);  // 1.7 s: the tick notices the wait mark 0.2 s after it
+    EXPECT_FALSE(f.counter.on);
+    EXPECT_EQ(f.counter.value, 30 * 5) << "the clock stands on the cue's time";
+    EXPECT_TRUE(f.engine.HeldAtWaitMark());
+    EXPECT_EQ(f.engine.DisplayIndex(), 1);
+    f.Tick(20);   // held: nothing moves
+    EXPECT_EQ(f.counter.value, 30 * 5);
+    EXPECT_EQ(f.line.TakeCommands(), "");
+
+    f.engine.EnterInPlay();
+    EXPECT_TRUE(f.counter.on);
+    EXPECT_EQ(f.counter.value, 30 * 5) << "the clock goes on from the cue's time";
+    EXPECT_EQ(f.engine.SendIndex(), 2);
+    EXPECT_EQ(f.engine.DisplayIndex(), 2);
+    EXPECT_EQ(f.line.TakeCommands(), AltnCommand(1));
+    EXPECT_EQ(f.model.LampMask & 0x0002, 0x0002) << "the held cue is shown";
+    f.Tick(20);
+    EXPECT_EQ(f.line.TakeCommands(), AltnCommand(2));
+  }
+}
+
+TEST(Dispatch, WaitMarkDoesNothingWithExternalTimeOrWave) {
+  for (std::uint8_t source : {ClockSourceTcExt, ClockSourceWave}) {
+    PlaybackFixture f(source);
+    f.Show({{10, WaitMark}, {20, 0}});
+    f.SyncAndPlay();
+    f.counter.value = 25 * 5;  // the clock is moved from outside
+    f.engine.DispTimerTimer();
+    EXPECT_EQ(f.engine.SendIndex(), 2);
+    EXPECT_EQ(f.engine.DisplayIndex(), 2);
+    EXPECT_EQ(f.counter.value, 25 * 5);
+    f.engine.ContinueAtWaitMark();  // nothing to go on from
+    EXPECT_EQ(f.engine.DisplayIndex(), 2);
+  }
+}
+
+TEST(Dispatch, AJumpFlushesAndSendsOneCombinedStateWithTheCueAtTheNewClock) {
+  PlaybackFixture f;
+  f.Show({{10, 0}, {500, 0}, {600, 0}, {650, 0}});
+  f.SyncAndPlay();
+  f.Tick(20);
+  f.line.Drain();
+  f.line.queued = "still waiting";
+  const int flushes = f.line.flushes;
+  f.engine.Clock().SetClock(600);  // a jump of 30 s; cue 2 is exactly at the new clock
+  f.engine.DispTimerTimer();
+  EXPECT_EQ(f.line.flushes, flushes + 1);
+  EXPECT_EQ(f.line.queued.find("still waiting"), std::string::npos);
+  EXPECT_EQ(f.engine.DisplayIndex(), 3);
+  // The combined state: cues 0, 1 and 2 passed, so A, B and C are lit, and
+  // no cue of them was sent by itself.
+  EXPECT_EQ(f.model.LampMask, 0x0007);
+  EXPECT_EQ(f.link.Mirror.LampMask & 0x0007, 0x0007);
+  const std::string sent = f.line.TakeCommands();
+  EXPECT_EQ(sent.find(AltnCommand(1)), std::string::npos);
+  EXPECT_EQ(sent.find(AltnCommand(2)), std::string::npos);
+  EXPECT_NE(sent.find(AltnCommand(3)), std::string::npos) << "the next cue is within 3 s";
+}
+
+TEST(Dispatch, AJumpRestartsAClockHeldAtAWaitMark) {
+  PlaybackFixture f;
+  f.Show({{10, WaitMark}, {400, 0}});
+  f.SyncAndPlay();
+  f.Tick(60);
+  ASSERT_TRUE(f.engine.HeldAtWaitMark());
+  f.engine.Clock().SetClock(300);
+  f.engine.DispTimerTimer();
+  EXPECT_TRUE(f.counter.on);
+  EXPECT_EQ(f.engine.DisplayIndex(), 1);
+}
+
+TEST(Dispatch, TheJumpMessageStaysTenTicksThenTheColumnHintReturns) {
+  PlaybackFixture f;
+  f.engine.Hooks().ColumnHint = [] { return std::string("hint"); };
+  f.engine.DispTimerTimer();
+  EXPECT_EQ(f.view.message, "hint");
+  f.engine.Clock().SetClock(100);
+  for (int tick = 0; tick < JumpMessageTicks; ++tick) {
+    f.view.message = "written by someone else";
+    f.engine.DispTimerTimer();
+    if (tick == 0) EXPECT_EQ(f.view.message, "Time-Code jump detected !");
+    else EXPECT_EQ(f.view.message, "written by someone else") << tick;
+  }
+  f.engine.DispTimerTimer();
+  EXPECT_EQ(f.view.message, "hint");
+}
+
+TEST(Dispatch, AutoplayFollowsMovingTimeCode) {
+  PlaybackFixture f(ClockSourceTcExt);
+  f.settings.Autoplay = true;
+  f.Show({{100, 0}});
+  f.engine.DispTimerTimer();
+  f.engine.DispTimerTimer();
+  EXPECT_EQ(f.engine.Mode(), PlayMode::Edit) << "a standing clock starts nothing";
+  f.counter.value += 20;  // time code arrives
+  f.engine.DispTimerTimer();
+  EXPECT_EQ(f.engine.Mode(), PlayMode::Play);
+  EXPECT_FALSE(f.counter.on) << "with TC ext the program's clock does not run";
+  f.counter.value += 20;
+  f.engine.DispTimerTimer();
+  f.engine.DispTimerTimer();  // stands: samples c, c'
+  EXPECT_EQ(f.engine.Mode(), PlayMode::Play);
+  f.engine.DispTimerTimer();  // three equal samples
+  EXPECT_EQ(f.engine.Mode(), PlayMode::Edit);
+}
+
+TEST(Dispatch, AutoplayNeedsTheSettingAndTcExt) {
+  for (auto [autoplay, source] : {std::pair{false, ClockSourceTcExt}, {true, ClockSourceTcInt}}) {
+    PlaybackFixture f(source);
+    f.settings.Autoplay = autoplay;
+    f.counter.value = 100;
+    f.engine.DispTimerTimer();
+    EXPECT_EQ(f.engine.Mode(), PlayMode::Edit);
+  }
+}
+
+TEST(Modes, PlayAndEditDoNothingWhileTheButtonsAreDisabled) {
+  PlaybackFixture f;
+  f.engine.SetModeButtonsEnabled(false);
+  f.engine.BtnPlayClick(Sender::Button);
+  EXPECT_EQ(f.engine.Mode(), PlayMode::Edit);
+  f.engine.BtnSyncClick();
+  EXPECT_FALSE(f.engine.ProjectorsActive());
+  EXPECT_TRUE(f.line.queued.empty());
+}
+
+TEST(Modes, PlayLocksTheGridAtTheSendPositionAndEditUndoesIt) {
+  PlaybackFixture f;
+  f.Show({{10, 0}, {50, 0}, {90, 0}});
+  f.counter.value = 50 * 5;
+  f.engine.BtnPlayClick(Sender::Button);
+  EXPECT_FALSE(f.view.controlsEnabled);
+  EXPECT_TRUE(f.view.playing);
+  EXPECT_EQ(f.view.gridRow, 1) << "a cue exactly at the clock is still to come";
+  EXPECT_TRUE(f.counter.on);
+  f.line.queued = "queued ahead";
+  f.engine.BtnEditClick(Sender::Button);
+  EXPECT_TRUE(f.view.controlsEnabled);
+  EXPECT_FALSE(f.view.playing);
+  EXPECT_FALSE(f.counter.on);
+  EXPECT_TRUE(f.line.queued.empty());
+}
+
+TEST(Modes, OnlyTheButtonsThemselvesAreEchoedToCadenz) {
+  PlaybackFixture f;
+  std::vector<std::string> pokes;
+  f.engine.Hooks().CadenzLinkUp = [] { return true; };
+  f.engine.Hooks().PokeCadenz = [&](const std::string& item) { pokes.push_back(item); };
+  f.engine.BtnPlayClick(Sender::Program);
+  f.engine.BtnEditClick(Sender::Program);
+  f.engine.BtnPlayClick(Sender::Button);
+  f.engine.BtnEditClick(Sender::Button);
+  EXPECT_EQ(pokes, (std::vector<std::string>{"Play", "Stop"}));
+}
+
+TEST(Modes, WaveSourceStartsAndStopsTheWave) {
+  PlaybackFixture f(ClockSourceWave);
+  f.Show({{10, 0}, {50, 0}});
+  f.counter.value = 30 * 5;
+  int started = -1, stopped = 0;
+  f.engine.Hooks().StartSoftwarePlay = [&](std::uint16_t from) { started = from; };
+  f.engine.Hooks().StopWavePlay = [&] { ++stopped; };
+  std::optional<std::int64_t> position = 2000;
+  f.engine.Hooks().WavePositionMs = [&] { return position; };
+  f.engine.BtnPlayClick(Sender::Button);
+  EXPECT_EQ(started, 1);
+  EXPECT_FALSE(f.counter.on);
+  f.engine.DispTimerTimer();
+  EXPECT_EQ(f.counter.value, 2000 / 10 + 2);
+  position.reset();
+  f.counter.value = 7;
+  f.engine.DispTimerTimer();
+  EXPECT_EQ(f.counter.value, 7) << "no wave playing, the clock stays";
+  f.engine.BtnEditClick(Sender::Button);
+  EXPECT_EQ(stopped, 1);
+}
+
+TEST(Modes, SyncResetsOrReleasesTheController) {
+  PlaybackFixture f;
+  struct HintView : PlaybackView {
+    std::string hint;
+    void SetSyncHint(const std::string& h) override { hint = h; }
+  } view;
+  f.engine.SetView(&view);
+  f.engine.BtnSyncClick();
+  EXPECT_TRUE(f.engine.ProjectorsActive());
+  EXPECT_EQ(view.hint, "Switch projectors inactive");
+  EXPECT_EQ(f.line.TakeCommands().substr(0, 1), "G") << "the reset opens with G";
+  f.engine.BtnSyncClick();
+  EXPECT_FALSE(f.engine.ProjectorsActive());
+  EXPECT_EQ(view.hint, "Switch projectors active");
+  EXPECT_EQ(f.line.TakeCommands(), "Q\r");
+}
+
+TEST(Modes, SyncHintsInEachLanguage) {
+  EXPECT_STREQ(SyncHint(UiLanguage::German, true), "Proj. inaktiv schalten");
+  EXPECT_STREQ(SyncHint(UiLanguage::German, false), "Proj. aktiv schalten");
+  EXPECT_STREQ(SyncHint(UiLanguage::Dutch, true), "Proj. deaktiveren");
+  EXPECT_STREQ(SyncHint(UiLanguage::Dutch, false), "Proj. aktiveren");
+  EXPECT_STREQ(JumpMessage(UiLanguage::German), "Zeit-Code Sprung gefunden !");
+  EXPECT_STREQ(JumpMessage(UiLanguage::Dutch), "Tijdkode sprong gevonden !");
+}
+
+TEST(EnterInPlay, ABlockMarkedCueTakesTheClockAndMovesItsRelativeBlock) {
+  PlaybackFixture f;
+  f.Show({{10, 0},
+          {100, BlockMark | RelativeMark},
+          {120, RelativeMark},
+          {130, RelativeMark | WaitMark},
+          {140, RelativeMark | BlockMark},  // heads a block of its own
+          {150, RelativeMark}});
+  f.SyncAndPlay();
+  f.Tick(100);
+  f.Tick(100);
+  f.Tick(100);  // clock 60 steps (3 s)
+  ASSERT_EQ(f.engine.DisplayIndex(), 1);
+  f.table.SetModified(false);
+  f.engine.EnterInPlay();
+  EXPECT_TRUE(f.table.Modified());
+  EXPECT_EQ(f.table[1].Time, 60);
+  EXPECT_EQ(f.table[2].Time, 80);
+  EXPECT_EQ(f.table[3].Time, 90) << "a wait mark does not end the block";
+  EXPECT_EQ(f.table[4].Time, 140) << "a block mark does";
+  EXPECT_EQ(f.table[5].Time, 150);
+}
+
+TEST(EnterInPlay, TheCalledCueIsLimitedByItsPredecessorOnly) {
+  struct Case {
+    ShowTime clock, expect;
+  } cases[] = {{5, 10}, {10, 10}, {400, 400}};  // 400 is past the next cue: allowed
+  for (const Case& c : cases) {
+    PlaybackFixture f;
+    f.Show({{10, 0}, {100, BlockMark}, {200, 0}});
+    f.SyncAndPlay();
+    f.counter.on = false;
+    f.counter.value = 20 * 5;
+    f.engine.DispTimerTimer();  // cue 0 passed
+    ASSERT_EQ(f.engine.DisplayIndex(), 1);
+    f.counter.value = c.clock * 5;
+    f.engine.EnterInPlay();
+    EXPECT_EQ(f.table[1].Time, c.expect) << c.clock;
+    EXPECT_EQ(f.table[2].Time, 200);
+  }
+}
+
+TEST(EnterInPlay, AnUnmarkedCueOrEditModeChangesNothing) {
+  PlaybackFixture f;
+  f.Show({{100, 0}, {200, BlockMark}});
+  f.table.SetModified(false);
+  f.engine.EnterInPlay();  // Edit mode
+  f.SyncAndPlay();
+  f.engine.EnterInPlay();  // cue 0 has no mark
+  EXPECT_FALSE(f.table.Modified());
+  EXPECT_EQ(f.table[0].Time, 100);
+}
+
+}  // namespace
+}  // namespace lumora::test

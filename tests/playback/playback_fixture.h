@@ -1,0 +1,151 @@
+// A playback engine on a hand-moved clock and an in-memory controller line,
+// for tests that drive the display tick one call at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "controller/controller_commands.h"
+#include "controller/projector_model.h"
+#include "playback/clock_counter.h"
+#include "playback/playback_engine.h"
+#include "show/cue_table.h"
+#include "tests/controller/cue_builder.h"
+#include "tests/support/counting_messages.h"
+
+namespace lumora::test {
+
+// The 10 ms counter, moved by the test: Advance runs ticks while it is on.
+class ManualCounter final : public ClockCounter {
+ public:
+  std::int32_t value = 0;
+  bool on = false;
+  std::int32_t Read() override { return value; }
+  void Set(std::int32_t counter) override { value = counter; }
+  void SetOn(bool o) override { on = o; }
+  bool IsOn() override { return on; }
+  void Advance(int ticks) {
+    if (on) value += ticks;
+  }
+};
+
+// A controller line whose queue holds what was written until the test
+// lets it leave; replies are bytes the test puts in.
+class QueueLine final : public ControllerTransport, public TransmitDrain {
+ public:
+  std::string queued;  // not yet on the line
+  std::string sent;    // everything that left, in order
+  std::string replies;
+  int flushes = 0;
+
+  std::uint16_t TransmitQueueCount() override { return static_cast<std::uint16_t>(queued.size()); }
+  void FlushTransmit() override {
+    ++flushes;
+    queued.clear();
+  }
+  bool WriteBytes(const std::uint8_t* buffer, std::size_t count) override {
+    queued.append(reinterpret_cast<const char*>(buffer), count);
+    return true;
+  }
+  std::uint16_t ReceiveQueueCount() override { return static_cast<std::uint16_t>(replies.size()); }
+  std::uint8_t ReadByte() override {
+    if (replies.empty()) return 0;
+    auto b = static_cast<std::uint8_t>(replies.front());
+    replies.erase(0, 1);
+    return b;
+  }
+  void FlushReceive() override { replies.clear(); }
+  bool WaitTransmitEmpty(int) override {
+    Drain();
+    return true;
+  }
+  void Drain() {
+    sent += queued;
+    queued.clear();
+  }
+  // The commands written since the last look, NUL filler left out.
+  std::string TakeCommands() {
+    Drain();
+    std::string out;
+    for (char ch : sent) {
+      if (ch != '\0') out += ch;
+    }
+    sent.clear();
+    return out;
+  }
+};
+
+// Records what the engine shows.
+class RecordingView final : public PlaybackView {
+ public:
+  std::string message;
+  std::string clock;
+  int gridRow = -1;
+  bool playing = false;
+  bool controlsEnabled = true;
+  ProjectorFrame frame{};
+  void SetPlayControlsEnabled(bool enabled) override { controlsEnabled = enabled; }
+  void SetGridPlaying(bool p, int row) override {
+    playing = p;
+    gridRow = row;
+  }
+  void SetGridRow(int row) override { gridRow = row; }
+  void ShowMessage(const std::string& text) override { message = text; }
+  void ShowClock(const std::string& text) override { clock = text; }
+  void ShowProjectors(const ProjectorFrame& f) override { frame = f; }
+};
+
+struct PlaybackFixture {
+  CueTable table;
+  ControllerLink link;
+  ProjectorModel model;
+  ControllerReplies replies;
+  HardwareIdentity hardware;
+  Settings settings;
+  ManualCounter counter;
+  CountingMessages messages;
+  QueueLine line;
+  RecordingView view;
+  PlaybackEngine engine{PlaybackContext{table, link, model, replies, hardware, settings, counter, messages,
+                                        UiLanguage::English}};
+
+  explicit PlaybackFixture(std::uint8_t source = ClockSourceTcInt) {
+    link.Transport = &line;
+    engine.AttachTransport(&line, false);
+    engine.SetModeButtonsEnabled(true);
+    engine.SetView(&view);
+    engine.SelectClockSource(source);
+  }
+
+  // Cues at the given times (ShowTime) with the given flags; cue i is an
+  // ALTN of projector 'A' + i % 16, so its command tells which cue it is.
+  void Show(std::vector<std::pair<ShowTime, std::uint8_t>> cues) {
+    std::uint16_t i = 0;
+    for (auto [t, flags] : cues) {
+      table[i] = Cue(CueType::Altn, static_cast<std::uint16_t>(1u << (i % 16)), 0, 0, t);
+      table[i].Flags = flags;
+      ++i;
+    }
+    table[i] = Cue(CueType::Blank, 0);
+    table.SetCueCount(i);
+  }
+
+  // Sync on and Play, with the line emptied of what that sent.
+  void SyncAndPlay() {
+    engine.BtnSyncClick();
+    engine.BtnPlayClick(Sender::Button);
+    line.TakeCommands();
+  }
+
+  // 200 ms of clock, then the display tick.
+  void Tick(int ticks = 20) {
+    counter.Advance(ticks);
+    engine.DispTimerTimer();
+  }
+};
+
+// The command of cue i of Show: "H" + its projector's mask + rate 1, CR.
+inline std::string AltnCommand(int i) { return "H" + Hex(1u << (i % 16), 4) + "1\r"; }
+
+}  // namespace lumora::test

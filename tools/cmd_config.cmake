@@ -1,1 +1,0 @@
-target_link_libraries(lmrtool PRIVATE lumora_show)

@@ -1,4 +1,0 @@
-# lmrtool decode reads data-track frames with the devices' decoder. The
-# dispatcher's target is made by a later fragment, so link at the end of
-# this folder.
-cmake_language(DEFER CALL target_link_libraries lmrtool PRIVATE lumora_frame_decoder)
