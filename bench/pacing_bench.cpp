@@ -26,6 +26,7 @@
 #include "controller/serial_transport.h"
 #include "devices/ctlsim_card_link.h"
 #include "devices/ctlsim_process.h"
+#include "devices/simulated_vexio_card.h"
 #include "lmrtime/lmrtime.h"
 #include "platform/portio.h"
 #include "platform/serial_port.h"
@@ -141,6 +142,7 @@ bool RunCard(const Options& o) {
   io.backend = PortIoBackend::Simulated;
   io.card.address = CardBase;
   io.card.controller = "internal";
+  UseSimulatedVexioCard();
   SelectPortIo(io);
   std::uint16_t number = ReadVexioCardNumber(ProcessPortBus(), 0);
   if (number == NoVexioCard || !LoadVexioDriver(ProcessPortBus(), 0, DefaultVexioDriverPath(), 1000)) {

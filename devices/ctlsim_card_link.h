@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "devices/ctlsim_runner.h"
-#include "platform/card_controller_link.h"
+#include "devices/card_controller_link.h"
 
 namespace lumora {
 

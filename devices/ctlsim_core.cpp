@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdio>
 
+#include "controller/scramble_table.h"
+
 namespace lumora {
 
 namespace {
@@ -102,6 +104,7 @@ std::int64_t ControllerSim::NextDue() const {
   if (!input_.empty()) due = input_.front().Ns;
   if (state_.ClockRunning) due = std::min(due, nextStepNs_);
   if (tapeStartNs_ >= 0) due = std::min(due, tapeStartNs_);
+  if (tapeStopNs_ >= 0) due = std::min(due, tapeStopNs_);
   if (droppedPending_ > 0) due = std::min(due, std::min(lastDropNs_ + DropQuietNs, dropStartNs_ + DropReportNs));
   return due == LLONG_MAX ? LLONG_MAX : due / 1000;
 }
@@ -118,13 +121,20 @@ void ControllerSim::Advance(std::int64_t now_us) {
     std::int64_t byteAt = input_.empty() ? LLONG_MAX : input_.front().Ns;
     std::int64_t stepAt = state_.ClockRunning ? nextStepNs_ : LLONG_MAX;
     std::int64_t tapeAt = tapeStartNs_ >= 0 ? tapeStartNs_ : LLONG_MAX;
-    std::int64_t next = std::min({byteAt, stepAt, tapeAt});
+    std::int64_t stopAt = tapeStopNs_ >= 0 ? tapeStopNs_ : LLONG_MAX;
+    std::int64_t next = std::min({byteAt, stepAt, tapeAt, stopAt});
     if (next > now) break;
     if (next == tapeAt) {
       tapeStartNs_ = -1;
       StartClock(config_.TapeStart, tapeAt);
+      if (config_.TapeStopUs >= 0) tapeStopNs_ = tapeAt + config_.TapeStopUs * 1000;
     } else if (next == stepAt) {
+      // A step due at the very moment the tape stops is still on it.
       StepClock();
+    } else if (next == stopAt) {
+      // The tape stops: the time code ends with it.
+      tapeStopNs_ = -1;
+      state_.ClockRunning = false;
     } else {
       Arrival a = input_.front();
       input_.pop_front();
@@ -304,7 +314,13 @@ void ControllerSim::Act(const std::string& c, std::int64_t ns) {
         output_ += DirectoryReply(c == "XFFFC");
         return;
       }
-      if (c == "X3939" || c == "X3838") return;  // an upload opens
+      if (c == "X3939" || c == "X3838") {  // an upload opens
+        upload_ = Upload{};
+        upload_.Open = true;
+        upload_.Flash = c == "X3939";
+        state_.UploadSlot = -1;
+        return;
+      }
       break;
     case ':':
       ActUploadLine(c);
@@ -318,6 +334,11 @@ void ControllerSim::Act(const std::string& c, std::int64_t ns) {
 // Intel-HEX-style lines: ':' then hex byte pairs (length, address high and
 // low, record type, data, checksum), the bytes after the colon summing to 0
 // modulo 256. A good line is acknowledged with 'Y', any other with 'N'.
+//
+// Within an upload the flash family (opened with X3939) names its slot in
+// the erase line's sector word and sends plain data and the header at
+// 7FC0; the EEPROM family (X3838) sends scrambled data and its header at
+// 8A00 + slot × 64. The end line stores the show into the slot.
 void ControllerSim::ActUploadLine(const std::string& line) {
   std::vector<std::uint8_t> bytes;
   bool ok = line.size() >= 11 && (line.size() - 1) % 2 == 0;
@@ -332,6 +353,8 @@ void ControllerSim::ActUploadLine(const std::string& line) {
     for (std::uint8_t b : bytes) sum += b;
     ok = (sum & 0xFF) == 0;
   }
+  const int number = upload_.Open ? ++upload_.Lines : 0;
+  if (ok && config_.NakLine > 0 && number == config_.NakLine) ok = false;
   if (!ok) {
     ++state_.UploadLinesRefused;
     output_ += 'N';
@@ -339,10 +362,10 @@ void ControllerSim::ActUploadLine(const std::string& line) {
   }
   ++state_.UploadLinesTaken;
   output_ += 'Y';
+  const std::uint8_t length = bytes[0];
   const std::uint8_t type = bytes[3];
   const std::uint16_t address = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[2]);
-  // The flash family names its slot in the erase line's sector word and
-  // sends the header unscrambled, so the directory can follow an upload.
+  const std::uint8_t* data = bytes.data() + 4;
   if (type == 0xB1 && line.rfind(":1E0000B1", 0) == 0 && line.size() == 71) {
     // The sector word stands at a fixed place of the line's text.
     long sector = HexField(line, 60, 4);
@@ -350,18 +373,59 @@ void ControllerSim::ActUploadLine(const std::string& line) {
     state_.UploadSlot = -1;
     for (int i = 0; i < 4; ++i)
       if (sectors[i] == sector) state_.UploadSlot = i;
+    return;
   }
-  if (type == 0 && address == 0x7FC0 && bytes[0] == 0x36 && state_.UploadSlot >= 0) {
-    const std::uint8_t* h = bytes.data() + 4;
-    CtlsimSlot& slot = slots_[static_cast<std::size_t>(state_.UploadSlot)];
-    std::string text(reinterpret_cast<const char*>(h + 6), 48);
-    slot.Cues = h[0] | h[1] << 8;
-    slot.ClockInt = h[2] == 1;
-    slot.Name = text.substr(0, 10);
-    while (!slot.Name.empty() && slot.Name.back() == ' ') slot.Name.pop_back();
-    slot.Date = text.substr(20, 9);
-    slot.Tolerance = text.substr(44, 3);
+  if (!upload_.Open) return;
+  if (type == 0x01) {
+    StoreUpload();
+    upload_ = Upload{};
+    return;
   }
+  if (type != 0) return;
+  if (length == 64) {
+    ++upload_.DataLines;
+    for (std::size_t i = 0; i < 64; ++i)
+      upload_.Data.push_back(upload_.Flash ? data[i] : static_cast<std::uint8_t>(data[i] ^ ScrambleTable[i]));
+    return;
+  }
+  const bool flashHeader = upload_.Flash && address == 0x7FC0 && length == 0x36;
+  const bool eepromHeader = !upload_.Flash && (address & 0xFF00) == 0x8A00 && length == 0x37;
+  if (!flashHeader && !eepromHeader) return;
+  upload_.Header.fill(0);
+  for (std::size_t i = 0; i < length; ++i)
+    upload_.Header[i] = upload_.Flash ? data[i] : static_cast<std::uint8_t>(data[i] ^ ScrambleTable[i]);
+  upload_.HaveHeader = true;
+  if (eepromHeader) state_.UploadSlot = (address & 0xFF) / 64;
+}
+
+void ControllerSim::StoreUpload() {
+  const int slotIndex = state_.UploadSlot;
+  const int slots = FourSlotFamily(config_.HardwareType) ? 4 : 3;
+  if (!upload_.HaveHeader || slotIndex < 0 || slotIndex >= slots) return;
+  const std::uint8_t* h = upload_.Header.data();
+  CtlsimSlot& slot = slots_[static_cast<std::size_t>(slotIndex)];
+  std::string text(reinterpret_cast<const char*>(h + 6), 48);
+  slot.Cues = h[0] | h[1] << 8;
+  slot.ClockInt = h[2] == 1;
+  slot.Name = text.substr(0, 10);
+  while (!slot.Name.empty() && slot.Name.back() == ' ') slot.Name.pop_back();
+  slot.Date = text.substr(20, 9);
+  slot.Tolerance = text.substr(44, 3);
+  const std::size_t size = upload_.Flash ? 10 : 7;
+  const std::size_t keep = std::min(upload_.Data.size(), static_cast<std::size_t>(slot.Cues + 1) * size);
+  slot.Records.assign(upload_.Data.begin(), upload_.Data.begin() + static_cast<std::ptrdiff_t>(keep));
+  ++state_.UploadsStored;
+  std::string hex;
+  for (std::uint8_t b : slot.Records) hex += Hex(b, 2);
+  stored_.push_back("{\"stored\":{\"slot\":" + std::to_string(slotIndex + 1) + ",\"name\":" + JsonString(slot.Name) +
+                    ",\"cues\":" + std::to_string(slot.Cues) + ",\"lines\":" + std::to_string(upload_.DataLines) +
+                    ",\"records\":\"" + hex + "\"}}");
+}
+
+std::vector<std::string> ControllerSim::TakeStored() {
+  std::vector<std::string> r;
+  r.swap(stored_);
+  return r;
 }
 
 std::string ControllerSim::DirectoryReply(bool fourSlots) const {
@@ -436,6 +500,7 @@ std::string ControllerSim::StateJson() const {
   field("dropped", std::to_string(s.Dropped));
   field("upload_lines_taken", std::to_string(s.UploadLinesTaken));
   field("upload_lines_refused", std::to_string(s.UploadLinesRefused));
+  field("uploads_stored", std::to_string(s.UploadsStored));
   std::string slots = "[";
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const CtlsimSlot& sl = slots_[i];

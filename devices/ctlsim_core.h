@@ -30,8 +30,10 @@ struct CtlsimConfig {
   enum class ClockMode { None, Internal, Tape } Clock = ClockMode::None;
   std::int32_t TapeStart = 0;         // ShowTime on the tape where it starts
   std::int64_t TapeDelayUs = 0;       // the tape starts this long after start-up
+  std::int64_t TapeStopUs = -1;       // and stops this long after it started; -1 never
   int ZEveryMs = 1000;                // a Z reply this often while the clock runs; 0 never
   bool ZInSeconds = false;            // four-digit seconds instead of tenths
+  int NakLine = 0;                    // refuse this upload line (1 = the first after the opening); 0 none
 };
 
 struct LoggedCommand {
@@ -53,6 +55,7 @@ struct CtlsimSlot {
   bool ClockInt = false;
   std::string Tolerance = "  1";  // three characters, "0R3" for 0.3 s
   std::uint16_t Start = 0;
+  std::vector<std::uint8_t> Records;  // the packed cues of the last upload, unscrambled
 };
 
 // What the commands received so far imply.
@@ -73,7 +76,8 @@ struct CtlsimState {
   unsigned UploadLinesTaken = 0;
   unsigned UploadLinesRefused = 0;
   std::uint64_t Dropped = 0;  // bytes the full receive buffer dropped
-  int UploadSlot = -1;  // slot of the last erase line (MARLIN/OSPREY family)
+  int UploadSlot = -1;  // slot of the upload under way (from the erase line or the header's address)
+  unsigned UploadsStored = 0;
 };
 
 class ControllerSim {
@@ -90,6 +94,11 @@ class ControllerSim {
   // Bytes to send back, oldest first; taking them empties the queue.
   std::string TakeOutput();
   std::vector<LoggedCommand> TakeLog();
+  // One JSON line per show stored into a slot, since the last call:
+  //   {"stored":{"slot":2,"name":"DEMO","cues":3,"lines":1,"records":"HEX"}}
+  // with the slot numbered as the directory shows it (1..4) and the
+  // unscrambled cue records (cues + 1 of them) as hex.
+  std::vector<std::string> TakeStored();
 
   const CtlsimState& state() const { return state_; }
   const std::vector<CtlsimSlot>& slots() const { return slots_; }
@@ -106,6 +115,7 @@ class ControllerSim {
   void TakeByte(std::uint8_t b, std::int64_t ns);
   void Act(const std::string& cmd, std::int64_t ns);
   void ActUploadLine(const std::string& line);
+  void StoreUpload();
   void StartClock(std::int32_t steps, std::int64_t ns);
   void StepClock();
 
@@ -121,8 +131,20 @@ class ControllerSim {
   bool overlong_ = false;
   std::int64_t nextStepNs_ = 0;
   std::int64_t tapeStartNs_ = -1;
+  std::int64_t tapeStopNs_ = -1;
   std::string output_;
   std::vector<LoggedCommand> log_;
+  std::vector<std::string> stored_;
+  // The upload under way, from its X3939/X3838 opening to the end line.
+  struct Upload {
+    bool Open = false;
+    bool Flash = false;
+    int Lines = 0;      // lines taken since the opening
+    int DataLines = 0;
+    std::vector<std::uint8_t> Data;  // data line bytes, unscrambled, in address order of arrival
+    bool HaveHeader = false;
+    std::array<std::uint8_t, 64> Header{};
+  } upload_;
 };
 
 }  // namespace lumora

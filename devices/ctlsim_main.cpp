@@ -36,11 +36,23 @@ A stand-in show controller on a serial line at 9600 baud.
   --version N           hardware version in the G reply (default 104)
   --version-digits N    hex digits of the version (default 3)
   --clock internal      the controller's own clock runs from 0 at start
-  --tape START DELAY_MS a tape with time code from ShowTime START (1/20 s)
-                        starts playing DELAY_MS after start
+  --tape START [DELAY_MS]
+                        a tape with time code from ShowTime START (1/20 s)
+                        starts playing at once, or DELAY_MS after start
+  --tape-stop SECONDS   the tape stops that long after it started: no more
+                        clock steps or time code
   --z-every MS          a Z reply this often while the clock runs (default
                         1000; 0 never)
   --z-seconds           Z replies in four-digit seconds instead of tenths
+  --family 7|3          the controller family: 7 answers as hardware type 7
+                        (four flash slots), 3 as type 3 (three EEPROM slots)
+  --nak-line K          refuse the K-th line of every upload with 'N'
+                        (1 = the first line after the opening)
+
+Memory uploads are acknowledged line by line ('Y', or 'N' for a bad
+checksum); a finished upload is stored into its slot, shown in the next
+directory, and reported on standard output as one JSON line
+  {"stored":{"slot":N,"name":"...","cues":N,"lines":N,"records":"HEX"}}
 
 While the clock runs (--clock, --tape, or a T command) it sends '.' every
 1/20 s. SIGTERM or SIGINT end it.
@@ -128,18 +140,34 @@ int main(int argc, char** argv) {
       if (p == nullptr || std::strcmp(p, "internal") != 0) return bad("--clock takes: internal");
       config.Clock = lumora::CtlsimConfig::ClockMode::Internal;
     } else if (a == "--tape") {
+      // START, and optionally the delay before the tape starts: a second
+      // argument that is a number.
       const char* s = next();
-      const char* d = next();
       long start = 0, delay = 0;
-      if (s == nullptr || d == nullptr || !ParseInt(s, 0, 1728000, start) || !ParseInt(d, 0, 86400000, delay))
-        return bad("--tape needs START (0-1728000) and DELAY_MS");
+      if (s == nullptr || !ParseInt(s, 0, 1728000, start)) return bad("--tape needs START (0-1728000) [DELAY_MS]");
+      if (i + 1 < args.size() && ParseInt(args[i + 1].c_str(), 0, 86400000, delay)) ++i;
       config.Clock = lumora::CtlsimConfig::ClockMode::Tape;
       config.TapeStart = static_cast<std::int32_t>(start);
       config.TapeDelayUs = static_cast<std::int64_t>(delay) * 1000;
+    } else if (a == "--tape-stop") {
+      const char* p = next();
+      char* end = nullptr;
+      double after = p ? std::strtod(p, &end) : -1;
+      if (p == nullptr || end == p || *end != '\0' || !(after >= 0 && after <= 86400))
+        return bad("--tape-stop needs SECONDS (0-86400)");
+      config.TapeStopUs = static_cast<std::int64_t>(after * 1e6);
     } else if (a == "--z-every") {
       const char* p = next();
       if (p == nullptr || !ParseInt(p, 0, 3600000, v)) return bad("--z-every needs milliseconds");
       config.ZEveryMs = static_cast<int>(v);
+    } else if (a == "--family") {
+      const char* p = next();
+      if (p == nullptr || (std::strcmp(p, "7") != 0 && std::strcmp(p, "3") != 0)) return bad("--family takes 7 or 3");
+      config.HardwareType = static_cast<std::uint8_t>(p[0] - '0');
+    } else if (a == "--nak-line") {
+      const char* p = next();
+      if (p == nullptr || !ParseInt(p, 1, 100000, v)) return bad("--nak-line needs a line number from 1");
+      config.NakLine = static_cast<int>(v);
     } else if (a == "--z-seconds") {
       config.ZInSeconds = true;
     } else {
@@ -205,6 +233,7 @@ int main(int argc, char** argv) {
   }
 
   lumora::ControllerSimRunner runner(config, fd, log);
+  runner.SetReport(stdout);
   if (!runner.Start()) {
     std::fprintf(stderr, "lumora-ctlsim: cannot start: %s\n", std::strerror(errno));
     return 1;

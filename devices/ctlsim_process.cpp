@@ -84,7 +84,27 @@ bool CtlsimProcess::Launch(std::vector<std::string> args, const std::string& rea
     return false;
   }
   pty_ = line.substr(ready.size(), nl - ready.size());
+  pending_ = line.substr(nl + 1);
   return true;
+}
+
+std::string CtlsimProcess::ReadLine(int timeout_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (pending_.find('\n') == std::string::npos && out_ >= 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return "";
+    pollfd p{out_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char c[4096];
+    ssize_t r = ::read(out_, c, sizeof c);
+    if (r <= 0) return "";
+    pending_.append(c, static_cast<std::size_t>(r));
+  }
+  std::size_t nl = pending_.find('\n');
+  if (nl == std::string::npos) return "";
+  std::string line = pending_.substr(0, nl);
+  pending_.erase(0, nl + 1);
+  return line;
 }
 
 void CtlsimProcess::RequestState() {
@@ -113,6 +133,7 @@ int CtlsimProcess::Stop(int timeout_ms) {
     ::close(out_);
     out_ = -1;
   }
+  pending_.clear();
   return result;
 }
 

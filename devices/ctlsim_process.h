@@ -31,6 +31,9 @@ class CtlsimProcess {
   int Stop(int timeout_ms = 5000);
   // Asks for a state dump (SIGUSR1).
   void RequestState();
+  // The next line it prints on standard output after the first (without
+  // the newline); empty when none came within timeout_ms.
+  std::string ReadLine(int timeout_ms);
 
   const std::string& ptyPath() const { return pty_; }
   const std::string& error() const { return error_; }
@@ -43,6 +46,7 @@ class CtlsimProcess {
   int out_ = -1;
   std::string pty_;
   std::string error_;
+  std::string pending_;  // printed and not yet taken by ReadLine
 };
 
 }  // namespace lumora

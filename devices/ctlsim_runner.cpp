@@ -120,6 +120,7 @@ void ControllerSimRunner::Run() {
   for (;;) {
     std::int64_t now = MonotonicMicros();
     std::vector<LoggedCommand> logged;
+    std::vector<std::string> stored;
     std::int64_t due;
     {
       std::lock_guard lk(mutex_);
@@ -134,11 +135,16 @@ void ControllerSimRunner::Run() {
         if (replies_.size() > 65536) replies_.erase(0, replies_.size() - 65536);
       }
       logged = sim_.TakeLog();
+      stored = sim_.TakeStored();
       due = sim_.NextDue();
     }
     if (log_ != nullptr && !logged.empty()) {
       for (const LoggedCommand& c : logged) std::fputs(LogLine(c).c_str(), log_);
       std::fflush(log_);
+    }
+    if (report_ != nullptr && !stored.empty()) {
+      for (const std::string& line : stored) std::fprintf(report_, "%s\n", line.c_str());
+      std::fflush(report_);
     }
     if (fd_ >= 0 && !pendingOut.empty()) {
       ssize_t w = ::write(fd_, pendingOut.data(), pendingOut.size());

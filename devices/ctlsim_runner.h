@@ -29,6 +29,10 @@ class ControllerSimRunner {
   ControllerSimRunner(const ControllerSimRunner&) = delete;
   ControllerSimRunner& operator=(const ControllerSimRunner&) = delete;
 
+  // Where the reports of stored uploads go, one JSON line each (see
+  // ControllerSim::TakeStored); null: nowhere. Set before Start.
+  void SetReport(std::FILE* report) { report_ = report; }
+
   bool Start();
   void Stop();
 
@@ -46,6 +50,7 @@ class ControllerSimRunner {
 
   int fd_;
   std::FILE* log_;
+  std::FILE* report_ = nullptr;
   int wakeFd_ = -1;
   std::mutex mutex_;  // guards sim_ and replies_
   ControllerSim sim_;

@@ -1,5 +1,5 @@
 // Writes VEXIO.DRV, the driver for the simulated VEXIO card: a few blocks
-// of the card's block format (platform/vexio_driver_format.h) and the end
+// of the card's block format (devices/vexio_driver_format.h) and the end
 // block. The code bytes are a fixed pattern; the simulated card only checks
 // that each block is well formed. No run of zero bytes occurs in it, which
 // the card would take as a call to attention.
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/vexio_driver_format.h"
+#include "devices/vexio_driver_format.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

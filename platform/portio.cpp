@@ -10,7 +10,6 @@
 
 #include "platform/plain_ini.h"
 #include "base/settings_dir.h"
-#include "platform/simulated_vexio_card.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
@@ -54,6 +53,7 @@ class HardwareBus final : public PortBus {
 // runs its exit handlers.
 struct Selection {
   std::mutex mutex;
+  SimulatedCardFactory simulatedCard = nullptr;
   bool selected = false;
   PortIoStatus status;
   std::vector<std::unique_ptr<PortBus>> backends;
@@ -124,17 +124,19 @@ PortIoStatus SelectLocked(Selection& s, const PortIoSettings& settings) {
       bus = std::make_unique<EmptyBus>();
 #endif
       break;
-    case PortIoBackend::Simulated: {
-      auto card = std::make_unique<SimulatedVexioCard>(settings.card);
-      status = card->Start();
-      bus = std::move(card);
+    case PortIoBackend::Simulated:
+      if (s.simulatedCard != nullptr) {
+        bus = s.simulatedCard(settings.card, status);
+      } else {
+        status.error = PortIoError::SimulatedCardMissing;
+      }
+      if (bus == nullptr) bus = std::make_unique<EmptyBus>();
       break;
-    }
   }
   PortBus* previous = s.active.load(std::memory_order_acquire);
   s.active.store(bus.get(), std::memory_order_release);
   s.backends.push_back(std::move(bus));
-  if (auto* card = dynamic_cast<SimulatedVexioCard*>(previous)) card->Stop();
+  if (previous != nullptr) previous->Retire();
   s.selected = true;
   s.status = status;
   return status;
@@ -185,6 +187,12 @@ PortIoSettings ReadPortIoSettings(PortIoError* error, std::string* detail) {
   if (error != nullptr) *error = firstError;
   if (detail != nullptr) *detail = firstDetail;
   return settings;
+}
+
+void SetSimulatedCardFactory(SimulatedCardFactory factory) {
+  Selection& s = TheSelection();
+  std::lock_guard lock(s.mutex);
+  s.simulatedCard = factory;
 }
 
 PortIoStatus SelectPortIo(const PortIoSettings& settings) {

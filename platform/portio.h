@@ -14,14 +14,20 @@
 //   Address=0x370       its base address (0x300..0x370), default 0x370
 //   CardNumber=1000     the number it reports when identified
 //   Controller=internal the show controller behind it: "internal" for one
-//                       in this process (card_controller_link.h), or the
-//                       device path of a lumora-ctlsim pty; empty for none
+//                       in this process (devices/card_controller_link.h),
+//                       or the device path of a lumora-ctlsim pty; empty
+//                       for none
+//
+// The simulated card is a device model and lives in devices/; a program
+// that offers it plugs its maker in with SetSimulatedCardFactory before the
+// bus is first selected (UseSimulatedVexioCard does so).
 //
 // PortIn and PortOut never block, allocate or take a lock once a backend
 // is selected, so the 10 ms tick may call them.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace lumora {
@@ -31,6 +37,10 @@ class PortBus {
   virtual ~PortBus() = default;
   virtual std::uint8_t In(std::uint16_t port) = 0;
   virtual void Out(std::uint16_t port, std::uint8_t value) = 0;
+  // Called once when another backend has taken this one's place on the
+  // process bus. A backend with a thread of its own stops it here; the
+  // object itself stays alive for a caller that still holds it.
+  virtual void Retire() {}
 };
 
 enum class PortIoBackend { None, Hardware, Simulated };
@@ -60,7 +70,8 @@ enum class PortIoError {
   HardwareUnsupported,   // not an x86 machine
   HardwareNotPermitted,  // no privilege for ioperm; detail: the system's reason
   HardwareUnavailable,   // ioperm failed for another reason (ENOSYS...); detail: the system's reason
-  ControllerUnavailable  // detail: the device path and the system's reason
+  ControllerUnavailable, // detail: the device path and the system's reason
+  SimulatedCardMissing   // Backend=simulated in a program without the card model
 };
 
 // The outcome of choosing a backend. On an error the bus still works: an
@@ -72,6 +83,17 @@ struct PortIoStatus {
   std::string detail;
   bool ok() const { return error == PortIoError::None; }
 };
+
+// Makes the simulated card for a selection and starts it. status comes
+// back with backend Simulated, and with ControllerUnavailable when the card
+// cannot reach its controller (it works without one).
+using SimulatedCardFactory = std::unique_ptr<PortBus> (*)(const SimulatedCardSettings& settings,
+                                                          PortIoStatus& status);
+
+// Plugs in the maker of the simulated card; nullptr takes it out. Without
+// one, a selection of Backend=simulated leaves the bus empty and reports
+// SimulatedCardMissing. Affects only selections made after the call.
+void SetSimulatedCardFactory(SimulatedCardFactory factory);
 
 // The folder of lumora.ini: $LUMORA_HOME, else $XDG_CONFIG_HOME/lumora,
 // else ~/.config/lumora.

@@ -1,7 +1,9 @@
 #include "platform/serial_ports_config.h"
 
+#include <cstdlib>
+
 #include "platform/plain_ini.h"
-#include "platform/portio.h"
+#include "base/settings_dir.h"
 
 namespace lumora {
 
@@ -20,8 +22,13 @@ SerialPortPaths FromIni(const PlainIni& ini) {
 SerialPortPaths ParseSerialPortPaths(std::string_view text) { return FromIni(PlainIni::Parse(text)); }
 
 SerialPortPaths ReadSerialPortPaths() {
-  std::optional<PlainIni> ini = PlainIni::Load(PortIoConfigDir() + "/lumora.ini");
-  return ini ? FromIni(*ini) : SerialPortPaths{};
+  std::optional<PlainIni> ini = PlainIni::Load(SettingsDir() + "/lumora.ini");
+  SerialPortPaths paths = ini ? FromIni(*ini) : SerialPortPaths{};
+  // A device for this run only (./run points COM1 at a stand-in this way),
+  // without touching the user's lumora.ini.
+  if (const char* v = std::getenv("LUMORA_COM1"); v && *v) paths.Com1 = v;
+  if (const char* v = std::getenv("LUMORA_COM2"); v && *v) paths.Com2 = v;
+  return paths;
 }
 
 }  // namespace lumora

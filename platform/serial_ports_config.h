@@ -21,7 +21,9 @@ struct SerialPortPaths {
 };
 
 SerialPortPaths ParseSerialPortPaths(std::string_view iniText);
-// Reads lumora.ini in its folder (PortIoConfigDir).
+// Reads lumora.ini in the settings folder (SettingsDir); the environment
+// variables LUMORA_COM1 and LUMORA_COM2, when set, name the devices for
+// this run instead.
 SerialPortPaths ReadSerialPortPaths();
 
 }  // namespace lumora

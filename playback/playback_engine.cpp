@@ -82,7 +82,7 @@ void PlaybackEngine::BtnSyncClick() {
   if (!buttonsEnabled_) return;
   const bool active = !ctx_.Link.ProjectorsActive;
   if (active) {
-    const std::uint16_t row = Playing() ? displayIndex_ : currentRow_;
+    const std::uint16_t row = Playing() ? displayIndex_ : (hooks_.GridRow ? hooks_.GridRow() : 0);
     SwitchProjectorsOn(ctx_.Link, ctx_.Model, Records(), ctx_.Table.CueCount(), row,
                        ctx_.Config.TimecodeInput, ctx_.Config.TcTolerance);
     if (Playing()) Prepare();

@@ -32,14 +32,14 @@
 #include "controller/projector_model.h"
 #include "controller/replies.h"
 #include "controller/transmit_drain.h"
-#include "platform/ui_services.h"
+#include "base/ui_services.h"
 #include "playback/playback_hooks.h"
 #include "playback/playback_view.h"
 #include "playback/projector_display.h"
 #include "playback/show_clock.h"
 #include "show/config.h"
 #include "show/cue_table.h"
-#include "show/ui_language.h"
+#include "base/ui_language.h"
 
 namespace lumora {
 
@@ -81,8 +81,7 @@ class PlaybackEngine final : private CuePositions {
   bool ModeButtonsEnabled() const { return buttonsEnabled_; }
   void SetView(PlaybackView* view) { view_ = view ? view : &noView_; }
   PlaybackHooks& Hooks() { return hooks_; }
-  // The grid's current row, which Sync replays to (Edit mode).
-  void SetCurrentRow(std::uint16_t row) { currentRow_ = row; }
+  void SetLanguage(UiLanguage language) { ctx_.Language = language; }
 
   // ---- modes ----
   void BtnPlayClick(Sender sender);
@@ -146,7 +145,6 @@ class PlaybackEngine final : private CuePositions {
   PlayMode mode_ = PlayMode::Edit;
   std::uint16_t sendIndex_ = 0;
   std::uint16_t displayIndex_ = 0;
-  std::uint16_t currentRow_ = 0;
   int messageHold_ = 0;
   bool halfTick_ = false;
   bool blinkPhase_ = false;

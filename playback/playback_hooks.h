@@ -31,6 +31,9 @@ struct PlaybackHooks {
   // The clock moved in Edit mode by a row selection: tell cadenz AV.
   std::function<void(ShowTime t)> SendClockToCadenz;
 
+  // The grid's current row; Sync replays the show up to it in Edit mode.
+  std::function<std::uint16_t()> GridRow;
+
   // The hint for the grid's current cell, shown in the message bar when no
   // message is held (the column hint of the editor).
   std::function<std::string()> ColumnHint;

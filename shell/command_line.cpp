@@ -18,6 +18,25 @@ Lmr32Options ParseLmr32Arguments(const std::vector<std::string>& args) {
         return o;
       }
       o.grabFile = args[++i];
+    } else if (a == "--grab-after") {
+      const std::string v = i + 1 < args.size() ? args[++i] : "";
+      if (v.empty() || v.size() > 7 || v.find_first_not_of("0123456789") != std::string::npos) {
+        o.error = "--grab-after needs milliseconds";
+        return o;
+      }
+      o.grabAfterMs = std::stoi(v);
+    } else if (a == "--play") {
+      o.play = true;
+    } else if (a == "--clock") {
+      const std::string v = i + 1 < args.size() ? args[++i] : "";
+      if (v == "int") {
+        o.clockSource = 1;
+      } else if (v == "ext") {
+        o.clockSource = 0;
+      } else {
+        o.error = "--clock takes int or ext";
+        return o;
+      }
     } else if (a == "--") {
       for (++i; i < args.size(); ++i) o.shows.push_back(args[i]);
     } else if (a.size() > 1 && a[0] == '-') {
@@ -48,6 +67,9 @@ std::string Lmr32HelpText(UiLanguage lang) {
       "\n"
       "  --dump-grid SHOW    die Texte des Rasters wie `lmrtool dump` ausgeben und enden\n"
       "  --grab DATEI [SHOW] ein Bild des Hauptfensters in DATEI (PNG) sichern und enden\n"
+      "  --grab-after MS     das Bild MS Millisekunden nach dem Start aufnehmen (800)\n"
+      "  --play              die Projektoren aktiv schalten und nach dem Start abspielen\n"
+      "  --clock int|ext     Taktquelle dieses Laufs (TC int, TC ext), nicht gespeichert\n"
       "  --help              diesen Text zeigen und enden\n"
       "  --version           die Version zeigen und enden\n"
       "\n"
@@ -58,6 +80,9 @@ std::string Lmr32HelpText(UiLanguage lang) {
       "\n"
       "  --dump-grid SHOW    print the grid's texts as `lmrtool dump` does and end\n"
       "  --grab FILE [SHOW]  save a picture of the main window to FILE (PNG) and end\n"
+      "  --grab-after MS     take that picture MS milliseconds after the start (800)\n"
+      "  --play              switch the projectors active and play once started\n"
+      "  --clock int|ext     the clock source of this run (TC int, TC ext), not saved\n"
       "  --help              show this text and end\n"
       "  --version           show the version and end\n"
       "\n"
@@ -68,6 +93,9 @@ std::string Lmr32HelpText(UiLanguage lang) {
       "\n"
       "  --dump-grid SHOW    de teksten van het raster tonen zoals `lmrtool dump` en stoppen\n"
       "  --grab BESTAND [SHOW] een beeld van het hoofdvenster in BESTAND (PNG) opslaan en stoppen\n"
+      "  --grab-after MS     dat beeld MS milliseconden na de start maken (800)\n"
+      "  --play              de projectoren actief schakelen en na de start afspelen\n"
+      "  --clock int|ext     de klokbron van deze run (TC int, TC ext), niet opgeslagen\n"
       "  --help              deze tekst tonen en stoppen\n"
       "  --version           de versie tonen en stoppen\n"
       "\n"

@@ -15,6 +15,9 @@ struct Lmr32Options {
   bool version = false;
   bool dumpGrid = false;       // print the grid's texts and end
   std::string grabFile;        // save a picture of the window there and end
+  int grabAfterMs = 800;       // ... this long after the start
+  bool play = false;           // switch the projectors active and play once started
+  int clockSource = -1;        // this run's clock source: 1 "TC int", 0 "TC ext", -1 the configured one
   std::vector<std::string> shows;  // the first is loaded at start
   std::string error;           // a usage error, in English words of the option
 };

@@ -8,6 +8,10 @@
 //   --dump-grid   print the grid's texts (as `lmrtool dump` does) and end;
 //                 a message goes to stderr and ends it with status 1
 //   --grab FILE   save a picture of the main window to FILE and end
+//   --grab-after MS   take that picture MS milliseconds after the start
+//   --play        switch the projectors active and play once started
+//   --clock int|ext   the clock source of this run ("TC int" or "TC ext"),
+//                 whatever the configuration says; not saved
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -20,11 +24,13 @@
 #include <vector>
 
 #include "controller/controller_commands.h"
+#include "devices/simulated_vexio_card.h"
 #include "editor/cue_grid_model.h"
 #include "lmrtime/lmrtime.h"
 #include "platform/locale_language.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
+#include "playback/program_playback.h"
 #include "shell/command_line.h"
 #include "shell/diagnostic_messages.h"
 #include "shell/main_form.h"
@@ -77,6 +83,9 @@ int main(int argc, char** argv) {
   // signals. A diagnostic run keeps nothing, so there the signals keep
   // their default action and end it at any moment.
   int signalFd = diagnostic ? -1 : lumora::OpenTerminationSignalFd();
+  // [VEXIO] Backend=simulated puts the card model on the bus; it must be
+  // plugged in before the transport choice selects the bus.
+  lumora::UseSimulatedVexioCard();
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("LUMORA 3.2"));
@@ -91,6 +100,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool dumpGrid = options.dumpGrid;
+  const bool play = options.play;
+  const int clockSource = options.clockSource;
+  const int grabAfterMs = options.grabAfterMs;
   const QString grabFile = QString::fromStdString(options.grabFile);
   const std::vector<std::string>& arguments = options.shows;
 
@@ -136,10 +148,14 @@ int main(int argc, char** argv) {
   };
   setup.hooks.StartTenMsTimer = [] { MAKE10MSTIMER(); };
   setup.hooks.KillTimerLibrary = [] { KILLLMRTIME(); };
+  lumora::ProgramPlayback playback(link, hardware, settings);
+  playback.Install(setup.hooks);
   lumora::ShellProgram program(state, settings, setup);
   running = &program;
   program.WatchTerminationSignals(signalFd);
   program.Start();
+  playback.Attach(program, state, transport.Drain());
+  if (clockSource >= 0 && playback.Engine()) playback.Engine()->SelectClockSource(static_cast<std::uint8_t>(clockSource));
   if (dumpGrid) {
     // A show it could not take was told on stderr; no grid follows.
     const bool failed = diagnosticMessages.ErrorShown();
@@ -161,9 +177,10 @@ int main(int argc, char** argv) {
   QObject::connect(&instance, &lumora::SingleInstanceServer::raiseRequested, &program,
                    &lumora::ShellProgram::BringToFront);
   form.show();
+  if (play) QTimer::singleShot(0, &form, [&playback] { playback.PressSyncAndPlay(); });
 
   if (!grabFile.isEmpty()) {
-    QTimer::singleShot(800, &form, [&form, grabFile] {
+    QTimer::singleShot(grabAfterMs, &form, [&form, grabFile] {
       bool saved = form.grab().save(grabFile);
       std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "saved" : "could not save", qPrintable(grabFile));
       form.close();

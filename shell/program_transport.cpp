@@ -16,6 +16,8 @@ struct ProgramTransport::Impl {
 ProgramTransport::ProgramTransport() : impl_(std::make_unique<Impl>()) {}
 ProgramTransport::~ProgramTransport() = default;
 
+TransmitDrain* ProgramTransport::Drain() const { return impl_->connection.Drain; }
+
 void ProgramTransport::Install(SubsystemHooks& hooks, ControllerLink& link, HardwareIdentity& hardware,
                                TransportChoice choice, std::function<MessageBoxService&()> messages,
                                std::function<UiLanguage()> language) {
@@ -40,7 +42,12 @@ void ProgramTransport::Install(SubsystemHooks& hooks, ControllerLink& link, Hard
     return available;
   };
   hooks.ReleaseControllerIfActive = [d, &link] {
-    if (link.ProjectorsActive && d->connection.Drain) ReleaseController(link, *d->connection.Drain);
+    if (link.ProjectorsActive && d->connection.Drain) {
+      ReleaseController(link, *d->connection.Drain);
+      // The port's close drops what is still queued: the release must be
+      // on the line first.
+      d->connection.Drain->WaitTransmitEmpty(TransmitDrainLimitMs);
+    }
   };
   hooks.CloseTransport = [d, &link] {
     if (d->env) CloseTransport(d->settings, *d->env, d->connection);

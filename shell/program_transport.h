@@ -16,6 +16,7 @@ namespace lumora {
 
 struct ControllerLink;
 struct HardwareIdentity;
+class TransmitDrain;
 
 // The settings the choice reads and may change (the card is dropped when
 // it does not answer, the COM port switches when the configured one is busy).
@@ -33,6 +34,8 @@ class ProgramTransport {
   // when the choice runs (start-up has chosen the language by then).
   void Install(SubsystemHooks& hooks, ControllerLink& link, HardwareIdentity& hardware, TransportChoice choice,
                std::function<MessageBoxService&()> messages, std::function<UiLanguage()> language);
+  // How the chosen transport's queue drains; null while there is none.
+  TransmitDrain* Drain() const;
 
  private:
   struct Impl;

@@ -264,6 +264,15 @@ std::string PortIoErrorText(const PortIoStatus& status, UiLanguage language) {
                         "The simulated VEXIO card cannot reach its controller:\r%s",
                         "De gesimuleerde VEXIO-kaart bereikt haar besturing niet:\r%s");
       break;
+    case PortIoError::SimulatedCardMissing:
+      format = PickText(language,
+                        "Dieses Programm hat keine simulierte VEXIO-Karte;\rlumora.ini: [VEXIO] "
+                        "Backend=simulated wird übergangen.%s",
+                        "This program has no simulated VEXIO card;\rlumora.ini: [VEXIO] Backend=simulated "
+                        "is ignored.%s",
+                        "Dit programma heeft geen gesimuleerde VEXIO-kaart;\rlumora.ini: [VEXIO] "
+                        "Backend=simulated wordt genegeerd.%s");
+      break;
   }
   const int n = std::snprintf(nullptr, 0, format, status.detail.c_str());
   std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');

@@ -15,6 +15,7 @@
 #include "controller/replies.h"
 #include "devices/ctlsim_card_link.h"
 #include "devices/ctlsim_process.h"
+#include "devices/simulated_vexio_card.h"
 #include "lmrtime/lmrtime.h"
 #include "platform/portio.h"
 #include "shell/transport_selection.h"
@@ -56,6 +57,7 @@ class CardRig : public ::testing::Test {
     io.card.address = 0x370;
     io.card.cardNumber = 1234;
     io.card.controller = "internal";
+    UseSimulatedVexioCard();
     ASSERT_TRUE(SelectPortIo(io).ok());
     ASSERT_EQ(ReadVexioCardNumber(ProcessPortBus(), 0), 1234);
     ASSERT_TRUE(LoadVexioDriver(ProcessPortBus(), 0, DefaultVexioDriverPath(), 1000));
@@ -126,6 +128,7 @@ TEST(CardToCtlsimPty, PacedCuesArriveInOrder) {
   io.backend = PortIoBackend::Simulated;
   io.card.address = 0x370;
   io.card.controller = sim.ptyPath();
+  UseSimulatedVexioCard();
   ASSERT_TRUE(SelectPortIo(io).ok());
   ASSERT_NE(ReadVexioCardNumber(ProcessPortBus(), 0), NoVexioCard);
   ASSERT_TRUE(LoadVexioDriver(ProcessPortBus(), 0, DefaultVexioDriverPath(), 1000));

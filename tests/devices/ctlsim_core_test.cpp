@@ -120,6 +120,21 @@ TEST(CtlsimCore, TapeStartsLaterWithSecondsReplies) {
   EXPECT_EQ(sim.TakeOutput(), "Z003C\r" + std::string(20, '.') + "Z003D\r");
 }
 
+TEST(CtlsimCore, TapeStopsAfterItsTimeAndTheTimeCodeEnds) {
+  CtlsimConfig config;
+  config.Clock = CtlsimConfig::ClockMode::Tape;
+  config.TapeStart = 200;        // 10 s
+  config.TapeStopUs = 1'000'000; // plays for one second
+  ControllerSim sim(config, T0);
+  sim.Advance(T0 + 1'000'000);
+  EXPECT_EQ(sim.TakeOutput(), "Z00064\r" + std::string(20, '.') + "Z0006E\r");
+  EXPECT_FALSE(sim.state().ClockRunning);
+  EXPECT_EQ(sim.state().ClockSteps, 220);
+  sim.Advance(T0 + 3'000'000);
+  EXPECT_EQ(sim.TakeOutput(), "") << "nothing after the stop";
+  EXPECT_EQ(sim.NextDue(), INT64_MAX);
+}
+
 TEST(CtlsimCore, MemoryDirectory) {
   for (auto [type, request, slots] : {std::tuple{8, "XFFFC", 4}, std::tuple{3, "XFFFE", 3}}) {
     CtlsimConfig config;

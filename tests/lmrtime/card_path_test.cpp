@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "lmrtime/library.h"
-#include "platform/simulated_vexio_card.h"
+#include "devices/simulated_vexio_card.h"
 #include "tests/platform/card_client.h"
 
 namespace lumora::lmrtime {

@@ -34,9 +34,11 @@ inline int ReadCardNumber(PortBus& bus, std::uint16_t base, int tries = 100) {
     if ((bus.In(static_cast<std::uint16_t>(base + 1)) & 0x80) == 0) continue;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     bus.Out(base, 'Z');
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The card's model answers from a thread of its own: on a busy machine
+    // its reply can take longer than the 5 ms a card needs, so each byte is
+    // waited for (with a limit) instead of taken as gone after 5 ms.
     std::vector<std::uint8_t> reply;
-    while (reply.size() < 8 && (bus.In(static_cast<std::uint16_t>(base + 1)) & 0x20) == 0)
+    while (reply.size() < 8 && WaitForStatus(bus, base, 0x20, false, std::chrono::milliseconds(500)))
       reply.push_back(bus.In(base));
     if (reply.size() == 8 && std::string(reply.begin(), reply.begin() + 5) == "VEXIO" && reply[5] == 0)
       return reply[6] + 256 * reply[7];

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "devices/simulated_vexio_card.h"
 #include "platform/plain_ini.h"
 #include "shell/transport_selection.h"  // PortIoErrorText
 #include "tests/platform/card_client.h"
@@ -141,6 +142,7 @@ TEST_F(PortIoSettingsTest, ReadsTheVexioSection) {
 TEST_F(PortIoSettingsTest, TheFirstAccessSelectsFromTheFileOnce) {
   // This test runs in a process of its own (one per test case), so the
   // bus is not selected yet.
+  UseSimulatedVexioCard();
   WriteIni("[VEXIO]\nBackend=simulated\nAddress=0x310\nCardNumber=777\n");
   EXPECT_EQ(test::ReadCardNumber(ProcessPortBus(), 0x310), 777);
   EXPECT_EQ(EnsurePortIo().backend, PortIoBackend::Simulated);
@@ -151,6 +153,48 @@ TEST_F(PortIoSettingsTest, TheFirstAccessSelectsFromTheFileOnce) {
   EXPECT_TRUE(SelectPortIo(PortIoSettings{}).ok());
   EXPECT_EQ(PortIn(0x311), 0xFF);
   EXPECT_EQ(EnsurePortIo().backend, PortIoBackend::None);
+}
+
+// A program that does not plug in the card model gets the empty bus, and
+// says why.
+TEST_F(PortIoSettingsTest, SimulatedWithoutTheCardModelLeavesTheBusEmpty) {
+  WriteIni("[VEXIO]\nBackend=simulated\n");
+  const PortIoStatus status = EnsurePortIo();
+  EXPECT_EQ(status.backend, PortIoBackend::None);
+  EXPECT_EQ(status.error, PortIoError::SimulatedCardMissing);
+  EXPECT_EQ(PortIn(0x371), 0xFF);
+  EXPECT_NE(PortIoErrorText(status, UiLanguage::English).find("Backend=simulated"), std::string::npos);
+}
+
+// A backend learns that it was replaced exactly once, and the status of the
+// factory is what the selection reports.
+struct CountingBus final : PortBus {
+  static inline int retired = 0;
+  std::uint8_t In(std::uint16_t) override { return 0x5A; }
+  void Out(std::uint16_t, std::uint8_t) override {}
+  void Retire() override { ++retired; }
+};
+
+TEST(PortIoSelection, AReplacedBackendIsRetiredOnce) {
+  SetSimulatedCardFactory([](const SimulatedCardSettings&, PortIoStatus& status) -> std::unique_ptr<PortBus> {
+    status.backend = PortIoBackend::Simulated;
+    status.error = PortIoError::ControllerUnavailable;
+    status.detail = "no pty";
+    return std::make_unique<CountingBus>();
+  });
+  PortIoSettings simulated;
+  simulated.backend = PortIoBackend::Simulated;
+  const PortIoStatus status = SelectPortIo(simulated);
+  EXPECT_EQ(status.backend, PortIoBackend::Simulated);
+  EXPECT_EQ(status.error, PortIoError::ControllerUnavailable);
+  EXPECT_EQ(PortIn(0x371), 0x5A);
+  EXPECT_EQ(CountingBus::retired, 0);
+  EXPECT_TRUE(SelectPortIo(PortIoSettings{}).ok());
+  EXPECT_EQ(CountingBus::retired, 1);
+  EXPECT_EQ(PortIn(0x371), 0xFF);
+  EXPECT_TRUE(SelectPortIo(PortIoSettings{}).ok());
+  EXPECT_EQ(CountingBus::retired, 1);
+  SetSimulatedCardFactory(nullptr);
 }
 
 TEST_F(PortIoSettingsTest, AnUnknownBackendLeavesTheBusEmptyWithAMessage) {
@@ -167,7 +211,7 @@ TEST(PortIoMessages, ExistInAllThreeLanguages) {
   const PortIoError errors[] = {PortIoError::UnknownBackend, PortIoError::BadSetting,
                                 PortIoError::HardwareUnsupported, PortIoError::HardwareNotPermitted,
                                 PortIoError::HardwareUnavailable,
-                                PortIoError::ControllerUnavailable};
+                                PortIoError::ControllerUnavailable, PortIoError::SimulatedCardMissing};
   for (PortIoError e : errors) {
     PortIoStatus s;
     s.error = e;
@@ -178,7 +222,7 @@ TEST(PortIoMessages, ExistInAllThreeLanguages) {
     EXPECT_NE(de, en);
     EXPECT_NE(nl, en);
     EXPECT_NE(de, nl);
-    if (e != PortIoError::HardwareUnsupported) {
+    if (e != PortIoError::HardwareUnsupported && e != PortIoError::SimulatedCardMissing) {
       for (const std::string& t : {de, en, nl}) EXPECT_NE(t.find("DETAIL"), std::string::npos) << t;
     }
   }

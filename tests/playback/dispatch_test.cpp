@@ -168,8 +168,11 @@ TEST(Dispatch, TheJumpMessageStaysTenTicksThenTheColumnHintReturns) {
   for (int tick = 0; tick < JumpMessageTicks; ++tick) {
     f.view.message = "written by someone else";
     f.engine.DispTimerTimer();
-    if (tick == 0) EXPECT_EQ(f.view.message, "Time-Code jump detected !");
-    else EXPECT_EQ(f.view.message, "written by someone else") << tick;
+    if (tick == 0) {
+      EXPECT_EQ(f.view.message, "Time-Code jump detected !");
+    } else {
+      EXPECT_EQ(f.view.message, "written by someone else") << tick;
+    }
   }
   f.engine.DispTimerTimer();
   EXPECT_EQ(f.view.message, "hint");

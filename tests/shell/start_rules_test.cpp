@@ -47,6 +47,31 @@ TEST(Lmr32CommandLine, OptionsShowsAndUsageErrors) {
     EXPECT_EQ(o.shows, c.shows) << what;
     EXPECT_EQ(o.error, c.error) << what;
   }
+  // The options of a run for checks and demonstrations.
+  struct RunCase {
+    std::vector<std::string> args;
+    int grabAfter;
+    bool play;
+    int clock;
+    const char* error;
+  };
+  const RunCase runs[] = {
+      {{}, 800, false, -1, ""},
+      {{"--grab-after", "1500", "--play", "--clock", "int"}, 1500, true, 1, ""},
+      {{"--clock", "ext"}, 800, false, 0, ""},
+      {{"--clock", "wave"}, 800, false, -1, "--clock takes int or ext"},
+      {{"--clock"}, 800, false, -1, "--clock takes int or ext"},
+      {{"--grab-after", "-5"}, 800, false, -1, "--grab-after needs milliseconds"},
+      {{"--grab-after"}, 800, false, -1, "--grab-after needs milliseconds"},
+  };
+  for (const RunCase& c : runs) {
+    const Lmr32Options o = ParseLmr32Arguments(c.args);
+    const std::string what = c.args.empty() ? "(none)" : c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+    EXPECT_EQ(o.grabAfterMs, c.grabAfter) << what;
+    EXPECT_EQ(o.play, c.play) << what;
+    EXPECT_EQ(o.clockSource, c.clock) << what;
+    EXPECT_EQ(o.error, c.error) << what;
+  }
   EXPECT_TRUE(AsksForHelpOrVersion({"A.LMR", "--help"}));
   EXPECT_TRUE(AsksForHelpOrVersion({"-platform", "offscreen", "--version"}));
   EXPECT_FALSE(AsksForHelpOrVersion({"--", "--help"}));
@@ -59,7 +84,7 @@ TEST(Lmr32CommandLine, HelpAndMessagesInEachLanguage) {
   EXPECT_EQ(Lmr32HelpText(UiLanguage::Dutch).rfind("Gebruik: lmr32 [SHOW.LMR]\n", 0), 0u);
   for (UiLanguage l : {UiLanguage::German, UiLanguage::English, UiLanguage::Dutch}) {
     const std::string help = Lmr32HelpText(l);
-    for (const char* option : {"--dump-grid", "--grab", "--help", "--version"}) {
+    for (const char* option : {"--dump-grid", "--grab", "--grab-after", "--play", "--clock", "--help", "--version"}) {
       EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     const std::string none = NoDisplayText(l);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "lmrtime/lmrtime.h"
-#include "platform/simulated_vexio_card.h"
-#include "platform/vexio_driver_format.h"
+#include "devices/simulated_vexio_card.h"
+#include "devices/vexio_driver_format.h"
 #include "shell/transport_selection.h"
 
 #include "tests/support/test_pty.h"

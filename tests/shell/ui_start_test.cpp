@@ -374,7 +374,7 @@ TEST(Manual, EveryPageIsReachableAndTheStartPageKnowsEveryOption) {
   QFile start(docs.filePath(QStringLiteral("start.html")));
   ASSERT_TRUE(start.open(QIODevice::ReadOnly));
   const std::string page = start.readAll().toStdString();
-  for (const char* option : {"--help", "--version", "--dump-grid", "--grab"}) {
+  for (const char* option : {"--help", "--version", "--dump-grid", "--grab", "--grab-after", "--play", "--clock"}) {
     EXPECT_NE(page.find(option), std::string::npos) << option;
     EXPECT_NE(Lmr32HelpText(UiLanguage::English).find(option), std::string::npos) << option;
   }

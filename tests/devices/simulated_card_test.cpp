@@ -1,6 +1,6 @@
 // The simulated VEXIO card: identification, driver download, status bits,
 // and the bytes it passes between the program and a controller.
-#include "platform/simulated_vexio_card.h"
+#include "devices/simulated_vexio_card.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "platform/vexio_driver_format.h"
+#include "devices/vexio_driver_format.h"
 #include "tests/platform/card_client.h"
 
 namespace lumora {

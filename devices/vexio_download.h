@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/vexio_driver_format.h"
+#include "devices/vexio_driver_format.h"
 
 namespace lumora {
 

@@ -1,4 +1,4 @@
-#include "platform/simulated_vexio_card.h"
+#include "devices/simulated_vexio_card.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
-
 
 namespace lumora {
 namespace {
@@ -48,6 +47,14 @@ std::shared_ptr<CardControllerLink> InternalCardController() {
   InternalRegistry& r = Registry();
   std::lock_guard lock(r.mutex);
   return r.link;
+}
+
+void UseSimulatedVexioCard() {
+  SetSimulatedCardFactory([](const SimulatedCardSettings& settings, PortIoStatus& status) -> std::unique_ptr<PortBus> {
+    auto card = std::make_unique<SimulatedVexioCard>(settings);
+    status = card->Start();
+    return card;
+  });
 }
 
 SimulatedVexioCard::SimulatedVexioCard(SimulatedCardSettings settings) : settings_(std::move(settings)) {

@@ -28,10 +28,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/byte_queue.h"
-#include "platform/card_controller_link.h"
+#include "devices/byte_queue.h"
+#include "devices/card_controller_link.h"
+#include "devices/vexio_download.h"
 #include "platform/portio.h"
-#include "platform/vexio_download.h"
 
 namespace lumora {
 
@@ -49,6 +49,8 @@ class SimulatedVexioCard final : public PortBus {
   // status says why it has no controller. A second call does nothing.
   PortIoStatus Start();
   void Stop();
+  // Replaced on the process bus: the card's processor stops.
+  void Retire() override { Stop(); }
 
   std::uint8_t In(std::uint16_t port) override;
   void Out(std::uint16_t port, std::uint8_t value) override;
@@ -86,5 +88,10 @@ class SimulatedVexioCard final : public PortBus {
   int ptyFd_ = -1;
   std::int64_t ptyRetryAtMs_ = 0;
 };
+
+// Makes this card the simulated backend of the process bus
+// (SetSimulatedCardFactory); programs and tests that offer
+// [VEXIO] Backend=simulated call it before the bus is first selected.
+void UseSimulatedVexioCard();
 
 }  // namespace lumora

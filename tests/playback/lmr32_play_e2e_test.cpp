@@ -1,0 +1,170 @@
+// lmr32 as a program (offscreen) against lumora-ctlsim on a real pty:
+// started with --play it switches the projectors active and plays, with
+// the internal clock and with the time code of a tape; ended with SIGTERM
+// it releases the controller.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controller/controller_commands.h"
+#include "controller/memory_transport.h"
+#include "devices/ctlsim_process.h"
+#include "show/config.h"
+#include "show/cue_table.h"
+#include "show/show_file.h"
+#include "show/show_time.h"
+#include "tests/controller/cue_builder.h"
+#include "tests/show/temp_dir.h"
+#include "tests/support/child_process.h"
+
+namespace lumora::test {
+namespace {
+
+struct Logged {
+  std::int64_t us;
+  std::string cmd;
+};
+
+std::vector<Logged> ReadLog(const std::string& path) {
+  std::vector<Logged> out;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto u = line.find("\"us\":");
+    auto c = line.find("\"cmd\":\"");
+    if (u == std::string::npos || c == std::string::npos) continue;
+    Logged l{std::stoll(line.substr(u + 5)), ""};
+    for (std::size_t i = c + 7; i < line.size() && line[i] != '"'; ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) ++i;
+      l.cmd += line[i];
+    }
+    out.push_back(l);
+  }
+  return out;
+}
+
+std::vector<std::string> Commands(const std::string& bytes) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char b : bytes) {
+    if (b == '\0') continue;
+    if (b == '\r') {
+      if (!cur.empty()) out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += b;
+    }
+  }
+  return out;
+}
+
+class Lmr32Play : public ::testing::Test {
+ protected:
+  lumora::testing::TempDir dir;
+  CtlsimProcess sim;
+  ChildProcess lmr32;
+
+  void WriteShow(const std::vector<CueRecord>& cues) {
+    CueTable table;
+    for (std::size_t i = 0; i < cues.size(); ++i) table[i] = cues[i];
+    table[cues.size()] = BlankCue();
+    table.SetCueCount(static_cast<std::uint16_t>(cues.size()));
+    std::vector<std::uint8_t> bytes = ShowBytes(table, false);
+    std::ofstream(dir / "show.LMR", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  void WriteConfig(std::uint8_t source, bool autoplay) {
+    Settings s;
+    s.ClockSource = source;
+    s.Autoplay = autoplay;
+    std::string reason;
+    ASSERT_TRUE(lumora::WriteConfig(s, 0, dir / "LUMORA.CFG", &reason)) << reason;
+  }
+  void Start(std::vector<std::string> sim_args) {
+    sim_args.insert(sim_args.begin(), {"--log", dir / "ctl.log"});
+    ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), sim_args, 10000)) << sim.error();
+    ASSERT_TRUE(lmr32.Start(LMR32_PATH, {"--play", dir / "show.LMR"},
+                            {"LUMORA_HOME=" + dir.path(), "XDG_RUNTIME_DIR=" + dir.path(),
+                             "LUMORA_COM1=" + sim.ptyPath(), "QT_QPA_PLATFORM=offscreen", "LANG=C", "LC_ALL="},
+                            dir / "lmr32.out", dir / "lmr32.err"));
+  }
+  // Waits (at most limit_ms) until the stand-in has logged `cmd`.
+  bool WaitFor(const std::string& cmd, int limit_ms) {
+    for (int waited = 0; waited < limit_ms; waited += 100) {
+      for (const Logged& l : ReadLog(dir / "ctl.log")) {
+        if (l.cmd == cmd) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  std::vector<Logged> EndAndRead() {
+    lmr32.Signal(SIGTERM);
+    EXPECT_EQ(lmr32.Wait(30000), 0) << lmr32.Err();
+    sim.Stop();
+    return ReadLog(dir / "ctl.log");
+  }
+};
+
+CueRecord At(ShowTime t, CueRecord c) {
+  c.Time = t;
+  return c;
+}
+
+TEST_F(Lmr32Play, InternalClockPlaysEveryCueInOrderAndTheEndReleases) {
+  const std::vector<CueRecord> cues = {At(80, Cue(CueType::Tray, 0x0003, 2)), At(90, Cue(CueType::Altn, 0x0001)),
+                                       At(100, Cue(CueType::Diss, 0x0003, 2)), At(110, Cue(CueType::Ctrl, 1, 7, 7))};
+  WriteShow(cues);
+  WriteConfig(1, false);  // TC int
+  Start({});
+  ASSERT_TRUE(WaitFor("Y10707", 40000)) << lmr32.Err();
+  const std::vector<Logged> log = EndAndRead();
+
+  // The cues' commands as they are encoded in order, with their times.
+  ControllerLink link;
+  MemoryTransport mem;
+  link.Transport = &mem;
+  link.ProjectorsActive = true;
+  std::vector<std::string> expected;
+  std::vector<std::size_t> first;
+  for (const CueRecord& c : cues) {
+    mem.bytes.clear();
+    EncodeCue(link, c);
+    first.push_back(expected.size());
+    for (auto& cmd : Commands(mem.bytes)) expected.push_back(cmd);
+  }
+  ASSERT_GE(log.size(), expected.size() + 2);
+  EXPECT_EQ(log.front().cmd.substr(0, 1), "G");
+  EXPECT_EQ(log.back().cmd, "Q");
+  const std::size_t at = log.size() - 1 - expected.size();
+  std::vector<std::string> tail;
+  for (std::size_t i = at; i + 1 < log.size(); ++i) tail.push_back(log[i].cmd);
+  EXPECT_EQ(tail, expected);
+  for (std::size_t i = 1; i < cues.size(); ++i) {
+    const std::int64_t gap = log[at + first[i]].us - log[at + first[0]].us;
+    EXPECT_GE(gap, std::int64_t{cues[i].Time - cues[0].Time} * 50000 - 10000 - 1042) << "cue " << i << " early";
+  }
+}
+
+TEST_F(Lmr32Play, ExternalTimeCodeStartsPlayWhenTheTapeRuns) {
+  WriteShow({At(200, Cue(CueType::Ctrl, 1, 0x10, 0x10)), At(620, Cue(CueType::Ctrl, 1, 0x31, 0x31)),
+             At(640, Cue(CueType::Ctrl, 1, 0x32, 0x32))});
+  WriteConfig(0, true);  // TC ext, autoplay
+  Start({"--tape", "600", "3000"});
+  ASSERT_TRUE(WaitFor("Y13232", 40000)) << lmr32.Err();
+  const std::vector<Logged> log = EndAndRead();
+  std::vector<std::string> ctrl;
+  for (const Logged& l : log) {
+    if (l.cmd[0] == 'Y') ctrl.push_back(l.cmd);
+  }
+  EXPECT_EQ(ctrl, (std::vector<std::string>{"Y13131", "Y13232"}));
+  EXPECT_EQ(log.back().cmd, "Q");
+}
+
+}  // namespace
+}  // namespace lumora::test

@@ -1,0 +1,274 @@
+// lmrtool play as a program against lumora-ctlsim on a real pty: the
+// commands that reach the controller, complete, in order and none early,
+// with the internal clock and with the time code of a playing tape; the end
+// from SIGTERM; and the refusals of bad calls.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controller/controller_commands.h"
+#include "controller/memory_transport.h"
+#include "devices/ctlsim_process.h"
+#include "show/cue_table.h"
+#include "show/show_file.h"
+#include "show/show_time.h"
+#include "tests/controller/cue_builder.h"
+#include "tests/show/temp_dir.h"
+#include "tests/support/child_process.h"
+
+namespace lumora::test {
+namespace {
+
+struct Logged {
+  std::int64_t us;
+  std::string cmd;
+};
+
+// The stand-in's log: {"us":N,"cmd":"TEXT"} per line.
+std::vector<Logged> ReadLog(const std::string& path) {
+  std::vector<Logged> out;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto u = line.find("\"us\":");
+    auto c = line.find("\"cmd\":\"");
+    if (u == std::string::npos || c == std::string::npos) continue;
+    Logged l{std::stoll(line.substr(u + 5)), ""};
+    for (std::size_t i = c + 7; i < line.size() && line[i] != '"'; ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) ++i;
+      l.cmd += line[i];
+    }
+    out.push_back(l);
+  }
+  return out;
+}
+
+// Bytes as the controller takes them: commands end at CR, NUL is ignored
+// and empty lines are no commands.
+std::vector<std::string> Commands(const std::string& bytes) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char b : bytes) {
+    if (b == '\0') continue;
+    if (b == '\r') {
+      if (!cur.empty()) out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += b;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> Texts(const std::vector<Logged>& log) {
+  std::vector<std::string> out;
+  for (const Logged& l : log) out.push_back(l.cmd);
+  return out;
+}
+
+void WriteShow(const std::string& path, const std::vector<CueRecord>& cues) {
+  CueTable table;
+  for (std::size_t i = 0; i < cues.size(); ++i) table[i] = cues[i];
+  table[cues.size()] = BlankCue();
+  table.SetCueCount(static_cast<std::uint16_t>(cues.size()));
+  std::vector<std::uint8_t> bytes = ShowBytes(table, false);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+CueRecord At(ShowTime t, CueRecord c, std::uint8_t flags = 0) {
+  c.Time = t;
+  c.Flags = flags;
+  return c;
+}
+
+// How many commands each cue sends when played in order from the start.
+std::vector<std::size_t> CommandsPerCue(const std::vector<CueRecord>& cues) {
+  ControllerLink link;
+  MemoryTransport mem;
+  link.Transport = &mem;
+  link.ProjectorsActive = true;
+  std::vector<std::size_t> n;
+  for (const CueRecord& c : cues) {
+    mem.bytes.clear();
+    EncodeCue(link, c);
+    n.push_back(Commands(mem.bytes).size());
+  }
+  return n;
+}
+
+class PlayE2E : public ::testing::Test {
+ protected:
+  lumora::testing::TempDir dir;
+  CtlsimProcess sim;
+
+  void StartSim(std::vector<std::string> extra) {
+    extra.insert(extra.begin(), {"--log", dir / "ctl.log"});
+    ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), extra, 10000)) << sim.error();
+  }
+  std::vector<std::string> Env() { return {"LUMORA_HOME=" + dir.path(), "LANG=C", "LC_ALL=", "LC_MESSAGES="}; }
+
+  // lmrtool cmds --raw SHOW: what stepping through the show sends.
+  std::vector<std::string> CmdsOf(const std::string& show) {
+    ChildProcess p;
+    EXPECT_TRUE(p.Start(LMRTOOL_PATH, {"cmds", "--raw", show}, Env(), dir / "cmds.out", dir / "cmds.err"));
+    EXPECT_EQ(p.Wait(30000), 0) << p.Err();
+    return Commands(p.Out());
+  }
+};
+
+TEST_F(PlayE2E, InternalClockSendsEveryCueInOrderAsCmdsGivesThemAndNoneEarly) {
+  // From 4 s on, so that the state sent at Play (about 1.5 s of bytes) has
+  // left before the first cue is due.
+  const std::vector<CueRecord> cues = {
+      At(80, Cue(CueType::Tray, 0x0003, 3)),         At(90, Cue(CueType::Altn, 0x0001, 0)),
+      At(100, Cue(CueType::Diss, 0x0003, 2)),        At(110, Cue(CueType::Rel, 0x0001)),
+      At(110, Cue(CueType::Ctrl, 1, 0x41, 0x42)),    At(120, Cue(CueType::Snap, 0x0002)),
+      At(125, Cue(CueType::Fade, 0x0001, 0, 5)),     At(140, Cue(CueType::Next, 0x0002, 1)),
+  };
+  const std::string show = dir / "t.LMR";
+  WriteShow(show, cues);
+  const std::vector<std::string> cmds = CmdsOf(show);
+  ASSERT_FALSE(cmds.empty());
+
+  StartSim({});
+  ChildProcess play;
+  ASSERT_TRUE(play.Start(LMRTOOL_PATH, {"play", show, "--port", sim.ptyPath()}, Env(), dir / "play.out",
+                         dir / "play.err"));
+  ASSERT_EQ(play.Wait(60000), 0) << play.Err();
+  sim.Stop();
+  const std::vector<Logged> log = ReadLog(dir / "ctl.log");
+  const std::vector<std::string> got = Texts(log);
+
+  // Sync: G, then the state at line 0; Play: the same state again, then
+  // every cue as `lmrtool cmds` gives them; at the end the release.
+  ASSERT_GE(got.size(), cmds.size() + 2);
+  EXPECT_EQ(got.front().substr(0, 1), "G");
+  EXPECT_EQ(got.back(), "Q");
+  const std::size_t lead = got.size() - 1 - cmds.size();
+  EXPECT_EQ(std::vector<std::string>(got.begin() + static_cast<long>(lead), got.end() - 1), cmds);
+  const std::size_t resync = lead - 1;
+  EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.begin() + 1 + static_cast<long>(resync)),
+            std::vector<std::string>(cmds.begin(), cmds.begin() + static_cast<long>(resync)));
+
+  // Each cue's first command arrives no earlier than its distance from the
+  // first cue allows (one 10 ms clock tick and one byte of slack).
+  const std::vector<std::size_t> per = CommandsPerCue(cues);
+  std::size_t at = lead + resync;
+  std::vector<std::int64_t> arrival;
+  for (std::size_t n : per) {
+    arrival.push_back(log[at].us);
+    at += n;
+  }
+  for (std::size_t i = 1; i < cues.size(); ++i) {
+    const std::int64_t gap_us = std::int64_t{cues[i].Time - cues[0].Time} * 50000;
+    EXPECT_GE(arrival[i] - arrival[0], gap_us - 10000 - 1042) << "cue " << i << " early";
+  }
+  // Not on a terminal: one line per cue the show passed.
+  EXPECT_NE(play.Out().find("   7 NEXT"), std::string::npos) << play.Out();
+}
+
+TEST_F(PlayE2E, AWaitMarkGoesOnAtOnceWhenStandardInputIsAtItsEnd) {
+  const std::vector<CueRecord> cues = {At(10, Cue(CueType::Ctrl, 1, 1, 1)),
+                                       At(20, Cue(CueType::Ctrl, 1, 2, 2), WaitMark),
+                                       At(30, Cue(CueType::Ctrl, 1, 3, 3))};
+  const std::string show = dir / "w.LMR";
+  WriteShow(show, cues);
+  StartSim({});
+  ChildProcess play;
+  ASSERT_TRUE(play.Start(LMRTOOL_PATH, {"play", show, "--port", sim.ptyPath()}, Env(), dir / "play.out",
+                         dir / "play.err"));
+  ASSERT_EQ(play.Wait(60000), 0) << play.Err();
+  sim.Stop();
+  const std::vector<std::string> got = Texts(ReadLog(dir / "ctl.log"));
+  std::vector<std::string> ctrl;
+  for (const auto& c : got) {
+    if (c[0] == 'Y') ctrl.push_back(c);
+  }
+  EXPECT_EQ(ctrl, (std::vector<std::string>{"Y10101", "Y10202", "Y10303"}));
+}
+
+TEST_F(PlayE2E, ExternalClockFollowsATapeThatStartsInTheMiddle) {
+  // The tape starts at 30 s: the cue at 10 s is only part of the state
+  // sent at Play; the two after 30 s go out live, in order.
+  const std::vector<CueRecord> cues = {At(200, Cue(CueType::Ctrl, 1, 0x10, 0x10)),
+                                       At(620, Cue(CueType::Ctrl, 1, 0x31, 0x31)),
+                                       At(640, Cue(CueType::Ctrl, 1, 0x32, 0x32))};
+  const std::string show = dir / "e.LMR";
+  WriteShow(show, cues);
+  StartSim({"--tape", "600", "500", "--tape-stop", "10"});
+  ChildProcess play;
+  ASSERT_TRUE(play.Start(LMRTOOL_PATH, {"play", show, "--port", sim.ptyPath(), "--clock", "ext"}, Env(),
+                         dir / "play.out", dir / "play.err"));
+  ASSERT_EQ(play.Wait(60000), 0) << play.Err();
+  sim.Stop();
+  const std::vector<Logged> log = ReadLog(dir / "ctl.log");
+  std::vector<std::string> ctrl;
+  std::vector<std::int64_t> when;
+  for (const Logged& l : log) {
+    if (l.cmd[0] == 'Y') {
+      ctrl.push_back(l.cmd);
+      when.push_back(l.us);
+    }
+  }
+  ASSERT_EQ(ctrl, (std::vector<std::string>{"Y13131", "Y13232"}));
+  EXPECT_GE(when[1] - when[0], 1'000'000 - 10000 - 1042);
+  EXPECT_EQ(Texts(log).back(), "Q");
+}
+
+TEST_F(PlayE2E, SigtermEndsCleanlyWithTheControllerReleased) {
+  const std::vector<CueRecord> cues = {At(10, Cue(CueType::Ctrl, 1, 1, 1)), At(1200, Cue(CueType::Ctrl, 1, 2, 2))};
+  const std::string show = dir / "s.LMR";
+  WriteShow(show, cues);
+  StartSim({});
+  ChildProcess play;
+  ASSERT_TRUE(play.Start(LMRTOOL_PATH, {"play", show, "--port", sim.ptyPath()}, Env(), dir / "play.out",
+                         dir / "play.err"));
+  // Until the first cue has arrived (at most 20 s).
+  bool first = false;
+  for (int i = 0; i < 200 && !first; ++i) {
+    for (const Logged& l : ReadLog(dir / "ctl.log")) first = first || l.cmd == "Y10101";
+    if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(first);
+  play.Signal(SIGTERM);
+  EXPECT_EQ(play.Wait(20000), 0) << play.Err();
+  sim.Stop();
+  const std::vector<std::string> got = Texts(ReadLog(dir / "ctl.log"));
+  EXPECT_EQ(got.back(), "Q");
+  for (const auto& c : got) EXPECT_NE(c, "Y10202") << "the cue a minute ahead never went";
+}
+
+TEST_F(PlayE2E, BadCallsAreRefusedWithExitTwo) {
+  const std::string show = dir / "ok.LMR";
+  WriteShow(show, {At(10, Cue(CueType::Ctrl, 1, 1, 1))});
+  std::ofstream(dir / "bad.LMR") << "not a show";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"unknown option", {"play", show, "--fast"}},
+      {"bad clock", {"play", show, "--clock", "wall"}},
+      {"bad time", {"play", show, "--from", "soon"}},
+      {"bad seconds", {"play", show, "--from", "1:75"}},
+      {"port and card", {"play", show, "--port", "/dev/null", "--card"}},
+      {"missing show", {"play", dir / "none.LMR", "--port", "/dev/null"}},
+      {"bad show", {"play", dir / "bad.LMR", "--port", "/dev/null"}},
+      {"missing port", {"play", show, "--port", dir / "no-such-tty"}},
+      {"no terminal", {"play", show, "--port", "/dev/null"}},
+  };
+  for (const Case& c : cases) {
+    ChildProcess p;
+    ASSERT_TRUE(p.Start(LMRTOOL_PATH, c.args, Env(), dir / "bad.out", dir / "bad.err"));
+    EXPECT_EQ(p.Wait(30000), 2) << c.what;
+    EXPECT_NE(p.Err().find("lmrtool play: "), std::string::npos) << c.what << ": " << p.Err();
+  }
+}
+
+}  // namespace
+}  // namespace lumora::test
