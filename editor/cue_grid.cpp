@@ -1,8 +1,11 @@
 #include "editor/cue_grid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "editor/cue_grid_model.h"
+#include "show/grid_text.h"
 
 namespace lumora {
 
@@ -28,7 +31,9 @@ CueGrid::CueGrid(QWidget* parent) : QTableView(parent) {
   setTabKeyNavigation(true);
   setWordWrap(false);
   setTextElideMode(Qt::ElideNone);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The cell editor opens on a typed character or a double click, where
+  // the cell is edited in place at all (the model says which).
+  setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
@@ -51,7 +56,7 @@ void CueGrid::SetColumnWidths(const int* widths, int count) {
 
 void CueGrid::MGridSelectCell(int col, int row, int c0, int r0) {
   if (model_ && r0 >= 0 && c0 >= 0) model_->RefreshCell(r0, c0);
-  if (onCursorFollow) onCursorFollow(col, row);
+  if (onCursorFollow) onCursorFollow(r0, row);
   if (onChooseEditing) onChooseEditing(col, row);
 }
 
@@ -61,6 +66,74 @@ void CueGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
   int c0 = previous.isValid() ? previous.column() : -1;
   int r0 = previous.isValid() ? previous.row() : -1;
   MGridSelectCell(current.column(), current.row(), c0, r0);
+}
+
+QChar CueGrid::PreviewKey(QChar key) const {
+  const int col = CurrentCol();
+  if (key == QLatin1Char(',') &&
+      (col == TimeColumn || col == ParamColumn || col == LevelColumn || col == GapColumn))
+    return QLatin1Char('.');
+  return key;
+}
+
+void CueGrid::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Insert || key == Qt::Key_Delete) && onKeyDown) {
+    onKeyDown(key);
+    event->accept();
+    return;
+  }
+  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (plain && key == Qt::Key_Backspace && onKeyPress) {
+    if (!editsInPlace || !editsInPlace(CurrentCol(), CurrentRow())) {
+      onKeyPress(8);
+      event->accept();
+      return;
+    }
+  }
+  const QString text = event->text();
+  if (plain && text.size() == 1 && text[0].isPrint()) {
+    const QChar k = PreviewKey(text[0]);
+    if (editsInPlace && editsInPlace(CurrentCol(), CurrentRow())) {
+      if (k != text[0]) {
+        QKeyEvent changed(event->type(), key == Qt::Key_Comma ? Qt::Key_Period : key, event->modifiers(), QString(k));
+        QTableView::keyPressEvent(&changed);
+        return;
+      }
+      QTableView::keyPressEvent(event);
+      return;
+    }
+    if (onKeyPress) {
+      // The key handler knows Windows-1252 characters only; others match no rule.
+      const char16_t u = k.unicode();
+      onKeyPress(u < 0x100 ? static_cast<char>(u) : '\0');
+      event->accept();
+      return;
+    }
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void CueGrid::mousePressEvent(QMouseEvent* event) {
+  const QModelIndex at = indexAt(event->position().toPoint());
+  if (event->button() != Qt::RightButton) QTableView::mousePressEvent(event);
+  if (at.isValid() && onMouseDown) onMouseDown(event->button(), at.column(), at.row());
+}
+
+void CueGrid::mouseMoveEvent(QMouseEvent* event) {
+  QTableView::mouseMoveEvent(event);
+  const QModelIndex at = indexAt(event->position().toPoint());
+  if (at.isValid() && onMouseMove) onMouseMove(at.column(), at.row());
+}
+
+void CueGrid::mouseReleaseEvent(QMouseEvent* event) {
+  QTableView::mouseReleaseEvent(event);
+  if (onMouseUp) onMouseUp();
+}
+
+void CueGrid::focusOutEvent(QFocusEvent* event) {
+  QTableView::focusOutEvent(event);
+  if (onExit) onExit();
 }
 
 }  // namespace lumora

@@ -26,7 +26,9 @@ QVariant CueGridModel::data(const QModelIndex& index, int role) const {
 
 Qt::ItemFlags CueGridModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (editable && index.row() <= table_.CueCount() && editable(index.row(), index.column())) f |= Qt::ItemIsEditable;
+  return f;
 }
 
 void CueGridModel::ChangedRange(int firstRow, int lastRow, int firstCol, int lastCol) {

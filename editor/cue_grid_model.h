@@ -35,6 +35,8 @@ class CueGridModel : public QAbstractTableModel, public GridRefresh, public CueT
   void CueCountChanged(std::uint16_t count) override;
   void RowsChanged(std::uint16_t first, std::uint16_t last) override;
 
+  // Whether cell (row, col) is edited with the cell editor; unset: none is.
+  std::function<bool(int row, int col)> editable;
   // Called with the new count whenever it is set (for the count panel).
   std::function<void(int count)> onCountChanged;
 

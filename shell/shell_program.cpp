@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QToolButton>
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include "controller/controller_commands.h"
 #include "editor/cue_grid.h"
 #include "editor/cue_grid_model.h"
+#include "editor/grid_editing.h"
 #include "platform/help_viewer.h"
 #include "platform/locale_language.h"
 #include "platform/qt_ui_services.h"
@@ -23,6 +25,7 @@
 #include "platform/window_placement.h"
 #include "shell/about_box.h"
 #include "shell/main_form.h"
+#include "shell/option_dialog.h"
 #include "shell/placement_rule.h"
 #include "shell/sibling_tools.h"
 #include "shell/ui_texts.h"
@@ -32,11 +35,27 @@ namespace lumora {
 
 namespace {
 constexpr const char* kClockSourceNames[4] = {"TC ext", "TC int", "WAVE", "cadenz AV"};
-}
+
+// A show clock without the timer library: it keeps the value it was set
+// to. Used where no real clock was given (edit-only builds, UI tests).
+class KeptClock : public ShowClock {
+ public:
+  explicit KeptClock(const Settings& settings) : settings_(settings) {}
+  std::int32_t ReadCounter() override { return counter_; }
+  void SetClock(std::int32_t t) override { counter_ = t * 5; }
+  std::uint8_t CurrentClockSource() override { return settings_.ClockSource & 3; }
+
+ private:
+  const Settings& settings_;
+  std::int32_t counter_ = 0;
+};
+}  // namespace
 
 ShellProgram::ShellProgram(ShellState& state, Settings& settings, ProgramSetup setup)
     : state_(state), settings_(settings), setup_(std::move(setup)) {
   hardware_ = setup_.hardware ? setup_.hardware : &ownHardware_;
+  if (setup_.clock == nullptr) ownClock_ = std::make_unique<KeptClock>(settings_);
+  clock_ = setup_.clock ? setup_.clock : ownClock_.get();
   state_.Arguments = setup_.arguments;
   form_ = std::make_unique<TMainForm>(state_);
   model_ = new CueGridModel(
@@ -61,7 +80,9 @@ bool ShellProgram::Start() {
   bool ok = RunStartup(*this);
   // The forms that follow the main window are made once and kept.
   about_ = std::make_unique<TAboutBox>(state_.Language, form_.get());
+  optionDlg_ = std::make_unique<TOptionDlg>(state_.Language, form_.get());
   WireCommands();
+  WireEditing();
   started_ = true;
   return ok;
 }
@@ -97,8 +118,8 @@ void ShellProgram::InitTimerLibrary() {
 
 void ShellProgram::ReadConfiguration() {
   ConfigReadResult r = ReadConfig(settings_);
-  // The memory functions would be enabled here when no card is used; the
-  // entry stays disabled until those functions are part of the program.
+  // The memory functions enable their entry themselves once the transport
+  // is chosen (only a serial line carries their replies).
   if (setup_.hooks.ConfigurationRead) setup_.hooks.ConfigurationRead(r.headerMatched);
 }
 
@@ -254,19 +275,60 @@ void ShellProgram::RefreshAllRows() { model_->RefreshRowsFrom(0); }
 
 void ShellProgram::WireCommands() {
   TMainForm& f = *form_;
-  connect(f.Entry("Laden"), &QAction::triggered, this, [this] { commands_->OpenItemClick(false); });
-  connect(f.Button("OpenBtn"), &QToolButton::clicked, this, [this] { commands_->OpenItemClick(false); });
-  connect(f.Entry("BackupDateiladen1"), &QAction::triggered, this, [this] { commands_->OpenItemClick(true); });
+  using Open = FileCommands::OpenSender;
+  using Save = FileCommands::SaveSender;
+  connect(f.Entry("Laden"), &QAction::triggered, this, [this] { commands_->OpenItemClick(Open::Show); });
+  connect(f.Button("OpenBtn"), &QToolButton::clicked, this, [this] { commands_->OpenItemClick(Open::Show); });
+  connect(f.Entry("BackupDateiladen1"), &QAction::triggered, this, [this] { commands_->OpenItemClick(Open::Backup); });
   connect(f.Entry("NeueDatei2"), &QAction::triggered, this, [this] { commands_->NeueDatei1Click(); });
   connect(f.Entry("Speichern1"), &QAction::triggered, this, [this] { commands_->SaveItemClick(); });
   connect(f.Button("BtnSave"), &QToolButton::clicked, this, [this] { commands_->SaveItemClick(); });
-  connect(f.Entry("Speichernals1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(true); });
-  connect(f.Entry("SichereBlock1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(false); });
+  connect(f.Entry("Speichernals1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(Save::SaveAs); });
+  connect(f.Entry("SichereBlock1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(Save::Block); });
   connect(f.Entry("Exit1"), &QAction::triggered, &f, &QWidget::close);
   connect(f.Button("ExitBtn"), &QToolButton::clicked, &f, &QWidget::close);
   connect(f.Button("BtnInfo"), &QToolButton::clicked, this, [this] { InfoClick(); });
+  f.Entry("Einstellungen1")->setEnabled(true);
+  f.Button("BtnOption")->setEnabled(true);
+  connect(f.Entry("Einstellungen1"), &QAction::triggered, this, [this] { OptionenClick(); });
+  connect(f.Button("BtnOption"), &QToolButton::clicked, this, [this] { OptionenClick(); });
   connect(f.Entry("EntryToggler"), &QAction::triggered, this, [this] { EntryTogglerClick(); });
   connect(f.Entry("EntryPrisma"), &QAction::triggered, this, [this] { EntryPrismaClick(); });
+}
+
+void ShellProgram::WireEditing() {
+  GridEditingSetup s;
+  s.grid = form_->MGrid();
+  s.model = model_;
+  s.table = &table_;
+  s.timeFormatSeconds = &settings_.TimeFormatSeconds;
+  s.language = state_.Language;
+  s.messageBar = form_->MessageBar();
+  s.link = setup_.link;
+  s.projectors = &projectors_;
+  s.clock = clock_;
+  s.playMode = [this] { return state_.PlayMode; };
+  s.locateClock = [this](ShowTime t) {
+    if (setup_.hooks.SendClockToCadenz) {
+      setup_.hooks.SendClockToCadenz(t);
+    } else {
+      LocateClock(t);
+    }
+  };
+  editing_ = std::make_unique<GridEditing>(s, form_.get());
+  connect(form_.get(), &TMainForm::resized, editing_.get(), &GridEditing::HideSlideBars);
+}
+
+void ShellProgram::UsePlaybackState(ProjectorModel& projectors, ShowClock& clock) {
+  clock_ = &clock;
+  editing_->SetFollowTargets(projectors, clock);
+}
+
+void ShellProgram::LocateClock(ShowTime t) {
+  if (state_.PlayMode) return;
+  const std::uint8_t source = clock_->CurrentClockSource() & 3;
+  if (source == 0 || source == 3) return;
+  clock_->SetClock(t);
 }
 
 void ShellProgram::BringToFront() {
@@ -279,6 +341,27 @@ void ShellProgram::BringToFront() {
 void ShellProgram::InfoClick() {
   if (state_.PlayMode) return;
   about_->ShowWith(hardware_->LastHardwareText);
+}
+
+void ShellProgram::OptionenClick() {
+  if (state_.PlayMode) return;
+  // The dialog mirrors the main window's own clock-source popup, where
+  // there is one.
+  bool cadenz = true;
+  if (auto* clk = form_->findChild<QMenu*>(QStringLiteral("PopupClkSrc")); clk && clk->actions().size() >= 4)
+    cadenz = clk->actions().at(3)->isEnabled();
+  optionDlg_->FormShow(settings_, settings_.ComPort, cadenz);
+  const int result = optionDlg_->exec();
+  if (result != QDialog::Accepted && result != TOptionDlg::SaveResult) return;
+  ApplyOptions(optionDlg_->Values(), settings_);
+  form_->PanelClksrc()->setText(QString::fromLatin1(ClockSourceName(settings_.ClockSource)));
+  if (setup_.link) SendTimecodeOptions(*setup_.link, settings_.TimecodeInput, settings_.TcTolerance);
+  model_->RefreshTimesFrom(0);
+  if (result != TOptionDlg::SaveResult) return;
+  std::string reason;
+  if (!WriteConfig(settings_, hardware_->HardwareType, &reason)) {
+    messages_->ShowMessage(MsgKind::Error, MsgButtons::Ok, FormatText(Pick(state_.Language, msg::ConfigWriteFailed), reason));
+  }
 }
 
 void ShellProgram::ShowHelp() {

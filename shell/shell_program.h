@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "controller/hardware_identity.h"
+#include "controller/projector_model.h"
+#include "controller/show_clock.h"
 #include "base/ui_services.h"
 #include "shell/app_state.h"
 #include "shell/file_commands.h"
 #include "shell/startup.h"
 #include "show/config.h"
 #include "show/cue_table.h"
+#include "show/show_time.h"
 
 class QSocketNotifier;
 class QTranslator;
@@ -26,8 +29,10 @@ namespace lumora {
 struct ControllerLink;
 
 class CueGridModel;
+class GridEditing;
 class HelpViewer;
 class TAboutBox;
+class TOptionDlg;
 class TMainForm;
 
 struct ProgramSetup {
@@ -37,8 +42,12 @@ struct ProgramSetup {
   FileDialogService* dialogs = nullptr;   // nullptr: Qt file dialogs
   SubsystemHooks hooks;
   // The controller command path; its mirror gives the slide numbers shown
-  // under the projectors. nullptr: all slides at 0.
-  const ControllerLink* link = nullptr;
+  // under the projectors, and the cursor's steps through the show go out
+  // on it. nullptr: all slides at 0, nothing is sent.
+  ControllerLink* link = nullptr;
+  // The show clock the cursor locates and HOME cues reset. nullptr: a clock
+  // of the program's own that only keeps the value (no timer library).
+  ShowClock* clock = nullptr;
   // What was last detected, for the about box. nullptr: the program's own.
   HardwareIdentity* hardware = nullptr;
   // A run that only looks (lmr32 --dump-grid): the window is never shown
@@ -60,10 +69,17 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   ShowDocument& Files() { return files_; }
   FileCommands& Commands() { return *commands_; }
   CueGridModel& GridModel() { return *model_; }
+  GridEditing& Editing() { return *editing_; }
+  // The playback engine's projector model and clock replace the program's
+  // own for the cursor's steps, the slide bar and HOME cues.
+  void UsePlaybackState(ProjectorModel& projectors, ShowClock& clock);
+  ProjectorModel& Projectors() { return projectors_; }
   HelpViewer* Help() const { return help_.get(); }
   HardwareIdentity& Hardware() { return *hardware_; }
   // The message boxes of the program (for the subsystems' own messages).
   MessageBoxService& Messages() { return *messages_; }
+  // The program's file dialogs (for the subsystems' own choices).
+  FileDialogService& Dialogs() { return *dialogs_; }
   // True once shutdown has run (the program is to end).
   bool HasShutDown() const { return shutDown_; }
   QString PlacementFile() const;
@@ -86,6 +102,9 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   void BringToFront();
 
   void InfoClick();
+  // The options dialog (menu entry and speed button); nothing in Play mode.
+  void OptionenClick();
+  TOptionDlg& OptionDlg() { return *optionDlg_; }
   void ShowHelp();
   void EntryTogglerClick();
   void EntryPrismaClick();
@@ -121,6 +140,10 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   void CloseHelp() override;
 
   void WireCommands();
+  void WireEditing();
+  // Steps 1-3 of locating the clock for the cursor while the cadenz AV link
+  // does not provide its own: Edit mode only, not for TC ext or cadenz AV.
+  void LocateClock(ShowTime t);
   bool FormCloseQuery();
 
   ShellState& state_;
@@ -137,7 +160,12 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   std::unique_ptr<TMainForm> form_;
   CueGridModel* model_ = nullptr;
   std::unique_ptr<FileCommands> commands_;
+  ProjectorModel projectors_;
+  std::unique_ptr<ShowClock> ownClock_;
+  ShowClock* clock_ = nullptr;
+  std::unique_ptr<GridEditing> editing_;  // after form_: goes before the grid
   std::unique_ptr<TAboutBox> about_;
+  std::unique_ptr<TOptionDlg> optionDlg_;
   std::unique_ptr<HelpViewer> help_;
   QSocketNotifier* signalNotifier_ = nullptr;
   std::unique_ptr<QTranslator> qtTexts_;

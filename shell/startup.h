@@ -4,6 +4,7 @@
 // fills in its own step without the order changing.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace lumora {
@@ -63,6 +64,10 @@ struct SubsystemHooks {
   std::function<void()> SetupDde;
   std::function<void()> StartTenMsTimer;
   std::function<void()> DisplayTick;  // every 200 ms once enabled
+  // Locates the show clock to a ShowTime for the grid cursor and the time
+  // slide bar (the cadenz AV link's SendClockToCadenz). Empty: the clock is
+  // set directly, in Edit mode, for the sources TC int and WAVE.
+  std::function<void(std::int32_t showTime)> SendClockToCadenz;
   std::function<void()> ReleaseControllerIfActive;
   std::function<void()> CloseTransport;
   std::function<void()> CloseWaveOutput;

@@ -50,6 +50,11 @@ inline constexpr LanguageText RecoveryOffer{
     "Er zijn niet opgeslagen wijzigingen van %s van %s.\rWilt u ze laden ?"};
 inline constexpr LanguageText HelpMissing{"Das Handbuch wurde nicht gefunden.", "The manual was not found.",
                                           "De handleiding is niet gevonden."};
+// The options dialog's Save could not write the settings file; %s is the
+// system's reason. The values stay applied for this run.
+inline constexpr LanguageText ConfigWriteFailed{
+    "Die Einstellungen konnten nicht gesichert werden:\r%s", "The settings could not be saved:\r%s",
+    "De instellingen konden niet worden opgeslagen:\r%s"};
 }  // namespace msg
 
 // Dialog titles and filters of the File commands.

@@ -1,0 +1,87 @@
+// Editing a cue in its grid row: which cells open the in-place editor, the
+// masks and starting texts of that editor, how its text is written back
+// into the record, and the single keys that edit every other cell. The
+// grid widget only forwards its events here; the rules know no widget.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "editor/grid_refresh.h"
+#include "show/cue_table.h"
+
+namespace lumora {
+
+// The user's last choices, which fill a cue whose type has just been set.
+// One set per program run.
+struct RememberedValues {
+  std::uint8_t LastRate = 0;         // Param of ALTN, DISS, FADE (set by the rate popup)
+  std::uint8_t LastFadeLevel = 5;    // 50 %
+  std::uint8_t LastPulseParam = 2;   // 0.3 s dark phase
+  std::uint8_t LastPulseLevel = 2;   // 0.3 s light phase
+  std::uint8_t LastCtrlData = 0xCD;  // never changes
+};
+
+// Param value that stands for a rate of 0.2 s.
+inline constexpr std::uint8_t RateTwoTenths = 200;
+inline constexpr char BackspaceKey = 8;
+
+// Upper-cases the text; each hex digit shifts the value one digit left,
+// anything else is skipped; the result is at most max.
+std::int32_t ParseHexField(std::string_view text, std::int32_t max);
+
+// Whether the cell of a row of this type is typed into with the editor
+// (true) or edited by single keys (false).
+bool EditsInPlace(int col, std::uint8_t type);
+
+// The edit mask in the grid's own notation: '0' a digit, 'A' a letter or
+// digit, ':' the time separator, anything else a literal. Empty: free text.
+std::string EditMask(int col, std::uint8_t type, bool timeFormatSeconds);
+
+// ',' becomes '.' in the time, parameter, level and gap columns.
+char FormKeyPress(int col, char key);
+
+// Slide position 0..80 of a projector, for the TRAY proposal.
+using SlideNumberFn = std::function<std::uint8_t(int projector)>;
+
+class CellEditing {
+ public:
+  CellEditing(CueTable& table, GridRefresh& grid, RememberedValues& remembered, const bool& timeFormatSeconds,
+              SlideNumberFn slideNumber);
+
+  std::string GetEditMask(int col, int row) const;
+  // The editor's starting text (nullopt: none supplied). Opening the editor
+  // counts as a change: the entry row is committed and the show modified.
+  std::optional<std::string> GetEditText(int col, int row);
+  // The editor's current text (UTF-8), on every change and once more when
+  // the editor closes.
+  void SetEditText(int col, int row, std::string_view text);
+
+  // A key typed while the cell is not being edited in place. Returns true
+  // when the cursor is to move one column to the right (after a type letter).
+  bool KeyPress(int col, int row, char key);
+
+  // Toggles projector bit 0..15 of a cue's target; when that projector is
+  // then the only one of a TRAY cue, its next slide is proposed as Param.
+  void ToggleTarget(int row, int bit);
+
+ private:
+  void Commit();
+  bool TypeKey(CueRecord& cue, int row, char k);
+  void TargetKey(CueRecord& cue, int row, char k);
+
+  CueTable& table_;
+  GridRefresh& grid_;
+  RememberedValues& remembered_;
+  const bool& timeFormatSeconds_;
+  SlideNumberFn slideNumber_;
+};
+
+// The starting text of a cell (nullopt when none is supplied), without the
+// commit that GetEditText adds.
+std::optional<std::string> StartText(const CueTable& table, int col, int row, bool timeFormatSeconds);
+
+}  // namespace lumora

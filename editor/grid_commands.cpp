@@ -1,0 +1,254 @@
+#include "editor/grid_commands.h"
+
+#include <algorithm>
+
+#include "show/grid_text.h"
+
+namespace lumora {
+
+namespace {
+
+bool IsRate(CueType t) { return t == CueType::Altn || t == CueType::Diss || t == CueType::Fade; }
+
+std::uint8_t MarkOfColumn(int col) {
+  switch (col) {
+    case WaitMarkColumn: return WaitMark;
+    case RelativeMarkColumn: return RelativeMark;
+    case BlockMarkColumn: return BlockMark;
+    default: return 0;
+  }
+}
+
+struct HintText {
+  const char* en;
+  const char* de;
+  const char* nl;
+};
+
+const char* Pick(UiLanguage lang, const HintText& h) { return PickText(lang, h.de, h.en, h.nl); }
+
+constexpr HintText kSameColumnHints[11] = {
+    {"Wait-Marker ( X )", "Wait-Marker ( X ) eingeben", "toets wait marker (X) "},
+    {"Event-Time of Cue", "Ereigniszeit des Cues", "kloktijd van de cue"},
+    {"Relative-block Marker", "Relativ-Block Marker", "toets relatief-blok marker (R)"},
+    {"Type of command", "Befehls-Typ eingeben", "toets kommando"},
+    {nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr},
+    {"Time to next Cue", "Relativzeit zum nächsten Cue", "wachttijd tot volgende cue"},
+    {"Comment ( max 20 Char )", "Kommentar ( bis 20 Char )", "kommentaar (max. 20 tekens)"},
+    {"Line-Nr.", "Zeilen-Nummer", "regelnummer"},
+    {"Block-Marker", "Block-Markierung", "Blok marker"},
+};
+constexpr HintText kRelays{"select relays", "Relais wählen", "welke relais?"};
+constexpr HintText kProjectors{"select projectors", "Projektoren wählen", "welke projectoren?"};
+constexpr HintText kRate{"Rate in sec.", "Geschwindigkeit in sec.", "snelheid in sec. "};
+constexpr HintText kDark{"duration of Dark-phase", "Dauer der Dunkel-Phase", "lengte donkerfase"};
+constexpr HintText kSlide{"Slide-Nr to change to", "Dia-Nummer des Wechsels", "Gewenst dianr."};
+constexpr HintText kDataByte{"Data-Byte (Hexadecimal)", "Datenbyte (Hexadezimal)", "gegevens byte (hex)"};
+constexpr HintText kSteps{"Number of slide-changes", "Anzahl der Wechsel-Schritte", "Hoeveel dia's?"};
+constexpr HintText kVolt{"Voltage (0 to 9.9 V)", "Spannungwert 0 bis 9.9 V", "spanning van 0 - 9,9 Volt"};
+constexpr HintText kZoom{"Focal Length 0 to 99%", "Brennweite 0 bis 99%", "brandpuntsafstand van 0-99%"};
+constexpr HintText kBrightness{"Brightness in % or STOP", "Helligkeit in % oder STOP", "licht niveau in % of STOP "};
+constexpr HintText kLight{"duration of Light-phase", "Dauer der   Hell -Phase", "lengte lichtfase "};
+
+const HintText* HintOf(int col, CueType t) {
+  switch (col) {
+    case TargetColumn:
+      return t == CueType::Rel ? &kRelays : &kProjectors;
+    case ParamColumn:
+      if (IsRate(t)) return &kRate;
+      if (t == CueType::Puls) return &kDark;
+      if (t == CueType::Tray) return &kSlide;
+      if (t == CueType::Ctrl) return &kDataByte;
+      if (t == CueType::Back || t == CueType::Next) return &kSteps;
+      if (t == CueType::Volt) return &kVolt;
+      if (t == CueType::Zoom) return &kZoom;
+      return nullptr;
+    case LevelColumn:
+      if (t == CueType::Fade) return &kBrightness;
+      if (t == CueType::Puls) return &kLight;
+      if (t == CueType::Ctrl) return &kDataByte;
+      return nullptr;
+    default:
+      if (col < 0 || col >= GridColumnCount) return nullptr;
+      return &kSameColumnHints[col];
+  }
+}
+
+}  // namespace
+
+int SlideBarHeight(int visibleRows, int defaultRowHeight) {
+  const int v = std::clamp(visibleRows, 3, 10000);
+  return v * (defaultRowHeight + 1) - 1;
+}
+
+GridPopup PopupFor(int col, std::uint8_t type, bool entryRow) {
+  const auto t = static_cast<CueType>(type);
+  switch (col) {
+    case TimeColumn: return entryRow ? GridPopup::None : GridPopup::TimeBar;
+    case TypeColumn: return GridPopup::Cuetyp;
+    case TargetColumn: return t == CueType::Ctrl ? GridPopup::Ctrl : GridPopup::Mask;
+    case ParamColumn:
+      if (IsRate(t)) return GridPopup::Rate;
+      return t == CueType::Puls ? GridPopup::Pulse : GridPopup::None;
+    case LevelColumn:
+      if (t == CueType::Fade) return GridPopup::Level;
+      return t == CueType::Puls ? GridPopup::Pulse : GridPopup::None;
+    case GapColumn: return entryRow ? GridPopup::None : GridPopup::GapBar;
+    default: return GridPopup::None;
+  }
+}
+
+std::string ColumnHint(UiLanguage lang, int col, std::uint8_t type) {
+  const HintText* h = HintOf(col, static_cast<CueType>(type));
+  return std::string(" ") + (h ? Pick(lang, *h) : "");
+}
+
+GridCommands::GridCommands(CueTable& table, GridRefresh& grid, CellEditing& cells, RememberedValues& remembered,
+                           std::function<void(ShowTime)> locateClock)
+    : table_(table), grid_(grid), cells_(cells), remembered_(remembered), locateClock_(std::move(locateClock)) {}
+
+void GridCommands::Commit() {
+  table_.CommitEntryRow();
+  table_.SetModified(true);
+}
+
+void GridCommands::InsertKey(int row) {
+  if (row < 0 || row > table_.CueCount()) return;
+  table_.InsertCue(static_cast<std::uint16_t>(row));
+}
+
+void GridCommands::DeleteKey(int col, int row) {
+  const int n = table_.CueCount();
+  if (row < 0 || row > n) return;
+  CueRecord& cue = table_[static_cast<std::size_t>(row)];
+  switch (col) {
+    case WaitMarkColumn: cue.Flags &= static_cast<std::uint8_t>(~WaitMark); break;
+    case RelativeMarkColumn: cue.Flags &= static_cast<std::uint8_t>(~RelativeMark); break;
+    case BlockMarkColumn: cue.Flags &= static_cast<std::uint8_t>(~BlockMark); break;
+    case TargetColumn: cue.Target = 0; break;
+    case ParamColumn: cue.Param = 0; break;
+    case LevelColumn: cue.Level = 0; break;
+    case TimeColumn:
+    case TypeColumn:
+      if (row >= n) break;  // the entry row has nothing to remove
+      if (cue.Type != 0) {
+        cue.Target = 0;
+        cue.Param = 0;
+        cue.Level = 0;
+        cue.Type = 0;
+        cue.Flags = 0;
+        grid_.RefreshRow(row);
+      } else {
+        table_.DeleteCue(static_cast<std::uint16_t>(row));
+      }
+      break;
+    default: break;
+  }
+  switch (col) {
+    case WaitMarkColumn:
+    case RelativeMarkColumn:
+    case TargetColumn:
+    case ParamColumn:
+    case LevelColumn:
+    case BlockMarkColumn: grid_.RefreshCell(row, col); break;
+    default: break;
+  }
+  table_.SetModified(true);
+}
+
+bool GridCommands::MouseDownOnMark(int col, int row, bool leftButton) {
+  const std::uint8_t mark = MarkOfColumn(col);
+  if (mark == 0 || row < 0 || row > table_.CueCount()) return false;
+  CueRecord& cue = table_[static_cast<std::size_t>(row)];
+  cue.Flags ^= mark;
+  dragColumn_ = col;
+  dragFlags_ = cue.Flags;
+  if (leftButton) dragging_ = true;
+  Commit();
+  grid_.RefreshCell(row, col);
+  return true;
+}
+
+void GridCommands::MouseMove(int col, int row) {
+  if (!dragging_ || col != dragColumn_ || row < 0 || row >= table_.CueCount()) return;
+  const std::uint8_t mark = MarkOfColumn(col);
+  CueRecord& cue = table_[static_cast<std::size_t>(row)];
+  cue.Flags = static_cast<std::uint8_t>((cue.Flags & ~mark) | (dragFlags_ & mark));
+  grid_.RefreshCell(row, col);
+  table_.SetModified(true);
+}
+
+SlideBarSetup GridCommands::OpenTimeBar(int row) {
+  const int n = table_.CueCount();
+  SlideBarSetup s;
+  if (row < 0 || row >= n) return s;
+  const ShowTime t = table_[row].Time;
+  const ShowTime prev = row > 0 ? table_[row - 1].Time : 0;
+  const ShowTime next = row + 1 < n ? table_[row + 1].Time : t + SlideBarReach;
+  s.Min = Clamp(prev - t, -SlideBarReach, 0);
+  s.Max = Clamp(next - t, 0, SlideBarReach);
+  s.Position = 0;
+  barBase_ = t;
+  return s;
+}
+
+void GridCommands::TimeBarChange(int row, std::int32_t position) {
+  if (row < 0 || row >= table_.CueCount()) return;
+  table_[row].Time = barBase_ + position;
+  if (locateClock_) locateClock_(table_[row].Time);
+  grid_.RefreshCell(row, TimeColumn);
+  grid_.RefreshCell(row, GapColumn);
+  if (row > 0) grid_.RefreshCell(row - 1, GapColumn);
+  table_.SetModified(true);
+}
+
+SlideBarSetup GridCommands::OpenGapBar(int row) {
+  const int n = table_.CueCount();
+  SlideBarSetup s;
+  if (row < 0 || row >= n) return s;
+  const ShowTime t = table_[row].Time;
+  const ShowTime next = row + 1 < n ? table_[row + 1].Time : t;
+  barBase_ = t;
+  s.Min = 0;
+  s.Max = SlideBarReach;
+  s.Position = Clamp(next - t, 0, SlideBarReach);
+  return s;
+}
+
+void GridCommands::GapBarChange(int row, std::int32_t position) {
+  const int n = table_.CueCount();
+  if (row < 0 || row >= n) return;
+  if (row + 1 < n) {
+    const std::int32_t d = barBase_ + position - table_[row + 1].Time;
+    for (int k = row + 1; k < n; ++k) table_[k].Time += d;
+  }
+  grid_.RefreshTimesFrom(row + 1);
+  grid_.RefreshCell(row, GapColumn);
+  Commit();
+}
+
+void GridCommands::RateItem(int row, int index) {
+  if (index < 0 || index >= 14 || row < 0 || row > table_.CueCount()) return;
+  remembered_.LastRate = RatePopupParams[index];
+  table_[static_cast<std::size_t>(row)].Param = remembered_.LastRate;
+  grid_.RefreshCell(row, ParamColumn);
+  Commit();
+}
+
+void GridCommands::MaskItem(int row, int bit) {
+  if (row < 0 || row > table_.CueCount()) return;
+  cells_.ToggleTarget(row, bit);
+  grid_.RefreshCell(row, TargetColumn);
+  Commit();
+}
+
+void GridCommands::CtrlItem(int row, int index) {
+  if (index < 0 || index >= 3 || row < 0 || row > table_.CueCount()) return;
+  table_[static_cast<std::size_t>(row)].Target = static_cast<std::uint16_t>(index + 1);
+  grid_.RefreshCell(row, TargetColumn);
+  Commit();
+}
+
+}  // namespace lumora

@@ -1,0 +1,313 @@
+#include "editor/grid_editing.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include "editor/cue_grid.h"
+#include "editor/cue_grid_model.h"
+#include "show/grid_text.h"
+
+namespace lumora {
+
+namespace {
+
+// The toolkit's mask for a mask in the grid's notation: '0' a digit, 'A' a
+// letter or digit, everything else kept as a literal; blanks stand for the
+// positions not yet typed.
+QString ToolkitMask(const std::string& mask) {
+  if (mask.empty()) return {};
+  QString out;
+  for (char c : mask) {
+    if (c == '0') {
+      out += QLatin1Char('9');
+    } else if (c == 'A') {
+      out += QLatin1Char('N');
+    } else {
+      out += QLatin1Char('\\');
+      out += QLatin1Char(c);
+    }
+  }
+  return out + QStringLiteral("; ");
+}
+
+// A slide bar that goes away as soon as it loses the focus.
+class SlideBar : public QScrollBar {
+ public:
+  SlideBar(const char* name, QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+    setObjectName(QString::fromLatin1(name));
+    setFocusPolicy(Qt::StrongFocus);
+    setSingleStep(SlideBarSmallStep);
+    setPageStep(SlideBarLargeStep);
+    setFixedWidth(SlideBarWidth);
+    hide();
+  }
+
+ protected:
+  void focusOutEvent(QFocusEvent* e) override {
+    QScrollBar::focusOutEvent(e);
+    hide();
+  }
+};
+
+// The in-place editor: a masked line edit whose every change of text is
+// written into the record at once.
+class CellEditorDelegate : public QStyledItemDelegate {
+ public:
+  CellEditorDelegate(CellEditing& cells, CueGrid* grid) : QStyledItemDelegate(grid), cells_(cells), grid_(grid) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QStringLiteral("InplaceEditor"));
+    e->setFrame(false);
+    e->setInputMask(ToolkitMask(cells_.GetEditMask(index.column(), index.row())));
+    const int col = index.column();
+    const int row = index.row();
+    connect(e, &QLineEdit::textEdited, e, [this, e, col, row] {
+      cells_.SetEditText(col, row, e->displayText().toStdString());
+    });
+    e->installEventFilter(const_cast<CellEditorDelegate*>(this));
+    return e;
+  }
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    // Only when the editor opens: the view asks again whenever the cell's
+    // record changes, which is on every keystroke, and the typed text wins.
+    if (editor->property("started").toBool()) return;
+    editor->setProperty("started", true);
+    auto* e = static_cast<QLineEdit*>(editor);
+    std::optional<std::string> text = cells_.GetEditText(index.column(), index.row());
+    e->setText(QString::fromStdString(text.value_or(std::string())));
+    e->selectAll();
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    auto* e = static_cast<QLineEdit*>(editor);
+    cells_.SetEditText(index.column(), index.row(), e->displayText().toStdString());
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(event);
+      if (k->key() == Qt::Key_Insert) {
+        // Insert works in every column, also while a cell is typed into.
+        if (grid_->onKeyDown) grid_->onKeyDown(Qt::Key_Insert);
+        return true;
+      }
+      if (k->text() == QLatin1String(",")) {
+        const QChar dot = grid_->PreviewKey(QLatin1Char(','));
+        if (dot != QLatin1Char(',')) {
+          QKeyEvent changed(QEvent::KeyPress, Qt::Key_Period, k->modifiers(), QString(dot));
+          QApplication::sendEvent(watched, &changed);
+          return true;
+        }
+      }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+  }
+
+ private:
+  CellEditing& cells_;
+  CueGrid* grid_;
+};
+
+}  // namespace
+
+GridEditing::GridEditing(const GridEditingSetup& setup, QWidget* popupParent)
+    : setup_(setup), popupParent_(popupParent) {
+  CueTable& table = *setup_.table;
+  ControllerLink* link = setup_.link;
+  cells_ = std::make_unique<CellEditing>(table, *setup_.model, remembered_, *setup_.timeFormatSeconds,
+                                         [link](int p) -> std::uint8_t {
+                                           return link ? link->Mirror.SlideNumber[static_cast<std::size_t>(p)] : 0;
+                                         });
+  commands_ = std::make_unique<GridCommands>(table, *setup_.model, *cells_, remembered_, setup_.locateClock);
+  if (setup_.link && setup_.projectors && setup_.clock) {
+    follow_ = std::make_unique<CursorFollow>(table, *setup_.link, *setup_.projectors, *setup_.clock, setup_.playMode,
+                                             setup_.locateClock);
+  }
+
+  CueGrid* grid = setup_.grid;
+  CueTable* t = setup_.table;
+  setup_.model->editable = [t](int row, int col) { return EditsInPlace(col, (*t)[static_cast<std::size_t>(row)].Type); };
+  grid->editsInPlace = [t](int col, int row) {
+    return row >= 0 && row <= t->CueCount() && EditsInPlace(col, (*t)[static_cast<std::size_t>(row)].Type);
+  };
+  auto* delegate = new CellEditorDelegate(*cells_, grid);
+  delegate_ = delegate;
+  grid->setItemDelegate(delegate);
+  grid->onKeyPress = [this](char key) { KeyPress(key); };
+  grid->onKeyDown = [this](int key) {
+    CueGrid* g = setup_.grid;
+    if (key == Qt::Key_Insert) commands_->InsertKey(g->CurrentRow());
+    if (key == Qt::Key_Delete) commands_->DeleteKey(g->CurrentCol(), g->CurrentRow());
+  };
+  grid->onMouseDown = [this](Qt::MouseButton button, int col, int row) {
+    MouseDown(button, col, row);
+    return true;
+  };
+  grid->onMouseMove = [this](int col, int row) { commands_->MouseMove(col, row); };
+  grid->onMouseUp = [this] { commands_->MouseUp(); };
+  grid->onExit = [this] {
+    CueGrid* g = setup_.grid;
+    setup_.model->RefreshCell(g->CurrentRow(), g->CurrentCol());
+  };
+  grid->onCursorFollow = [this](int r0, int row) {
+    if (follow_) follow_->FollowCursor(r0, row);
+  };
+  grid->onChooseEditing = [this](int, int) {
+    if (!hintFromTimer_ && setup_.messageBar) setup_.messageBar->setText(QString::fromStdString(CurrentHint()));
+  };
+
+  BuildPopups();
+  timeBar_ = new SlideBar("ScrollBar1", popupParent_);
+  gapBar_ = new SlideBar("ScrollBar2", popupParent_);
+  connect(timeBar_, &QScrollBar::valueChanged, this,
+          [this](int p) { commands_->TimeBarChange(setup_.grid->CurrentRow(), p); });
+  connect(gapBar_, &QScrollBar::valueChanged, this,
+          [this](int p) { commands_->GapBarChange(setup_.grid->CurrentRow(), p); });
+}
+
+GridEditing::~GridEditing() {
+  CueGrid* g = setup_.grid;
+  g->setItemDelegate(nullptr);
+  delete delegate_;
+  g->onKeyPress = nullptr;
+  g->onKeyDown = nullptr;
+  g->onMouseDown = nullptr;
+  g->onMouseMove = nullptr;
+  g->onMouseUp = nullptr;
+  g->onExit = nullptr;
+  g->onCursorFollow = nullptr;
+  g->onChooseEditing = nullptr;
+  g->editsInPlace = nullptr;
+  setup_.model->editable = nullptr;
+}
+
+void GridEditing::SetFollowTargets(ProjectorModel& projectors, ShowClock& clock) {
+  setup_.projectors = &projectors;
+  setup_.clock = &clock;
+  if (setup_.link) {
+    follow_ = std::make_unique<CursorFollow>(*setup_.table, *setup_.link, projectors, clock, setup_.playMode,
+                                             setup_.locateClock);
+  }
+}
+
+std::string GridEditing::CurrentHint() const {
+  CueGrid* g = setup_.grid;
+  const int row = g->CurrentRow();
+  const std::uint8_t type = row <= setup_.table->CueCount() ? (*setup_.table)[static_cast<std::size_t>(row)].Type : 0;
+  return ColumnHint(setup_.language, g->CurrentCol(), type);
+}
+
+void GridEditing::HideSlideBars() {
+  timeBar_->hide();
+  gapBar_->hide();
+}
+
+void GridEditing::KeyPress(char key) {
+  CueGrid* g = setup_.grid;
+  const int col = g->CurrentCol();
+  const int row = g->CurrentRow();
+  if (cells_->KeyPress(col, row, key) && col + 1 < GridColumnCount) g->SetCurrentCell(row, col + 1);
+}
+
+QMenu* GridEditing::MakeMenu(const char* name) {
+  auto* m = new QMenu(popupParent_);
+  m->setObjectName(QString::fromLatin1(name));
+  return m;
+}
+
+void GridEditing::BuildPopups() {
+  auto item = [](QMenu* m, const QString& caption, const QString& name, std::function<void()> fn) {
+    QAction* a = m->addAction(caption);
+    a->setObjectName(name);
+    QObject::connect(a, &QAction::triggered, m, std::move(fn));
+  };
+  popupCuetyp_ = MakeMenu("PopupCuetyp");
+  for (int i = 0; i < 15; ++i) {
+    const QString caption = QString::fromLatin1(CueTypePopupCaptions[i]);
+    item(popupCuetyp_, caption, caption + QStringLiteral("1"), [this, i] { KeyPress(CueTypePopupKeys[i]); });
+  }
+  popupPulse_ = MakeMenu("PopupPulse");
+  for (int i = 0; i < 10; ++i) {
+    item(popupPulse_, QString::fromLatin1(PulsePopupCaptions[i]), QStringLiteral("Pulse%1").arg(i),
+         [this, i] { KeyPress(static_cast<char>('0' + i)); });
+  }
+  popupLevel_ = MakeMenu("PopupLevel");
+  for (int i = 0; i < 11; ++i) {
+    item(popupLevel_, QString::fromLatin1(LevelPopupCaptions[i]), QStringLiteral("Level%1").arg(i),
+         [this, i] { KeyPress(LevelPopupKeys[i]); });
+  }
+  popupRate_ = MakeMenu("PopupRate");
+  for (int i = 0; i < 14; ++i) {
+    item(popupRate_, QString::fromLatin1(RatePopupCaptions[i]), QStringLiteral("Rate%1").arg(i),
+         [this, i] { commands_->RateItem(setup_.grid->CurrentRow(), i); });
+  }
+  popupMask_ = MakeMenu("PopupMask");
+  for (int i = 0; i < 16; ++i) {
+    const QString letter(QChar(static_cast<char16_t>('A' + i)));
+    item(popupMask_, letter, QStringLiteral("Mask") + letter,
+         [this, i] { commands_->MaskItem(setup_.grid->CurrentRow(), i); });
+  }
+  popupCtrl_ = MakeMenu("PopupCtrl");
+  for (int i = 0; i < 3; ++i) {
+    const QString caption = QString::fromLatin1(CtrlPopupCaptions[i]);
+    item(popupCtrl_, caption, caption + QStringLiteral("1"),
+         [this, i] { commands_->CtrlItem(setup_.grid->CurrentRow(), i); });
+  }
+}
+
+QPoint GridEditing::LowerRightCorner(int col, int row) const {
+  CueGrid* g = setup_.grid;
+  const QRect cell = g->visualRect(g->model()->index(row, col));
+  const int defaultHeight = g->verticalHeader()->defaultSectionSize();
+  return g->viewport()->mapToGlobal(QPoint(cell.right() + 1, cell.top() + defaultHeight));
+}
+
+void GridEditing::OpenBar(QScrollBar* bar, int col, const SlideBarSetup& s) {
+  CueGrid* g = setup_.grid;
+  const int rowHeight = g->verticalHeader()->defaultSectionSize();
+  const int visible = g->viewport()->height() / std::max(1, rowHeight);
+  const int right = g->columnViewportPosition(col) + g->columnWidth(col);
+  const QPoint topRight = g->viewport()->mapTo(popupParent_, QPoint(right, 0));
+  const QPoint gridTop = g->mapTo(popupParent_, QPoint(0, 0));
+  bar->blockSignals(true);
+  bar->setRange(s.Min, s.Max);
+  bar->setValue(s.Position);
+  bar->blockSignals(false);
+  bar->setGeometry(topRight.x() - SlideBarWidth, gridTop.y(), SlideBarWidth, SlideBarHeight(visible, rowHeight));
+  bar->show();
+  bar->raise();
+  bar->setFocus(Qt::OtherFocusReason);
+}
+
+void GridEditing::MouseDown(Qt::MouseButton button, int col, int row) {
+  const CueTable& table = *setup_.table;
+  if (row > table.CueCount()) return;
+  commands_->MouseDownOnMark(col, row, button == Qt::LeftButton);
+  if (button != Qt::RightButton) return;
+  CueGrid* g = setup_.grid;
+  g->SetCurrentCell(row, col);
+  const bool entry = row == table.CueCount();
+  const QPoint p = LowerRightCorner(col, row);
+  switch (PopupFor(col, table[static_cast<std::size_t>(row)].Type, entry)) {
+    case GridPopup::TimeBar: OpenBar(timeBar_, col, commands_->OpenTimeBar(row)); break;
+    case GridPopup::GapBar: OpenBar(gapBar_, col, commands_->OpenGapBar(row)); break;
+    case GridPopup::Cuetyp: popupCuetyp_->popup(p); break;
+    case GridPopup::Pulse: popupPulse_->popup(p); break;
+    case GridPopup::Level: popupLevel_->popup(p); break;
+    case GridPopup::Rate: popupRate_->popup(p); break;
+    case GridPopup::Mask: popupMask_->popup(p); break;
+    case GridPopup::Ctrl: popupCtrl_->popup(p); break;
+    case GridPopup::None: break;
+  }
+}
+
+}  // namespace lumora

@@ -1,0 +1,153 @@
+// An ALSA device, for a show with a real decoder on the line output. The
+// device is opened without automatic resampling, channel or format
+// conversion: when it cannot take 16-bit stereo 44100 Hz as it is, it is
+// refused rather than converted, since a conversion destroys the data track.
+#include <alsa/asoundlib.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/wave_byte_queue.h"
+#include "platform/wave_output.h"
+
+namespace lumora {
+namespace {
+
+constexpr std::size_t kTailBytes = 4 * kWaveBufferBytes;  // 200 ms
+constexpr snd_pcm_uframes_t kPeriodFrames = 1102;          // 25 ms
+
+WaveOutputError OpenErrorOf(int err) {
+  switch (-err) {
+    case EBUSY:
+    case EAGAIN: return WaveOutputError::DeviceBusy;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return WaveOutputError::DeviceMissing;
+    default: return WaveOutputError::DeviceMissing;
+  }
+}
+
+class AlsaWaveOutput final : public WaveOutput {
+ public:
+  explicit AlsaWaveOutput(std::string device) : device_(std::move(device)) {}
+  ~AlsaWaveOutput() override {
+    WaveOutputFailure ignored;
+    Close(ignored);
+  }
+
+  bool Open(RoomCallback onRoom, WaveOutputFailure& failure) override {
+    queue_.Clear();
+    queue_.SetRoomCallback(std::move(onRoom));
+    drained_ = false;
+    int err = snd_pcm_open(&pcm_, device_.c_str(), SND_PCM_STREAM_PLAYBACK,
+                           SND_PCM_NO_AUTO_RESAMPLE | SND_PCM_NO_AUTO_CHANNELS |
+                               SND_PCM_NO_AUTO_FORMAT);
+    if (err < 0) {
+      pcm_ = nullptr;
+      failure = {OpenErrorOf(err), device_ + ": " + snd_strerror(err)};
+      return false;
+    }
+    snd_pcm_hw_params_t* hw = nullptr;
+    snd_pcm_hw_params_alloca(&hw);
+    unsigned rate = kWaveRate;
+    snd_pcm_uframes_t period = kPeriodFrames;
+    snd_pcm_uframes_t buffer = 4 * kPeriodFrames;
+    if ((err = snd_pcm_hw_params_any(pcm_, hw)) < 0 ||
+        (err = snd_pcm_hw_params_set_rate_resample(pcm_, hw, 0)) < 0 ||
+        (err = snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
+        (err = snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_S16_LE)) < 0 ||
+        (err = snd_pcm_hw_params_set_channels(pcm_, hw, 2)) < 0 ||
+        (err = snd_pcm_hw_params_set_rate(pcm_, hw, rate, 0)) < 0 ||
+        (err = snd_pcm_hw_params_set_period_size_near(pcm_, hw, &period, nullptr)) < 0 ||
+        (err = snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &buffer)) < 0 ||
+        (err = snd_pcm_hw_params(pcm_, hw)) < 0) {
+      failure = {WaveOutputError::FormatRefused, device_ + ": " + snd_strerror(err)};
+      snd_pcm_close(pcm_);
+      pcm_ = nullptr;
+      return false;
+    }
+    running_ = true;
+    writer_ = std::thread([this] { WriteLoop(); });
+    return true;
+  }
+
+  std::size_t Room() override { return queue_.Room(); }
+
+  bool Queue(std::span<const std::uint8_t> bytes, WaveOutputFailure& failure) override {
+    if (!pcm_ || failed_) {
+      failure = {WaveOutputError::WriteFailed, device_};
+      return false;
+    }
+    queue_.Push(bytes);
+    return true;
+  }
+
+  void Finish() override { queue_.Finish(kTailBytes); }
+  bool Drained() override { return drained_; }
+
+  void Stop() override {
+    queue_.Clear();
+    if (pcm_) {
+      running_ = false;
+      if (writer_.joinable()) writer_.join();
+      snd_pcm_drop(pcm_);
+    }
+  }
+
+  bool Close(WaveOutputFailure&) override {
+    Stop();
+    if (pcm_) snd_pcm_close(pcm_);
+    pcm_ = nullptr;
+    return true;
+  }
+
+ private:
+  // The device's own thread: blocks in writei, so the device sets the pace.
+  void WriteLoop() {
+    std::vector<std::uint8_t> chunk(kPeriodFrames * 4);
+    while (running_) {
+      const std::size_t got = queue_.Pull(chunk);
+      if (got == 0) {
+        if (queue_.Finished()) {
+          snd_pcm_drain(pcm_);
+          drained_ = true;
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      const std::uint8_t* p = chunk.data();
+      snd_pcm_uframes_t left = got / 4;
+      while (left > 0 && running_) {
+        snd_pcm_sframes_t n = snd_pcm_writei(pcm_, p, left);
+        if (n < 0) n = snd_pcm_recover(pcm_, static_cast<int>(n), 1);
+        if (n < 0) {
+          failed_ = true;
+          running_ = false;
+          return;
+        }
+        p += 4 * n;
+        left -= static_cast<snd_pcm_uframes_t>(n);
+      }
+    }
+  }
+
+  std::string device_;
+  snd_pcm_t* pcm_ = nullptr;
+  WaveByteQueue queue_{kWaveBufferCount};
+  std::thread writer_;
+  std::atomic<bool> running_{false};
+  std::atomic<bool> drained_{false};
+  std::atomic<bool> failed_{false};
+};
+
+}  // namespace
+
+std::unique_ptr<WaveOutput> MakeAlsaWaveOutput(std::string device) {
+  return std::make_unique<AlsaWaveOutput>(std::move(device));
+}
+
+}  // namespace lumora

@@ -1,0 +1,147 @@
+// The file output: what would be played, at the speed of the disk. Used by
+// lmrtool render and by anyone who wants to check a show without a sound
+// card. The file is written beside its final name and renamed into place
+// only when the end was reached, so a failed or stopped render leaves no
+// half file behind.
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/wave_output.h"
+
+namespace lumora {
+namespace {
+
+bool EndsWithFlac(const std::string& path) {
+  if (path.size() < 5) return false;
+  std::string ext = path.substr(path.size() - 5);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".flac";
+}
+
+class FileWaveOutput final : public WaveOutput {
+ public:
+  explicit FileWaveOutput(std::string path) : path_(std::move(path)) {}
+  ~FileWaveOutput() override {
+    WaveOutputFailure ignored;
+    Discard();
+  }
+
+  bool Open(RoomCallback onRoom, WaveOutputFailure& failure) override {
+    Discard();
+    onRoom_ = std::move(onRoom);
+    std::vector<char> name(path_.begin(), path_.end());
+    const char suffix[] = ".partXXXXXX";
+    name.insert(name.end(), suffix, suffix + sizeof suffix);
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+      failure = {WaveOutputError::WriteFailed, path_ + ": " + std::strerror(errno)};
+      return false;
+    }
+    temp_ = name.data();
+    SF_INFO info{};
+    info.samplerate = kWaveRate;
+    info.channels = 2;
+    info.format = EndsWithFlac(path_) ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16)
+                                      : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    if (!file_) {
+      failure = {WaveOutputError::WriteFailed, path_ + ": " + sf_strerror(nullptr)};
+      ::close(fd);
+      Discard();
+      return false;
+    }
+    finished_ = false;
+    return true;
+  }
+
+  std::size_t Room() override { return file_ ? kWaveBufferCount : 0; }
+
+  bool Queue(std::span<const std::uint8_t> bytes, WaveOutputFailure& failure) override {
+    if (!file_) {
+      failure = {WaveOutputError::WriteFailed, path_};
+      return false;
+    }
+    // The buffer's bytes are little-endian samples; build them explicitly so
+    // that the file does not depend on the host's byte order.
+    const std::size_t count = bytes.size() / 2;
+    samples_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      samples_[i] = static_cast<short>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
+    const sf_count_t frames = static_cast<sf_count_t>(count / 2);
+    if (sf_writef_short(file_, samples_.data(), frames) != frames) {
+      failure = {WaveOutputError::WriteFailed, path_ + ": " + sf_strerror(file_)};
+      return false;
+    }
+    // Written at once: there is room again.
+    if (onRoom_) onRoom_();
+    return true;
+  }
+
+  void Finish() override { finished_ = true; }
+  bool Drained() override { return finished_; }
+  // A file that reached its end is whole and is kept; one stopped before
+  // is removed at Close.
+  void Stop() override {}
+
+  bool Close(WaveOutputFailure& failure) override {
+    if (!file_) return true;
+    const bool keep = finished_;
+    sf_write_sync(file_);
+    const int closed = sf_close(file_);
+    file_ = nullptr;
+    if (!keep) {
+      Discard();
+      return true;
+    }
+    if (closed != 0 || std::rename(temp_.c_str(), path_.c_str()) != 0) {
+      failure = {WaveOutputError::WriteFailed, path_ + ": " + std::strerror(errno)};
+      Discard();
+      return false;
+    }
+    temp_.clear();
+    return true;
+  }
+
+ private:
+  void Discard() {
+    if (file_) sf_close(file_);
+    file_ = nullptr;
+    if (!temp_.empty()) std::remove(temp_.c_str());
+    temp_.clear();
+  }
+
+  std::string path_;
+  std::string temp_;
+  SNDFILE* file_ = nullptr;
+  bool finished_ = false;
+  std::vector<short> samples_;
+  RoomCallback onRoom_;
+};
+
+}  // namespace
+
+std::unique_ptr<WaveOutput> MakeFileWaveOutput(std::string path) {
+  return std::make_unique<FileWaveOutput>(std::move(path));
+}
+
+std::unique_ptr<WaveOutput> MakeWaveOutput(const std::string& setting, WaveOutputFailure& failure) {
+  if (setting.empty() || setting == "pulse") return MakePulseWaveOutput("Lumora");
+  if (setting.rfind("alsa:", 0) == 0 && setting.size() > 5) {
+    return MakeAlsaWaveOutput(setting.substr(5));
+  }
+  if (setting.rfind("file:", 0) == 0 && setting.size() > 5) {
+    return MakeFileWaveOutput(setting.substr(5));
+  }
+  failure = {WaveOutputError::BadSetting, setting};
+  return nullptr;
+}
+
+}  // namespace lumora

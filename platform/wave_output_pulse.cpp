@@ -1,0 +1,291 @@
+// The sound server output: libpulse's asynchronous API on a threaded main
+// loop. PipeWire desktops serve the same protocol through pipewire-pulse.
+// The stream asks for bytes in its own pieces; they come out of the byte
+// queue, so however little room the server grants, the player's ten
+// buffers are all accepted at the start.
+#include <pulse/pulseaudio.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/wave_byte_queue.h"
+#include "platform/wave_output.h"
+
+namespace lumora {
+namespace {
+
+constexpr auto kServerWait = std::chrono::seconds(3);
+// 200 ms of silence after the last buffer, so that the end is heard whole.
+constexpr std::size_t kTailBytes = 4 * kWaveBufferBytes;
+
+WaveOutputError ErrorOf(int pa_error) {
+  switch (pa_error) {
+    case PA_ERR_NOENTITY: return WaveOutputError::DeviceMissing;
+    case PA_ERR_BUSY: return WaveOutputError::DeviceBusy;
+    case PA_ERR_NOTSUPPORTED:
+    case PA_ERR_INVALID: return WaveOutputError::FormatRefused;
+    case PA_ERR_CONNECTIONREFUSED:
+    case PA_ERR_CONNECTIONTERMINATED:
+    case PA_ERR_TIMEOUT: return WaveOutputError::NoServer;
+    default: return WaveOutputError::NoServer;
+  }
+}
+
+class PulseWaveOutput final : public WaveOutput {
+ public:
+  explicit PulseWaveOutput(std::string clientName) : client_(std::move(clientName)) {}
+  ~PulseWaveOutput() override {
+    WaveOutputFailure ignored;
+    Close(ignored);
+  }
+
+  bool Open(RoomCallback onRoom, WaveOutputFailure& failure) override {
+    queue_.Clear();
+    queue_.SetRoomCallback(std::move(onRoom));
+    drained_ = false;
+    draining_ = false;
+    loop_ = pa_threaded_mainloop_new();
+    if (!loop_ || pa_threaded_mainloop_start(loop_) < 0) {
+      failure = {WaveOutputError::NoServer, "no main loop"};
+      return false;
+    }
+    pa_threaded_mainloop_lock(loop_);
+    bool ok = Connect(failure) && ReadSink() && OpenStream(failure);
+    pa_threaded_mainloop_unlock(loop_);
+    if (!ok) {
+      WaveOutputFailure ignored;
+      Close(ignored);
+    }
+    return ok;
+  }
+
+  SinkReport Sink() const override { return sink_; }
+
+  std::size_t Room() override { return queue_.Room(); }
+
+  bool Queue(std::span<const std::uint8_t> bytes, WaveOutputFailure& failure) override {
+    if (!stream_) {
+      failure = {WaveOutputError::WriteFailed, "not open"};
+      return false;
+    }
+    queue_.Push(bytes);
+    pa_threaded_mainloop_lock(loop_);
+    Feed(pa_stream_writable_size(stream_));
+    pa_threaded_mainloop_unlock(loop_);
+    return true;
+  }
+
+  void Finish() override {
+    if (!stream_) return;
+    queue_.Finish(kTailBytes);
+    pa_threaded_mainloop_lock(loop_);
+    Feed(pa_stream_writable_size(stream_));
+    pa_threaded_mainloop_unlock(loop_);
+  }
+
+  bool Drained() override { return drained_; }
+
+  void Stop() override {
+    queue_.Clear();
+    if (!stream_) return;
+    pa_threaded_mainloop_lock(loop_);
+    if (pa_operation* op = pa_stream_flush(stream_, nullptr, nullptr)) pa_operation_unref(op);
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+    pa_threaded_mainloop_unlock(loop_);
+  }
+
+  bool Close(WaveOutputFailure&) override {
+    if (!loop_) return true;
+    Stop();
+    pa_threaded_mainloop_lock(loop_);
+    if (context_) {
+      pa_context_set_state_callback(context_, nullptr, nullptr);
+      pa_context_disconnect(context_);
+      pa_context_unref(context_);
+      context_ = nullptr;
+    }
+    pa_threaded_mainloop_unlock(loop_);
+    pa_threaded_mainloop_stop(loop_);
+    pa_threaded_mainloop_free(loop_);
+    loop_ = nullptr;
+    return true;
+  }
+
+ private:
+  // Waits with the loop locked until done() holds, at most kServerWait.
+  template <typename Done>
+  bool WaitFor(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + kServerWait;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      pa_threaded_mainloop_unlock(loop_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      pa_threaded_mainloop_lock(loop_);
+    }
+    return true;
+  }
+
+  bool Connect(WaveOutputFailure& failure) {
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), client_.c_str());
+    if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+      failure = {WaveOutputError::NoServer,
+                 context_ ? pa_strerror(pa_context_errno(context_)) : "no context"};
+      return false;
+    }
+    const bool settled = WaitFor([this] {
+      const pa_context_state_t s = pa_context_get_state(context_);
+      return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
+    });
+    if (!settled || pa_context_get_state(context_) != PA_CONTEXT_READY) {
+      failure = {WaveOutputError::NoServer,
+                 settled ? pa_strerror(pa_context_errno(context_)) : "no answer"};
+      return false;
+    }
+    return true;
+  }
+
+  // The default sink's rate, format and volume, as they are before we play.
+  bool ReadSink() {
+    std::string name;
+    bool done = false;
+    struct ServerInfoCtx {
+      std::string* name;
+      bool* done;
+    } sctx{&name, &done};
+    pa_operation* op = pa_context_get_server_info(
+        context_,
+        [](pa_context*, const pa_server_info* i, void* u) {
+          auto* c = static_cast<ServerInfoCtx*>(u);
+          if (i && i->default_sink_name) *c->name = i->default_sink_name;
+          *c->done = true;
+        },
+        &sctx);
+    if (op) {
+      WaitFor([&] { return done; });
+      pa_operation_cancel(op);
+      pa_operation_unref(op);
+    }
+    if (name.empty()) return true;  // nothing known; the stream will tell
+    done = false;
+    struct SinkCtx {
+      SinkReport* report;
+      bool* done;
+    } kctx{&sink_, &done};
+    op = pa_context_get_sink_info_by_name(
+        context_, name.c_str(),
+        [](pa_context*, const pa_sink_info* i, int eol, void* u) {
+          auto* c = static_cast<SinkCtx*>(u);
+          if (i) {
+            c->report->Known = true;
+            c->report->Name = i->name ? i->name : "";
+            c->report->Rate = i->sample_spec.rate;
+            c->report->Signed16 = i->sample_spec.format == PA_SAMPLE_S16LE;
+            bool full = i->volume.channels > 0;
+            for (unsigned ch = 0; ch < i->volume.channels; ++ch) {
+              if (i->volume.values[ch] != PA_VOLUME_NORM) full = false;
+            }
+            c->report->FullVolume = full && !i->mute;
+          }
+          if (eol != 0 || !i) *c->done = true;
+        },
+        &kctx);
+    if (op) {
+      WaitFor([&] { return done; });
+      pa_operation_cancel(op);
+      pa_operation_unref(op);
+    }
+    return true;
+  }
+
+  bool OpenStream(WaveOutputFailure& failure) {
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, kWaveRate, 2};
+    pa_channel_map map;
+    pa_channel_map_init_stereo(&map);
+    stream_ = pa_stream_new(context_, "Lumora show", &spec, &map);
+    if (!stream_) {
+      failure = {WaveOutputError::FormatRefused, pa_strerror(pa_context_errno(context_))};
+      return false;
+    }
+    pa_stream_set_write_callback(
+        stream_, [](pa_stream*, size_t n, void* u) { static_cast<PulseWaveOutput*>(u)->Feed(n); },
+        this);
+    // A small server buffer: the lead of the sound over the read position
+    // is then mostly the player's own ten buffers.
+    pa_buffer_attr attr;
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.tlength = static_cast<std::uint32_t>(2 * kWaveBufferBytes);
+    attr.prebuf = static_cast<std::uint32_t>(-1);
+    attr.minreq = static_cast<std::uint32_t>(-1);
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+    pa_cvolume volume;
+    pa_cvolume_set(&volume, 2, PA_VOLUME_NORM);  // the data track needs 100 %
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
+                                                      PA_STREAM_NO_REMIX_CHANNELS |
+                                                      PA_STREAM_NO_REMAP_CHANNELS);
+    if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, &volume, nullptr) < 0) {
+      const int e = pa_context_errno(context_);
+      failure = {ErrorOf(e), pa_strerror(e)};
+      return false;
+    }
+    const bool settled = WaitFor([this] {
+      const pa_stream_state_t s = pa_stream_get_state(stream_);
+      return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
+    });
+    if (!settled || pa_stream_get_state(stream_) != PA_STREAM_READY) {
+      const int e = pa_context_errno(context_);
+      failure = {settled ? ErrorOf(e) : WaveOutputError::NoServer,
+                 settled ? pa_strerror(e) : "no answer"};
+      return false;
+    }
+    return true;
+  }
+
+  // On the loop's thread (or with the loop locked): as many bytes as the
+  // server wants and the queue holds; at the end, the drain.
+  void Feed(std::size_t wanted) {
+    if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
+    while (wanted > 0) {
+      std::size_t n = std::min(wanted, queue_.Available());
+      if (n == 0) break;
+      void* data = nullptr;
+      if (pa_stream_begin_write(stream_, &data, &n) < 0 || !data || n == 0) break;
+      const std::size_t got =
+          queue_.Pull(std::span<std::uint8_t>(static_cast<std::uint8_t*>(data), n));
+      if (got == 0) {
+        pa_stream_cancel_write(stream_);
+        break;
+      }
+      pa_stream_write(stream_, data, got, nullptr, 0, PA_SEEK_RELATIVE);
+      wanted -= std::min(wanted, got);
+    }
+    if (!draining_ && queue_.Finished()) {
+      draining_ = true;
+      pa_operation* op = pa_stream_drain(
+          stream_, [](pa_stream*, int, void* u) { static_cast<PulseWaveOutput*>(u)->drained_ = true; },
+          this);
+      if (op) pa_operation_unref(op);
+      else drained_ = true;
+    }
+  }
+
+  std::string client_;
+  pa_threaded_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  WaveByteQueue queue_{kWaveBufferCount};
+  SinkReport sink_;
+  std::atomic<bool> drained_{false};
+  bool draining_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<WaveOutput> MakePulseWaveOutput(std::string clientName) {
+  return std::make_unique<PulseWaveOutput>(std::move(clientName));
+}
+
+}  // namespace lumora

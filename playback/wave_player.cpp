@@ -1,0 +1,133 @@
+#include "playback/wave_player.h"
+
+namespace lumora {
+
+WavePlayer::WavePlayer(Post post)
+    : post_(std::move(post)), buffer_(kWaveBufferBytes), pending_(std::make_shared<Pending>()) {}
+
+WavePlayer::~WavePlayer() {
+  pending_->alive = false;
+  Stop();
+}
+
+bool WavePlayer::OpenFile(const std::string& path, std::string& reason) {
+  Stop();
+  return file_.Open(path, reason);
+}
+
+void WavePlayer::CloseFile() {
+  Stop();
+  file_.Close();
+}
+
+bool WavePlayer::Start(std::unique_ptr<WaveOutput> output, WaveOutputFailure& failure) {
+  Stop();
+  if (!file_.IsOpen()) {
+    failure = {WaveOutputError::WriteFailed, "no wave file"};
+    return false;
+  }
+  if (!output) {
+    failure = {WaveOutputError::BadSetting, ""};
+    return false;
+  }
+  atEnd_ = false;
+  finished_ = false;
+  // The room callback comes from the output's thread.
+  std::weak_ptr<Pending> weak = pending_;
+  auto onRoom = [this, weak] {
+    auto p = weak.lock();
+    if (!p || p->queued.exchange(true)) return;
+    post_([this, p] {
+      p->queued = false;
+      if (p->alive) Service();
+    });
+  };
+  if (!output->Open(onRoom, failure)) {
+    WaveOutputFailure ignored;
+    output->Close(ignored);
+    return false;
+  }
+  output_ = std::move(output);
+  // All ten buffers now, however little the device takes at once.
+  for (std::size_t n = 0; n < kWaveBufferCount && !atEnd_ && output_->Room() > 0; ++n) {
+    if (!FillOne(failure)) {
+      Stop();
+      return false;
+    }
+  }
+  if (atEnd_ && !finished_) {
+    output_->Finish();
+    finished_ = true;
+  }
+  return true;
+}
+
+void WavePlayer::Stop() {
+  if (!output_) return;
+  output_->Stop();
+  WaveOutputFailure ignored;
+  output_->Close(ignored);
+  output_.reset();
+}
+
+bool WavePlayer::Ended() { return output_ && finished_ && output_->Drained(); }
+
+void WavePlayer::Service() {
+  if (!output_) return;
+  WaveOutputFailure failure;
+  // At most ten at a time, so that an output that never waits (a file)
+  // does not hold the main thread; it asks again through its callback.
+  for (std::size_t n = 0; n < kWaveBufferCount && !atEnd_ && output_ && output_->Room() > 0; ++n) {
+    if (!FillOne(failure)) {
+      Fail(failure);
+      return;
+    }
+  }
+  if (output_ && atEnd_ && !finished_) {
+    output_->Finish();
+    finished_ = true;
+  }
+}
+
+bool WavePlayer::RunToEnd(WaveOutputFailure& failure,
+                          const std::function<void(std::int64_t ms)>& progress) {
+  while (output_ && !atEnd_) {
+    if (output_->Room() == 0) {
+      failure = {WaveOutputError::WriteFailed, "the output does not take more"};
+      Stop();
+      return false;
+    }
+    if (!FillOne(failure)) {
+      Stop();
+      return false;
+    }
+    if (progress) progress(PositionMs());
+  }
+  if (!output_) return false;
+  if (!finished_) {
+    output_->Finish();
+    finished_ = true;
+  }
+  const bool closed = output_->Close(failure);
+  output_.reset();
+  return closed;
+}
+
+bool WavePlayer::FillOne(WaveOutputFailure& failure) {
+  const std::size_t filled = file_.Read(buffer_);
+  if (filled == 0) {
+    atEnd_ = true;
+    return true;
+  }
+  if (onBufferFilled_) onBufferFilled_(buffer_, filled);
+  if (!output_->Queue(std::span<const std::uint8_t>(buffer_.data(), filled), failure)) return false;
+  if (filled < buffer_.size()) atEnd_ = true;
+  return true;
+}
+
+void WavePlayer::Fail(const WaveOutputFailure& failure) {
+  Stop();
+  if (onFailed_) onFailed_(failure);
+}
+
+}  // namespace lumora

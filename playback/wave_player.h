@@ -1,0 +1,92 @@
+// The wave player: plays the show's sound track through one WaveOutput in
+// buffers of 8820 bytes (50 ms), ten of them in flight. Every buffer is
+// filled from the file on the main thread and handed to the buffer-filled
+// handler before it goes to the output, so the handler may change the
+// samples (the data track goes in there).
+//
+// The outputs report room from their own threads; the player asks its
+// owner to bring the refill back to the main thread (the Post function:
+// Qt's queued call in the program, a plain call where everything runs on
+// one thread).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/wave_output.h"
+#include "playback/wave_file.h"
+
+namespace lumora {
+
+class WavePlayer {
+ public:
+  // data: the whole buffer; filled: the bytes read into it (8820, less at
+  // the end of the file).
+  using BufferFilled = std::function<void(std::span<std::uint8_t> data, std::size_t filled)>;
+  using Post = std::function<void(std::function<void()>)>;
+  using Failed = std::function<void(const WaveOutputFailure&)>;
+
+  explicit WavePlayer(Post post);
+  ~WavePlayer();
+  WavePlayer(const WavePlayer&) = delete;
+  WavePlayer& operator=(const WavePlayer&) = delete;
+
+  void SetOnBufferFilled(BufferFilled handler) { onBufferFilled_ = std::move(handler); }
+  // An output that fails while playing (the start's failure is Start's result).
+  void SetOnFailed(Failed handler) { onFailed_ = std::move(handler); }
+
+  bool OpenFile(const std::string& path, std::string& reason);
+  void CloseFile();
+  WaveFile& File() { return file_; }
+
+  // The read position, which leads the sound by what is queued (up to
+  // 500 ms).
+  std::int64_t PositionMs() const { return file_.PositionMs(); }
+  bool SetPositionMs(std::int64_t ms) { return file_.SetPositionMs(ms); }
+
+  // Opens the output, fills and queues all ten buffers, and lets it play.
+  // On failure the output is closed again and nothing plays.
+  bool Start(std::unique_ptr<WaveOutput> output, WaveOutputFailure& failure);
+  // At once: the output drops what waits and is closed.
+  void Stop();
+  bool Playing() const { return output_ != nullptr; }
+  // The file's end was read and the output has played everything out.
+  bool Ended();
+  SinkReport Sink() const { return output_ ? output_->Sink() : SinkReport{}; }
+
+  // Refills what the output has room for (main thread). The program calls
+  // it through Post; a caller that drives the player by itself may call it.
+  void Service();
+  // Drives an output that never waits (a file) to the end of the file and
+  // closes it. False when writing failed.
+  // progress, when given, hears the read position after every buffer.
+  bool RunToEnd(WaveOutputFailure& failure,
+                const std::function<void(std::int64_t ms)>& progress = {});
+
+ private:
+  bool FillOne(WaveOutputFailure& failure);
+  void Fail(const WaveOutputFailure& failure);
+
+  Post post_;
+  BufferFilled onBufferFilled_;
+  Failed onFailed_;
+  WaveFile file_;
+  std::unique_ptr<WaveOutput> output_;
+  std::vector<std::uint8_t> buffer_;
+  bool atEnd_ = false;
+  bool finished_ = false;
+  // One refill waits on the main thread at most; shared with the posted
+  // call so that a call arriving after the player is gone does nothing.
+  struct Pending {
+    std::atomic<bool> queued{false};
+    std::atomic<bool> alive{true};
+  };
+  std::shared_ptr<Pending> pending_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,62 @@
+// TOptionDlg: the options dialog. It shows the settings, lets them be
+// changed, and on OK or Save hands them back into the settings; the main
+// window's command decides what follows (redraw, file, controller).
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "shell/options.h"
+#include "base/ui_language.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QToolButton;
+
+namespace lumora {
+
+class TOptionDlg : public QDialog {
+  Q_OBJECT
+ public:
+  // The result of Save (OK is QDialog::Accepted, Cancel Rejected).
+  static constexpr int SaveResult = 2;
+
+  TOptionDlg(UiLanguage lang, QWidget* parent = nullptr);
+
+  // FormShow: the controls from the settings. cadenzAvailable: whether the
+  // main window offers the cadenz AV clock source.
+  void FormShow(const Settings& settings, int openComPort, bool cadenzAvailable);
+  // What OK or Save hand back.
+  OptionValues Values() const;
+
+  void SpinButton1DownClick();
+  void SpinButton1UpClick();
+  void XAdrSpinDownClick();
+  void XAdrSpinUpClick();
+  void ComBoxClick();
+  void SpeedButton1Click();
+  void TCext2Click(int source);
+
+ private:
+  QWidget* SpinButton(const char* name, std::function<void()> up, std::function<void()> down);
+  QButtonGroup* RadioGroup(const char* name, const char* title, std::initializer_list<const char*> items,
+                           QWidget** box);
+  void ShowTolerance();
+
+  QButtonGroup* tcin_ = nullptr;
+  QButtonGroup* com_ = nullptr;
+  QButtonGroup* sec_ = nullptr;
+  QWidget* xAdrSpin_ = nullptr;
+  QLabel* xAdrPanel_ = nullptr;
+  QCheckBox* autoCheck_ = nullptr;
+  QLabel* lbltct_ = nullptr;
+  QLabel* optClkSrc_ = nullptr;
+  QMenu* popupPreClkSrc_ = nullptr;
+  int tolerance_ = 0;
+  int clockSource_ = 0;
+  int addressIndex_ = 0;
+};
+
+}  // namespace lumora

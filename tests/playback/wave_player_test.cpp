@@ -1,0 +1,230 @@
+#include "playback/wave_player.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/wave_byte_queue.h"
+#include "playback/wave_texts.h"
+#include "tests/playback/wave_fixture.h"
+
+namespace lumora {
+namespace {
+
+using testing::NoiseSamples;
+using testing::ReadSound;
+using testing::TempDir;
+using testing::WriteSound;
+
+TEST(WaveFormat, OnlySixteenBitStereoAt44100IsPlayableWhateverTheContainer) {
+  struct Case {
+    const char* name;
+    int format, channels, rate;
+    bool playable;
+    const char* english;  // how the refusal names it
+  };
+  const std::vector<Case> cases = {
+      {"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, true, nullptr},
+      {"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 44100, true, nullptr},
+      {"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 44100, true, nullptr},
+      {"b.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000, false, "16-bit PCM, stereo, 48000 Hz"},
+      {"c.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, false, "16-bit PCM, mono, 44100 Hz"},
+      {"d.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 44100, false, "24-bit PCM, stereo, 44100 Hz"},
+      {"e.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 22050, false, "8-bit PCM, mono, 22050 Hz"},
+      {"f.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100, false,
+       "32-bit floating point, stereo, 44100 Hz"},
+      {"g.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, 44100, false, "16-bit PCM, 6 channels, 44100 Hz"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir / c.name;
+    ASSERT_TRUE(WriteSound(path, std::vector<short>(c.channels * 100, 1000), c.channels, c.rate, c.format))
+        << c.name;
+    WaveFile f;
+    std::string reason;
+    ASSERT_TRUE(f.Open(path, reason)) << c.name << ": " << reason;
+    EXPECT_EQ(f.Format().Playable(), c.playable) << c.name;
+    if (!c.playable) {
+      EXPECT_EQ(WaveFormatRefusedText(UiLanguage::English, c.name, f.Format()),
+                std::string("The file ") + c.name + " is " + c.english +
+                    ". Lumora plays only 16-bit PCM, stereo, 44100 Hz; the file is not used.");
+    }
+  }
+}
+
+TEST(WaveFormat, TheRefusalSpeaksTheUsersLanguage) {
+  WaveFileFormat f;
+  f.Subtype = SF_FORMAT_PCM_24;
+  f.Channels = 1;
+  f.Rate = 48000;
+  EXPECT_EQ(WaveFormatRefusedText(UiLanguage::German, "x.wav", f),
+            "Die Datei x.wav ist 24-Bit-PCM, mono, 48000 Hz. Lumora spielt nur 16-Bit-PCM, stereo, "
+            "44100 Hz; die Datei wird nicht verwendet.");
+  EXPECT_EQ(WaveFormatRefusedText(UiLanguage::Dutch, "x.wav", f),
+            "Het bestand x.wav is 24-bit PCM, mono, 48000 Hz. Lumora speelt alleen 16-bit PCM, stereo, "
+            "44100 Hz; het bestand wordt niet gebruikt.");
+}
+
+TEST(WaveFile, AFileThatIsNoSoundIsRefusedWithAReason) {
+  TempDir dir;
+  testing::WriteAll(dir / "show.wav", {'L', 'M', 'R', 0, 1, 2});
+  WaveFile f;
+  std::string reason;
+  EXPECT_FALSE(f.Open(dir / "show.wav", reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_FALSE(f.Open(dir / "missing.wav", reason));
+}
+
+// A stand-in for a sound server: it takes bytes from the player's queue in
+// the pieces it chooses, on the test's thread.
+class ServerStandIn final : public WaveOutput {
+ public:
+  explicit ServerStandIn(std::vector<std::uint8_t>& heard) : heard_(heard) {}
+  bool Open(RoomCallback onRoom, WaveOutputFailure&) override {
+    queue_.SetRoomCallback(std::move(onRoom));
+    return true;
+  }
+  std::size_t Room() override { return queue_.Room(); }
+  bool Queue(std::span<const std::uint8_t> b, WaveOutputFailure&) override {
+    queue_.Push(b);
+    ++queued_;
+    return true;
+  }
+  void Finish() override { queue_.Finish(4 * kWaveBufferBytes); }
+  bool Drained() override { return queue_.Finished(); }
+  void Stop() override { queue_.Clear(); }
+  bool Close(WaveOutputFailure&) override { return true; }
+  // The server asks for n bytes.
+  std::size_t Take(std::size_t n) {
+    std::vector<std::uint8_t> piece(n);
+    const std::size_t got = queue_.Pull(piece);
+    heard_.insert(heard_.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got));
+    return got;
+  }
+  int queued_ = 0;
+
+ private:
+  std::vector<std::uint8_t>& heard_;
+  WaveByteQueue queue_{kWaveBufferCount};
+};
+
+class PlayerFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    samples = NoiseSamples(frames);
+    ASSERT_TRUE(WriteSound(dir / "in.wav", samples));
+    std::string reason;
+    ASSERT_TRUE(player.OpenFile(dir / "in.wav", reason)) << reason;
+    player.SetOnBufferFilled([this](std::span<std::uint8_t> data, std::size_t filled) {
+      filledSizes.push_back(filled);
+      positions.push_back(player.PositionMs());
+      data[0] ^= 1;  // the handler may change what is played
+    });
+  }
+  std::vector<std::uint8_t> Expected(std::size_t fromFrame) const {
+    std::vector<std::uint8_t> b;
+    for (std::size_t i = 2 * fromFrame; i < samples.size(); ++i) {
+      b.push_back(static_cast<std::uint8_t>(samples[i] & 0xFF));
+      b.push_back(static_cast<std::uint8_t>((samples[i] >> 8) & 0xFF));
+    }
+    for (std::size_t off = 0; off < b.size(); off += kWaveBufferBytes) b[off] ^= 1;
+    return b;
+  }
+  // 25 full buffers and one of 4000 bytes.
+  const std::size_t frames = 25 * 2205 + 1000;
+  std::vector<short> samples;
+  TempDir dir;
+  std::vector<std::function<void()>> posted;
+  WavePlayer player{[this](std::function<void()> f) { posted.push_back(std::move(f)); }};
+  std::vector<std::size_t> filledSizes;
+  std::vector<std::int64_t> positions;
+};
+
+TEST_F(PlayerFixture, StartQueuesTenBuffersHoweverLittleTheServerTakesAndPlaysToTheEnd) {
+  std::vector<std::uint8_t> heard;
+  auto server = std::make_unique<ServerStandIn>(heard);
+  ServerStandIn* s = server.get();
+  ASSERT_TRUE(player.SetPositionMs(100));
+  WaveOutputFailure failure;
+  ASSERT_TRUE(player.Start(std::move(server), failure));
+  EXPECT_EQ(s->queued_, 10);
+  EXPECT_EQ(player.PositionMs(), 100 + 10 * 50) << "the read position leads by ten buffers";
+  // The server takes 1000 bytes at a time; refills come back through Post.
+  for (int guard = 0; guard < 10000 && !player.Ended(); ++guard) {
+    s->Take(1000);
+    auto work = std::move(posted);
+    posted.clear();
+    for (auto& f : work) f();
+  }
+  ASSERT_TRUE(player.Ended());
+  std::vector<std::uint8_t> expected = Expected(2 * 2205);
+  ASSERT_GE(heard.size(), expected.size() + 4 * kWaveBufferBytes) << "at least 200 ms of silence behind";
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
+  EXPECT_TRUE(std::all_of(heard.begin() + static_cast<std::ptrdiff_t>(expected.size()), heard.end(),
+                          [](std::uint8_t b) { return b == 0; }));
+  EXPECT_EQ(filledSizes.size(), 24u);
+  EXPECT_EQ(filledSizes.back(), 4000u);
+  EXPECT_EQ(positions.front(), 150);
+}
+
+TEST_F(PlayerFixture, StopIsAtOnceAndALatePostDoesNothing) {
+  std::vector<std::uint8_t> heard;
+  auto server = std::make_unique<ServerStandIn>(heard);
+  ServerStandIn* s = server.get();
+  WaveOutputFailure failure;
+  ASSERT_TRUE(player.Start(std::move(server), failure));
+  s->Take(kWaveBufferBytes);  // one buffer left: a refill is posted
+  ASSERT_EQ(posted.size(), 1u);
+  player.Stop();
+  EXPECT_FALSE(player.Playing());
+  const std::size_t before = filledSizes.size();
+  for (auto& f : posted) f();
+  EXPECT_EQ(filledSizes.size(), before);
+}
+
+TEST_F(PlayerFixture, TheFileOutputWritesWhatWouldBePlayedAndNothingWhenStopped) {
+  WaveOutputFailure failure;
+  ASSERT_TRUE(player.Start(MakeFileWaveOutput(dir / "out.wav"), failure));
+  ASSERT_TRUE(player.RunToEnd(failure));
+  SF_INFO info{};
+  const std::vector<short> out = ReadSound(dir / "out.wav", &info);
+  EXPECT_EQ(info.samplerate, 44100);
+  EXPECT_EQ(info.channels, 2);
+  std::vector<std::uint8_t> bytes;
+  for (short v : out) {
+    bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+  }
+  EXPECT_EQ(bytes, Expected(0));
+
+  ASSERT_TRUE(player.SetPositionMs(0));
+  ASSERT_TRUE(player.Start(MakeFileWaveOutput(dir / "stopped.wav"), failure));
+  player.Stop();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
+      << "in.wav and out.wav only: no half file, no temporary";
+}
+
+TEST(WaveOutputSetting, NamesTheOutput) {
+  WaveOutputFailure failure;
+  EXPECT_NE(MakeWaveOutput("", failure), nullptr);
+  EXPECT_NE(MakeWaveOutput("pulse", failure), nullptr);
+  EXPECT_NE(MakeWaveOutput("alsa:hw:9,0", failure), nullptr);
+  EXPECT_NE(MakeWaveOutput("file:/tmp/x.wav", failure), nullptr);
+  EXPECT_EQ(MakeWaveOutput("oss", failure), nullptr);
+  EXPECT_EQ(failure.Error, WaveOutputError::BadSetting);
+}
+
+TEST(AlsaOutput, ADeviceThatIsNotThereIsAFailureWithAReason) {
+  auto out = MakeAlsaWaveOutput("hw:97,0");
+  WaveOutputFailure failure;
+  EXPECT_FALSE(out->Open([] {}, failure));
+  EXPECT_EQ(failure.Error, WaveOutputError::DeviceMissing);
+  EXPECT_NE(WaveOutputFailedText(UiLanguage::English, failure).find("No sound: sound device not found"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,156 @@
+// A PulseAudio server of the test's own: a null sink "ci" whose monitor can
+// be recorded, in a private HOME, XDG_RUNTIME_DIR and XDG_CONFIG_HOME, so
+// that nothing of the machine's sound set-up is touched or heard. The
+// settings are those under which the monitor carries the samples exactly as
+// played: 16-bit, 44100 Hz, no resampling, no flat volumes, and a null sink
+// that does not rewind (else the monitor loses the first part of a stream).
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lumora::testing {
+
+class PrivatePulse {
+ public:
+  // sinkRate: the null sink's rate (44100 for an exact path).
+  explicit PrivatePulse(const std::string& folder, int sinkRate = 44100) : folder_(folder) {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder_ + "/home");
+    fs::create_directories(folder_ + "/run");
+    fs::create_directories(folder_ + "/config/pulse");
+    chmod((folder_ + "/run").c_str(), 0700);
+    std::ofstream(folder_ + "/config/pulse/daemon.conf")
+        << "default-sample-format = s16le\n"
+           "default-sample-rate = " << sinkRate << "\n"
+           "alternate-sample-rate = " << sinkRate << "\n"
+           "avoid-resampling = yes\n"
+           "flat-volumes = no\n";
+    std::ofstream(folder_ + "/script.pa")
+        << "load-module module-native-protocol-unix auth-anonymous=1\n"
+           "load-module module-null-sink sink_name=ci norewinds=1 format=s16le rate=" << sinkRate
+        << " channels=2 channel_map=front-left,front-right\n"
+           "set-default-sink ci\n";
+    pid_ = Spawn({"pulseaudio", "-n", "-F", folder_ + "/script.pa", "--daemonize=no",
+                  "--exit-idle-time=-1", "--use-pid-file=no"},
+                 folder_ + "/pulseaudio.log");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!fs::exists(SocketPath())) {
+      if (std::chrono::steady_clock::now() > deadline || Exited(pid_)) {
+        ADD_FAILURE() << "pulseaudio did not start; see " << folder_ << "/pulseaudio.log";
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ready_ = true;
+  }
+  ~PrivatePulse() {
+    StopRecording();
+    Stop(pid_);
+  }
+  PrivatePulse(const PrivatePulse&) = delete;
+  PrivatePulse& operator=(const PrivatePulse&) = delete;
+
+  bool Ready() const { return ready_; }
+  std::string SocketPath() const { return folder_ + "/run/pulse/native"; }
+  // What a client of this server needs in its environment.
+  std::vector<std::pair<std::string, std::string>> Environment() const {
+    return {{"PULSE_SERVER", "unix:" + SocketPath()},
+            {"HOME", folder_ + "/home"},
+            {"XDG_RUNTIME_DIR", folder_ + "/run"},
+            {"XDG_CONFIG_HOME", folder_ + "/config"}};
+  }
+  // Points this process's own clients (libpulse) at the server.
+  void UseInThisProcess() const {
+    for (const auto& [k, v] : Environment()) setenv(k.c_str(), v.c_str(), 1);
+  }
+
+  // Records the sink's monitor, raw 16-bit stereo, into path.
+  void StartRecording(const std::string& path) {
+    recorder_ = Spawn({"parec", "-d", "ci.monitor", "--format=s16le", "--rate=44100", "--channels=2",
+                       "--latency-msec=20", "--raw"},
+                      folder_ + "/parec.log", path);
+    // parec is connected once its stream exists; wait for it to show.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!Run({"pactl", "list", "short", "source-outputs"}).empty()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "parec did not connect";
+  }
+  void StopRecording() {
+    if (recorder_ > 0) {
+      kill(recorder_, SIGINT);
+      Wait(recorder_, std::chrono::seconds(5));
+      recorder_ = -1;
+    }
+  }
+  // Output of a client command run against this server (pactl), at most 10 s.
+  std::string Run(const std::vector<std::string>& args) const {
+    const std::string out = folder_ + "/cmd.out";
+    const pid_t pid = Spawn(args, folder_ + "/cmd.err", out);
+    Wait(pid, std::chrono::seconds(10));
+    std::ifstream in(out);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  pid_t Spawn(const std::vector<std::string>& args, const std::string& errPath,
+              const std::string& outPath = "/dev/null") const {
+    const auto env = Environment();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(err, 2);
+      for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+      std::vector<char*> argv;
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+  static bool Exited(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == pid;
+  }
+  static void Wait(pid_t pid, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  static void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    Wait(pid, std::chrono::seconds(5));
+  }
+
+  std::string folder_;
+  pid_t pid_ = -1;
+  pid_t recorder_ = -1;
+  bool ready_ = false;
+};
+
+}  // namespace lumora::testing
