@@ -33,6 +33,7 @@
 #include "controller/replies.h"
 #include "controller/transmit_drain.h"
 #include "base/ui_services.h"
+#include "playback/counter_phase.h"
 #include "playback/playback_hooks.h"
 #include "playback/playback_view.h"
 #include "playback/projector_display.h"
@@ -109,6 +110,9 @@ class PlaybackEngine final : private CuePositions {
 
   // ---- the 200 ms tick ----
   void DispTimerTimer();
+  // A message of another subsystem that stays in the message bar as long as
+  // the time-code jump message does, instead of only until the next tick.
+  void HoldMessage(const std::string& text);
 
   // ---- state, for the window, the D-Bus interface and the tests ----
   PlayMode Mode() const { return mode_; }
@@ -154,6 +158,8 @@ class PlaybackEngine final : private CuePositions {
   ShowTime clockSample2_ = 0;
   bool clockMoving_ = false;
   ProjectorAnimation anim_;
+  // The phase of the counter's steps, measured at Play start (own clock).
+  CounterPhase phase_;
 };
 
 }  // namespace lumora

@@ -7,7 +7,8 @@
 //   --grab FILE   save a picture of the main window to FILE and end
 //   --grab-after MS   take that picture MS milliseconds after the start
 //   --play        switch the projectors active and play once started
-//   --clock int|ext   the clock source of this run ("TC int" or "TC ext"),
+//   --wave FILE   the wave file of this run, as if chosen in the File menu
+//   --clock int|ext|wave   the clock source of this run ("TC int", "TC ext" or "WAVE"),
 //                 whatever the configuration says; not saved
 #include <QApplication>
 #include <algorithm>
@@ -21,15 +22,17 @@
 
 #include "controller/controller_commands.h"
 #include "controller/program_tools.h"
-#include "dde/program_dde.h"
 #include "dde/engine_controls.h"
+#include "dde/program_dde.h"
 #include "editor/cue_grid.h"
+#include "editor/grid_editing.h"
 #include "devices/simulated_vexio_card.h"
 #include "editor/cue_grid_model.h"
 #include "lmrtime/lmrtime.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "playback/program_playback.h"
+#include "playback/program_wave.h"
 #include "shell/main_form.h"
 #include "shell/settings_folder.h"
 #include "shell/shell_program.h"
@@ -50,19 +53,6 @@ void DumpGrid(lumora::ShellProgram& program) {
   std::printf("%s\n", program.Form().CueanzBar()->text().toStdString().c_str());
 }
 
-// The show clock on the timer library's counter, until the playback
-// engine brings its own (with the jump detection of SetClock).
-class TimerLibraryClock : public lumora::ShowClock {
- public:
-  explicit TimerLibraryClock(const lumora::Settings& settings) : settings_(settings) {}
-  std::int32_t ReadCounter() override { return READTIMECODE(); }
-  void SetClock(std::int32_t t) override { SETTIMECODE(t * 5); }
-  std::uint8_t CurrentClockSource() override { return settings_.ClockSource & 3; }
-
- private:
-  const lumora::Settings& settings_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +69,7 @@ int main(int argc, char** argv) {
   bool dumpGrid = false;
   bool play = false;
   int clockSource = -1;
+  std::string waveFile;
   int grabAfterMs = 800;
   QString grabFile;
   std::vector<std::string> arguments;
@@ -96,6 +87,9 @@ int main(int argc, char** argv) {
       const QString v = args[++i];
       if (v == QLatin1String("int")) clockSource = 1;
       if (v == QLatin1String("ext")) clockSource = 0;
+      if (v == QLatin1String("wave")) clockSource = 2;
+    } else if (args[i] == QLatin1String("--wave") && i + 1 < args.size()) {
+      waveFile = args[++i].toStdString();
     } else {
       arguments.push_back(args[i].toStdString());
     }
@@ -111,10 +105,8 @@ int main(int argc, char** argv) {
   lumora::ControllerLink link;
   lumora::HardwareIdentity hardware;
   lumora::ShellProgram* running = nullptr;
-  TimerLibraryClock clock(settings);
   lumora::ProgramSetup setup;
   setup.settingsFolder = settingsFolder;
-  setup.clock = &clock;
   setup.arguments = arguments;
   setup.link = &link;
   setup.hardware = &hardware;
@@ -135,8 +127,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<lumora::ProgramControls> controls;
   std::unique_ptr<lumora::ProgramDde> dde;
   if (!dumpGrid) setup.hooks.SetupDde = [&dde] { dde->SetupDde(); };
+  // The cursor's and the time bar's locate of the clock goes through the
+  // cadenz AV link, which decides from the clock source whether it applies.
+  if (!dumpGrid) setup.hooks.SendClockToCadenz = [&dde](std::int32_t t) { dde->SendClockToCadenz(t); };
   lumora::ProgramPlayback playback(link, hardware, settings);
   playback.Install(setup.hooks);
+  lumora::ProgramWave wave;
+  wave.Install(setup.hooks);
   lumora::ShellProgram program(state, settings, setup);
   running = &program;
   controls = std::make_unique<lumora::EngineControls>(playback, link);
@@ -145,11 +142,20 @@ int main(int argc, char** argv) {
   program.Start();
   playback.Attach(program, state, transport.Drain());
   if (!dumpGrid) tools.Wire();
-  if (lumora::PlaybackEngine* engine = playback.Engine(); engine && !dumpGrid) {
-    engine->Hooks().CadenzLinkUp = [&dde] { return dde->Connected(); };
-    engine->Hooks().PokeCadenz = [&dde](const std::string& item) { dde->PokeCadenz(item); };
-    engine->Hooks().SendClockToCadenz = [&dde](lumora::ShowTime t) { dde->SendClockToCadenz(t); };
+  if (lumora::PlaybackEngine* engine = playback.Engine()) {
+    // The cursor's steps move the same projectors and clock that playback
+    // shows; the display tick shows the column hint.
+    program.UsePlaybackState(playback.Model(), engine->Clock());
+    engine->Hooks().ColumnHint = [&program] { return program.Editing().CurrentHint(); };
+    program.Editing().SetHintFromTimer(true);
+    if (!dumpGrid) {
+      engine->Hooks().CadenzLinkUp = [&dde] { return dde->Connected(); };
+      engine->Hooks().PokeCadenz = [&dde](const std::string& item) { dde->PokeCadenz(item); };
+      engine->Hooks().SendClockToCadenz = [&dde](lumora::ShowTime t) { dde->SendClockToCadenz(t); };
+    }
   }
+  wave.Attach(program, state, settingsFolder, playback.Model(), nullptr);
+  if (playback.Engine()) wave.ConnectEngine(*playback.Engine());
   if (clockSource >= 0 && playback.Engine()) playback.Engine()->SelectClockSource(static_cast<std::uint8_t>(clockSource));
   if (dumpGrid) {
     DumpGrid(program);
@@ -162,6 +168,7 @@ int main(int argc, char** argv) {
   QObject::connect(&instance, &lumora::SingleInstanceServer::raiseRequested, &program,
                    &lumora::ShellProgram::BringToFront);
   form.show();
+  if (!waveFile.empty()) wave.UseWaveFile(waveFile);
   if (play) QTimer::singleShot(0, &form, [&playback] { playback.PressSyncAndPlay(); });
 
   if (!grabFile.isEmpty()) {
