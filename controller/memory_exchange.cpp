@@ -72,6 +72,11 @@ bool UploadShow(MemoryExchange& ex, std::span<const CueRecord> records, int cue_
                 const std::function<void(int)>& gauge) {
   if (ex.Link.Transport == nullptr) return false;
   const std::vector<UploadLine> lines = UploadLines(records, cue_count, hardware_type, header, slot);
+  // The display timer keeps running while we wait; its reply parser must
+  // not take an acknowledgement away from us.
+  const bool wasPaused = ex.Replies.Paused;
+  ex.Replies.Paused = true;
+  bool ok = true;
   int block = 0;
   for (const UploadLine& line : lines) {
     if (line.Data && gauge) gauge(block++);
@@ -81,9 +86,13 @@ bool UploadShow(MemoryExchange& ex, std::span<const CueRecord> records, int cue_
       ex.Link.Transport->FlushReceive();
       continue;
     }
-    if (!WaitAcknowledge(ex, line.AckLimitMs)) return false;
+    if (!WaitAcknowledge(ex, line.AckLimitMs)) {
+      ok = false;
+      break;
+    }
   }
-  return true;
+  ex.Replies.Paused = wasPaused;
+  return ok;
 }
 
 }  // namespace lumora

@@ -82,7 +82,11 @@ TEST_P(MemoryOnPty, DirectoryThenShowsOf0And100CuesStoredWholeInSlot2) {
     h.Date = HeaderDate(23, 12, 2026);
     h.SlotStart = dir.SlotStart[1];
     std::vector<int> gauge;
-    ASSERT_TRUE(UploadShow(ex, show, cues, type, h, 1, [&](int b) { gauge.push_back(b); }));
+    ASSERT_TRUE(UploadShow(ex, show, cues, type, h, 1, [&](int b) {
+      EXPECT_TRUE(replies.Paused) << "the reply parser waits while lines are acknowledged";
+      gauge.push_back(b);
+    }));
+    EXPECT_FALSE(replies.Paused);
     const int blocks = UploadBlocks(cues, type);
     ASSERT_EQ(gauge.size(), static_cast<std::size_t>(blocks + 1));
     EXPECT_EQ(gauge.back(), blocks);
