@@ -1,6 +1,8 @@
 #include "base/durable_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,19 +120,148 @@ bool ReadFileBytes(const std::string& path, std::size_t maxBytes, std::vector<st
   return true;
 }
 
+std::string ResolveLinks(const std::string& path) {
+  std::string current = path;
+  // The same limit as the kernel's, so that a loop of links ends.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return current;
+    target.resize(static_cast<std::size_t>(n));
+    current = target.front() == '/' ? target : ParentDir(current) + "/" + target;
+  }
+  return current;
+}
+
+bool IsReadOnlyForUser(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // The permission the system gives us; root may write anything, so for
+  // root the file's own write bits decide, as in an editor.
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) return true;
+  return ::geteuid() == 0 && (st.st_mode & 0222) == 0;
+}
+
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::string dir = ParentDir(path);
+  const std::string prefix = "." + BaseName(path) + ".";
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".tmp") != 0) {
+      continue;
+    }
+    // ".NAME.PID.N.tmp": only a save whose process is gone left it.
+    const std::string rest = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    const auto dot = rest.find('.');
+    if (dot == std::string::npos || dot == 0) continue;
+    const std::string pidText = rest.substr(0, dot);
+    if (pidText.find_first_not_of("0123456789") != std::string::npos || pidText.size() > 9) continue;
+    if (rest.substr(dot + 1).find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(pidText));
+    if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) {
+      ::unlinkat(::dirfd(d), name.c_str(), 0);
+    }
+  }
+  ::closedir(d);
+}
+
+namespace {
+
+// Copies the open file from into the fresh file to (for folders without
+// hard links); to is flushed to the disk.
+bool CopyInto(int from, int to, int& err) {
+  std::vector<std::uint8_t> buffer(64 * 1024);
+  for (;;) {
+    const ssize_t n = ::read(from, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    if (n == 0) break;
+    if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(n), err)) return false;
+  }
+  if (::fsync(to) != 0) {
+    err = errno;
+    return false;
+  }
+  return true;
+}
+
+// Puts a second name on the existing file path under a temporary name
+// beside backupPath: a hard link where the file system has them, else a
+// copy. The show's own name is not touched.
+bool PrepareBackup(const std::string& path, const std::string& backupPath, std::string& tempBackup, int& err) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempBackup = ParentDir(backupPath) + "/." + BaseName(backupPath) + "." + std::to_string(::getpid()) + "." +
+                 std::to_string(counter.fetch_add(1)) + ".tmp";
+    if (::link(path.c_str(), tempBackup.c_str()) == 0) return true;
+    if (errno == EEXIST) continue;
+    // No hard links here (FAT, some network shares): a copy does the same.
+    if (errno != EPERM && errno != EXDEV && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK &&
+        errno != ENOSYS) {
+      err = errno;
+      return false;
+    }
+    const int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) {
+      err = errno;
+      return false;
+    }
+    struct stat st {};
+    ::fstat(from, &st);
+    const int to = ::open(tempBackup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    if (to < 0) {
+      err = errno;
+      ::close(from);
+      if (err == EEXIST) continue;
+      return false;
+    }
+    bool ok = CopyInto(from, to, err);
+    ::close(from);
+    if (::close(to) != 0 && ok) ok = false, err = errno;
+    if (!ok) ::unlink(tempBackup.c_str());
+    return ok;
+  }
+  err = EEXIST;
+  return false;
+}
+
+}  // namespace
+
 bool ReplaceFileDurably(const std::string& path, const std::vector<std::uint8_t>& bytes,
                         const std::string& backupPath, std::string* reason) {
+  return ReplaceFileDurably(path, bytes, backupPath, reason, {});
+}
+
+bool ReplaceFileDurably(const std::string& givenPath, const std::vector<std::uint8_t>& bytes,
+                        const std::string& backupPath, std::string* reason, const std::function<void()>& afterStep) {
+  auto step = [&afterStep] {
+    if (afterStep) afterStep();
+  };
+  // Through a symbolic link the show is the link's target; the link stays.
+  const std::string path = ResolveLinks(givenPath);
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
     // Never move a folder or a device aside in place of a show.
     return Fail(reason, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   }
+  if (exists && IsReadOnlyForUser(path)) return Fail(reason, EACCES);
+  RemoveStaleTemporaries(path);
+  if (!backupPath.empty()) RemoveStaleTemporaries(backupPath);
 
   std::string temp;
   int err = 0;
   const int fd = CreateTemporary(path, temp, err);
   if (fd < 0) return Fail(reason, err);
+  step();
   // A replaced file keeps its permissions; a new one gets the umask's.
   bool ok = !exists || ::fchmod(fd, st.st_mode & 07777) == 0;
   if (!ok) err = errno;
@@ -141,22 +272,34 @@ bool ReplaceFileDurably(const std::string& path, const std::vector<std::uint8_t>
     ::unlink(temp.c_str());
     return Fail(reason, err);
   }
+  step();
 
+  // The old show gets its backup name while it keeps its own: first a
+  // second name beside the backup, then that name moved over the backup,
+  // and only then the new show over the old. At every moment path holds
+  // the old show or the new one.
   const bool rotate = exists && !backupPath.empty() && backupPath != path;
   if (rotate) {
-    ::unlink(backupPath.c_str());  // an older backup goes; a missing one is fine
-    if (::rename(path.c_str(), backupPath.c_str()) != 0 && errno != ENOENT) {
-      err = errno;
+    std::string tempBackup;
+    if (!PrepareBackup(path, backupPath, tempBackup, err)) {
       ::unlink(temp.c_str());
       return Fail(reason, err);
     }
+    step();
+    if (::rename(tempBackup.c_str(), backupPath.c_str()) != 0) {
+      err = errno;
+      ::unlink(tempBackup.c_str());
+      ::unlink(temp.c_str());
+      return Fail(reason, err);
+    }
+    step();
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     err = errno;
-    if (rotate) ::rename(backupPath.c_str(), path.c_str());
     ::unlink(temp.c_str());
     return Fail(reason, err);
   }
+  step();
   SyncDirectory(path);
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,34 @@ bool PathExists(const std::string& path);
 bool ReadFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& out,
                    std::uint64_t* fileSize, std::string* reason);
 
-// Replaces (or creates) path with bytes as described above. When
-// backupPath is not empty and differs from path, an existing file at path
-// becomes backupPath (an older backup is removed first). Returns false with
-// the reason when anything fails; path and backupPath then still hold what
-// they held before, or the previous content of path sits in backupPath.
+// Replaces (or creates) path with bytes as described above. A path that
+// is a symbolic link is replaced at the link's target; the link stays.
+// The new file keeps the old one's permissions; a file that is read-only
+// for the user is refused (EACCES) and left alone. When backupPath is not
+// empty and differs from path, an existing file at path becomes
+// backupPath (an older backup is replaced); path itself always holds the
+// old content or the new, never nothing. Hidden temporaries that earlier
+// saves of the same name left when they were killed are removed. Returns
+// false with the reason when anything fails; path then still holds what
+// it held before.
 bool ReplaceFileDurably(const std::string& path, const std::vector<std::uint8_t>& bytes,
                         const std::string& backupPath, std::string* reason);
+// The same, calling afterStep after each change to the folder, so that a
+// test can look at the files at every moment a kill could come.
+bool ReplaceFileDurably(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                        const std::string& backupPath, std::string* reason, const std::function<void()>& afterStep);
+
+// The file a chain of symbolic links ends at (path itself when it is no
+// link; a dangling link gives the name it points to).
+std::string ResolveLinks(const std::string& path);
+
+// True for an existing regular file the user may not write (for root: one
+// without any write permission bit).
+bool IsReadOnlyForUser(const std::string& path);
+
+// Removes hidden temporaries ".NAME.PID.N.tmp" beside path whose process
+// is gone (left by a save that was killed).
+void RemoveStaleTemporaries(const std::string& path);
 
 // mkdir -p.
 bool MakeDirectories(const std::string& path, std::string* reason);

@@ -25,6 +25,8 @@ struct FileDialogRequest {
   std::string defaultExtension;  // without the dot, e.g. "LMR"
   std::string filter;            // "Name(*.EXT)|*.EXT" pairs separated by '|'
   bool mustExist = false;        // open dialogs
+  std::string folder;            // where the dialog starts (UTF-8); empty: the current folder
+  std::string fileName;          // the name offered in the name field; empty: none
 };
 
 class FileDialogService {

@@ -166,6 +166,7 @@ bool RunSerial(const Options& o) {
   auto expected = ExpectedCommands(show, o.cues);
   bool drained = RunEngineDispatch(link, transport, false, show, o.cues);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::printf("serial: writer thread at %s\n", port.writerRealTime() ? "real-time priority" : "normal priority");
   KILLLMRTIME();
   port.Close();
   sim.Stop();

@@ -14,6 +14,8 @@ namespace {
 constexpr std::int64_t ByteNs = 1'000'000'000 / 960;  // one byte slot at 9600 baud
 constexpr std::int64_t StepNs = 50'000'000;           // one ShowTime step
 constexpr std::size_t LongestCommand = 1024;           // longer text is garbage
+constexpr std::int64_t DropQuietNs = 100'000'000;      // a flood has ended after this long without a drop
+constexpr std::int64_t DropReportNs = 1'000'000'000;   // during a flood, one log line a second
 
 int Hex1(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -81,6 +83,16 @@ ControllerSim::ControllerSim(CtlsimConfig config, std::int64_t start_us) : confi
 void ControllerSim::Feed(const std::uint8_t* bytes, std::size_t count, std::int64_t now_us) {
   std::int64_t ns = now_us * 1000;
   for (std::size_t i = 0; i < count; ++i) {
+    // A full receive buffer drops what comes, as the controller's own
+    // does; what it holds is through within seconds, so a command sent
+    // after a flood is still answered.
+    if (input_.size() >= ReceiveBufferBytes) {
+      if (droppedPending_ == 0) dropStartNs_ = ns;
+      droppedPending_ += count - i;
+      state_.Dropped += count - i;
+      lastDropNs_ = ns;
+      break;
+    }
     std::int64_t at = std::max(ns, lineFreeNs_ + ByteNs);
     lineFreeNs_ = at;
     input_.push_back({bytes[i], at});
@@ -93,11 +105,18 @@ std::int64_t ControllerSim::NextDue() const {
   if (state_.ClockRunning) due = std::min(due, nextStepNs_);
   if (tapeStartNs_ >= 0) due = std::min(due, tapeStartNs_);
   if (tapeStopNs_ >= 0) due = std::min(due, tapeStopNs_);
+  if (droppedPending_ > 0) due = std::min(due, std::min(lastDropNs_ + DropQuietNs, dropStartNs_ + DropReportNs));
   return due == LLONG_MAX ? LLONG_MAX : due / 1000;
 }
 
 void ControllerSim::Advance(std::int64_t now_us) {
   std::int64_t now = now_us * 1000;
+  if (droppedPending_ > 0 && (now >= lastDropNs_ + DropQuietNs || now >= dropStartNs_ + DropReportNs)) {
+    LoggedCommand note{now_us, {}};
+    note.Dropped = droppedPending_;
+    log_.push_back(note);
+    droppedPending_ = 0;
+  }
   for (;;) {
     std::int64_t byteAt = input_.empty() ? LLONG_MAX : input_.front().Ns;
     std::int64_t stepAt = state_.ClockRunning ? nextStepNs_ : LLONG_MAX;
@@ -150,7 +169,9 @@ void ControllerSim::StepClock() {
 
 void ControllerSim::TakeByte(std::uint8_t b, std::int64_t ns) {
   if (b == 0) return;
-  if (b != '\r') {
+  // LF ends a command as CR does: a sender's CR LF must not glue an LF
+  // to the front of the next command.
+  if (b != '\r' && b != '\n') {
     if (current_.size() < LongestCommand) {
       current_ += static_cast<char>(b);
     } else {
@@ -476,6 +497,7 @@ std::string ControllerSim::StateJson() const {
   field("commands", std::to_string(s.Commands));
   field("telegrams", std::to_string(s.Telegrams));
   field("unknown", std::to_string(s.Unknown));
+  field("dropped", std::to_string(s.Dropped));
   field("upload_lines_taken", std::to_string(s.UploadLinesTaken));
   field("upload_lines_refused", std::to_string(s.UploadLinesRefused));
   field("uploads_stored", std::to_string(s.UploadsStored));

@@ -5,7 +5,9 @@
 // The line delivers at most 960 bytes a second: a byte counts as arrived
 // when it was handed over, but never sooner than 1/960 s after the byte
 // before it. NUL bytes are ignored; a command acts, and is logged with its
-// time, when its CR arrives.
+// time, when its CR (or LF) arrives. Bytes waiting for the line are held
+// in a receive buffer of ReceiveBufferBytes; what does not fit is dropped
+// and counted in the log.
 //
 // While its clock runs (its own, a simulated tape, or time-code generation
 // started by a T command) it sends '.' every 1/20 s and now and then a Z
@@ -37,7 +39,13 @@ struct CtlsimConfig {
 struct LoggedCommand {
   std::int64_t Us;   // CLOCK_MONOTONIC microseconds at which its CR arrived
   std::string Text;  // without CR, NUL bytes dropped
+  // Not a command but a note: this many bytes did not fit into the
+  // receive buffer since the last note.
+  std::uint64_t Dropped = 0;
 };
+
+// What the controller's receive buffer holds; more is dropped and counted.
+inline constexpr std::size_t ReceiveBufferBytes = 8192;
 
 // A memory slot as the directory reports it.
 struct CtlsimSlot {
@@ -67,6 +75,7 @@ struct CtlsimState {
   unsigned Unknown = 0;
   unsigned UploadLinesTaken = 0;
   unsigned UploadLinesRefused = 0;
+  std::uint64_t Dropped = 0;  // bytes the full receive buffer dropped
   int UploadSlot = -1;  // slot of the upload under way (from the erase line or the header's address)
   unsigned UploadsStored = 0;
 };
@@ -115,6 +124,9 @@ class ControllerSim {
   std::vector<CtlsimSlot> slots_;
   std::deque<Arrival> input_;
   std::int64_t lineFreeNs_ = 0;
+  std::uint64_t droppedPending_ = 0;  // dropped since the last note in the log
+  std::int64_t dropStartNs_ = 0;
+  std::int64_t lastDropNs_ = 0;
   std::string current_;
   bool overlong_ = false;
   std::int64_t nextStepNs_ = 0;

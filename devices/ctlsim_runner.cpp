@@ -1,6 +1,8 @@
 #include "devices/ctlsim_runner.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@ std::int64_t MonotonicMicros() {
 namespace {
 
 std::string LogLine(const LoggedCommand& c) {
+  if (c.Dropped > 0) return "{\"us\":" + std::to_string(c.Us) + ",\"dropped\":" + std::to_string(c.Dropped) + "}\n";
   std::string line = "{\"us\":" + std::to_string(c.Us) + ",\"cmd\":\"";
   for (unsigned char ch : c.Text) {
     if (ch == '"' || ch == '\\') {
@@ -107,6 +110,12 @@ CtlsimState ControllerSimRunner::State() {
 }
 
 void ControllerSimRunner::Run() {
+  // A controller has a processor of its own: the stand-in timestamps what
+  // arrives at real-time priority where the system allows it, so that a
+  // busy machine delays the program under test and not the measurement.
+  sched_param param{};
+  param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 5;
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
   std::string pendingOut;  // replies the device did not take yet
   for (;;) {
     std::int64_t now = MonotonicMicros();

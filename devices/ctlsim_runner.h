@@ -4,7 +4,8 @@
 // and drained by the simulated VEXIO card in the same process (Deliver and
 // Collect). Each command goes to the log as one JSON line
 //   {"us":123456789,"cmd":"H00012"}
-// with the time its CR arrived; the log is flushed line by line.
+// with the time its CR arrived; bytes the full receive buffer dropped are
+// noted as {"us":123456789,"dropped":4096}. The log is flushed line by line.
 #pragma once
 
 #include <cstdint>

@@ -110,8 +110,13 @@ PortIoStatus SelectLocked(Selection& s, const PortIoSettings& settings) {
         status.backend = PortIoBackend::Hardware;
         bus = std::make_unique<HardwareBus>();
       } else {
-        status.error = PortIoError::HardwareNotPermitted;
-        status.detail = std::strerror(errno);
+        // Only a missing privilege is the user's to mend; a kernel built
+        // without port access (ENOSYS) or any other refusal is told as
+        // the system gives it.
+        const int err = errno;
+        status.error = err == EPERM || err == EACCES ? PortIoError::HardwareNotPermitted
+                                                      : PortIoError::HardwareUnavailable;
+        status.detail = std::strerror(err);
         bus = std::make_unique<EmptyBus>();
       }
 #else

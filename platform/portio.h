@@ -76,7 +76,8 @@ enum class PortIoError {
   UnknownBackend,        // detail: the Backend= value
   BadSetting,            // detail: the key and its value
   HardwareUnsupported,   // not an x86 machine
-  HardwareNotPermitted,  // detail: the system's reason
+  HardwareNotPermitted,  // no privilege for ioperm; detail: the system's reason
+  HardwareUnavailable,   // ioperm failed for another reason (ENOSYS...); detail: the system's reason
   ControllerUnavailable, // detail: the device path and the system's reason
   SimulatedCardMissing   // Backend=simulated in a program without the card model
 };

@@ -81,6 +81,8 @@ std::string QtFileDialogService::Run(const FileDialogRequest& request, bool save
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
   dlg.setNameFilters(QtNameFilters(request.filter));
   if (!request.defaultExtension.empty()) dlg.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+  if (!request.folder.empty()) dlg.setDirectory(QString::fromStdString(request.folder));
+  if (!request.fileName.empty()) dlg.selectFile(QString::fromStdString(request.fileName));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
   return dlg.selectedFiles().first().toStdString();
 }

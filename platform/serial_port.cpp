@@ -1,6 +1,8 @@
 #include "platform/serial_port.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -83,10 +85,11 @@ bool SerialPort::Open(const std::string& path) {
   fd_ = fd;
   {
     std::lock_guard lk(mutex_);
-    queue_.clear();
+    head_ = queued_ = 0;
     stop_ = false;
     lineLost_ = false;
   }
+  writerRealTime_.store(false, std::memory_order_release);
   writer_ = std::thread([this] { WriterLoop(); });
   return true;
 }
@@ -106,21 +109,32 @@ void SerialPort::Close() {
     fd_ = -1;
   }
   std::lock_guard lk(mutex_);
-  queue_.clear();
+  head_ = queued_ = 0;
 }
 
 std::size_t SerialPort::TransmitQueueCount() {
   if (fd_ < 0) return 0;
   std::lock_guard lk(mutex_);
-  return queue_.size();
+  return queued_;
 }
 
 void SerialPort::FlushTransmit() {
   if (fd_ < 0) return;
   std::lock_guard lk(mutex_);
-  queue_.clear();
+  head_ = queued_ = 0;
+  ++flushes_;
   tcflush(fd_, TCOFLUSH);
   changed_.notify_all();
+}
+
+void SerialPort::PeekQueue(std::uint8_t* out, std::size_t n) const {
+  for (std::size_t i = 0; i < n; ++i) out[i] = ring_[(head_ + i) % SerialTransmitCapacity];
+}
+
+void SerialPort::DropQueued(std::size_t n) {
+  if (n > queued_) n = queued_;
+  head_ = (head_ + n) % SerialTransmitCapacity;
+  queued_ -= n;
 }
 
 bool SerialPort::Write(const std::uint8_t* bytes, std::size_t count,
@@ -130,10 +144,11 @@ bool SerialPort::Write(const std::uint8_t* bytes, std::size_t count,
   if (count == 0) return true;
   std::unique_lock lk(mutex_);
   bool room = changed_.wait_for(lk, timeout, [&] {
-    return SerialTransmitCapacity - queue_.size() >= count;
+    return SerialTransmitCapacity - queued_ >= count;
   });
   if (!room) return false;
-  queue_.insert(queue_.end(), bytes, bytes + count);
+  for (std::size_t i = 0; i < count; ++i) ring_[(head_ + queued_ + i) % SerialTransmitCapacity] = bytes[i];
+  queued_ += count;
   changed_.notify_all();
   return true;
 }
@@ -141,7 +156,7 @@ bool SerialPort::Write(const std::uint8_t* bytes, std::size_t count,
 bool SerialPort::WaitTransmitEmpty(std::chrono::milliseconds timeout) {
   if (fd_ < 0) return true;
   std::unique_lock lk(mutex_);
-  return changed_.wait_for(lk, timeout, [&] { return queue_.empty(); });
+  return changed_.wait_for(lk, timeout, [&] { return queued_ == 0; });
 }
 
 std::size_t SerialPort::ReceiveQueueCount() {
@@ -172,15 +187,22 @@ bool SerialPort::lineLost() {
 // busy; after it fell idle the next byte starts a new schedule, but never
 // before the last byte's slot has ended.
 void SerialPort::WriterLoop() {
+  // As the tick thread: real-time when permitted, else as it is.
+  sched_param param{};
+  param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10;
+  writerRealTime_.store(pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0,
+                        std::memory_order_release);
+
   std::unique_lock lk(mutex_);
   std::int64_t epoch = MonotonicNs();
   std::uint64_t sent = 0;
   bool idle = true;
+  std::uint8_t chunk[64];
   while (!stop_) {
-    if (queue_.empty()) {
+    if (queued_ == 0) {
       idle = true;
       changed_.notify_all();  // wakes WaitTransmitEmpty and waiting writers
-      changed_.wait(lk, [&] { return stop_ || !queue_.empty(); });
+      changed_.wait(lk, [&] { return stop_ || queued_ != 0; });
       continue;
     }
     std::int64_t now = MonotonicNs();
@@ -195,28 +217,46 @@ void SerialPort::WriterLoop() {
         now < epoch ? 0
                     : static_cast<std::uint64_t>(now - epoch) * SerialBytesPerSecond / 1'000'000'000ULL + 1;
     if (begun <= sent) {
-      std::int64_t wake = SlotStart(epoch, sent);
-      changed_.wait_until(lk, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(wake)));
+      // Sleep to the slot's absolute start; new bytes need not wake us,
+      // they wait for that slot anyway.
+      const std::int64_t wake = SlotStart(epoch, sent);
+      const timespec at{static_cast<time_t>(wake / 1'000'000'000), static_cast<long>(wake % 1'000'000'000)};
+      lk.unlock();
+      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+      }
+      lk.lock();
       continue;
     }
     std::size_t n = static_cast<std::size_t>(begun - sent);
-    if (n > queue_.size()) n = queue_.size();
-    std::uint8_t chunk[64];
+    if (n > queued_) n = queued_;
     if (n > sizeof chunk) n = sizeof chunk;
-    for (std::size_t i = 0; i < n; ++i) chunk[i] = queue_[i];
-    ssize_t w = lineLost_ ? static_cast<ssize_t>(n) : ::write(fd_, chunk, n);
+    PeekQueue(chunk, n);
+    const std::uint64_t flushesBefore = flushes_;
+    const bool lost = lineLost_;
+    // The device is written without the lock, so that the program's
+    // thread never waits on a system call of this one.
+    lk.unlock();
+    ssize_t w = lost ? static_cast<ssize_t>(n) : ::write(fd_, chunk, n);
+    const int err = w < 0 ? errno : 0;
+    lk.lock();
     if (w < 0) {
-      if (errno == EAGAIN || errno == EINTR) {
+      if (err == EAGAIN || err == EINTR) {
         // The far end is not reading: try again in a moment and start a
         // new schedule then, rather than bursting what piled up.
         idle = true;
-        changed_.wait_for(lk, std::chrono::milliseconds(1));
+        const std::int64_t wake = MonotonicNs() + 1'000'000;
+        const timespec at{static_cast<time_t>(wake / 1'000'000'000), static_cast<long>(wake % 1'000'000'000)};
+        lk.unlock();
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+        lk.lock();
         continue;
       }
       lineLost_ = true;
       w = static_cast<ssize_t>(n);
     }
-    queue_.erase(queue_.begin(), queue_.begin() + w);
+    // A flush while the bytes were on their way dropped them already.
+    if (flushes_ == flushesBefore) DropQueued(static_cast<std::size_t>(w));
     sent += static_cast<std::uint64_t>(w);
     changed_.notify_all();
   }

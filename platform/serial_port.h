@@ -11,13 +11,20 @@
 // second program, or a second open in this one, finds it busy.
 //
 // All calls except the writer thread's work come from one thread.
+//
+// The writer thread keeps the line's schedule as the 10 ms tick keeps the
+// show clock: real-time priority when the system allows it, absolute
+// CLOCK_MONOTONIC deadlines, and nothing in its loop that allocates or
+// waits on anything but the next slot (the queue is a fixed ring, and the
+// device is written outside the lock).
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -71,8 +78,15 @@ class SerialPort {
   // nobody waits for it forever.
   bool lineLost();
 
+  // True when the writer thread of the open port runs at real-time
+  // priority (the system allowed it).
+  bool writerRealTime() const { return writerRealTime_.load(std::memory_order_acquire); }
+
  private:
   void WriterLoop();
+  // The ring's bytes [0, n) from its head, copied to out.
+  void PeekQueue(std::uint8_t* out, std::size_t n) const;
+  void DropQueued(std::size_t n);
 
   int fd_ = -1;
   std::string path_;
@@ -81,9 +95,13 @@ class SerialPort {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::uint8_t> queue_;
+  std::array<std::uint8_t, SerialTransmitCapacity> ring_{};
+  std::size_t head_ = 0;    // oldest queued byte
+  std::size_t queued_ = 0;  // bytes in the ring
+  std::uint64_t flushes_ = 0;  // a write in flight while this changed is not taken off the queue
   bool stop_ = false;
   bool lineLost_ = false;
+  std::atomic<bool> writerRealTime_{false};
   std::thread writer_;
 };
 

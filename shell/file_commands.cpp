@@ -27,6 +27,15 @@ std::string FileTimeText(const std::string& path) {
   return buf;
 }
 
+// The folder of the current show, where the file dialogs start; a show
+// without a folder in its name is in the current folder.
+std::string ShowFolder(const std::string& show) {
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(show, ec);
+  if (ec) return {};
+  return full.parent_path().string();
+}
+
 }  // namespace
 
 std::string RecoveryPathFor(const std::string& show) { return show + ".recover"; }
@@ -51,6 +60,7 @@ void FileCommands::OpenItemClick(OpenSender sender) {
   if (!SaveChangesQuery()) return;
   FileDialogRequest req;
   req.mustExist = true;
+  req.folder = ShowFolder(files_.CurrentFileName);
   if (backup) {
     req.title = Pick(lang_, dlg::OpenBackupTitle);
     req.defaultExtension = "BAK";
@@ -151,6 +161,9 @@ void FileCommands::Speichernals1Click(SaveSender sender) {
   req.title = Pick(lang_, saveAs ? dlg::SaveAsTitle : dlg::SaveBlockTitle);
   req.defaultExtension = "LMR";
   req.filter = dlg::SaveFilter;
+  req.folder = ShowFolder(files_.CurrentFileName);
+  // Save as offers the show's own name; a block goes to a file of its own.
+  if (saveAs) req.fileName = FileNamePart(files_.CurrentFileName);
   std::string chosen = dialogs_.SaveFile(req);
   if (chosen.empty()) return;
   SaveShow(chosen, !saveAs);

@@ -1,9 +1,12 @@
-// lmr32: the program entry. One instance per user: a second start asks the
-// running one to come forward and ends. Then the main window is made, its
-// start-up runs, and the event loop runs until the window closes.
+// lmr32: the program entry. --help and --version answer before anything
+// else; without a display the program says so in one line. One instance
+// per user: a second start asks the running one to come forward and ends.
+// Then the main window is made, its start-up runs, and the event loop runs
+// until the window closes.
 //
 // Two options for checks and documentation, not for everyday use:
-//   --dump-grid   print the grid's texts (as `lmrtool dump` does) and end
+//   --dump-grid   print the grid's texts (as `lmrtool dump` does) and end;
+//                 a message goes to stderr and ends it with status 1
 //   --grab FILE   save a picture of the main window to FILE and end
 //   --grab-after MS   take that picture MS milliseconds after the start
 //   --play        switch the projectors active and play once started
@@ -11,11 +14,12 @@
 //   --clock int|ext|wave   the clock source of this run ("TC int", "TC ext" or "WAVE"),
 //                 whatever the configuration says; not saved
 #include <QApplication>
-#include <algorithm>
 #include <QDir>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,10 +33,13 @@
 #include "devices/simulated_vexio_card.h"
 #include "editor/cue_grid_model.h"
 #include "lmrtime/lmrtime.h"
+#include "platform/locale_language.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "playback/program_playback.h"
 #include "playback/program_wave.h"
+#include "shell/command_line.h"
+#include "shell/diagnostic_messages.h"
 #include "shell/main_form.h"
 #include "shell/settings_folder.h"
 #include "shell/shell_program.h"
@@ -55,9 +62,34 @@ void DumpGrid(lumora::ShellProgram& program) {
 
 }  // namespace
 
+// What -platform names on the raw command line, else QT_QPA_PLATFORM.
+std::string PlatformName(const std::vector<std::string>& raw) {
+  for (std::size_t i = 0; i + 1 < raw.size(); ++i) {
+    if (raw[i] == "-platform" || raw[i] == "--platform") return raw[i + 1];
+  }
+  const char* env = std::getenv("QT_QPA_PLATFORM");
+  return env != nullptr ? env : "";
+}
+
 int main(int argc, char** argv) {
-  // Before Qt starts any thread, so that every thread blocks the two signals.
-  int signalFd = lumora::OpenTerminationSignalFd();
+  const lumora::UiLanguage language = lumora::UiLanguageFromEnvironment();
+  const std::vector<std::string> raw(argv + 1, argv + argc);
+  // Answered before Qt looks for a display or any window exists.
+  if (lumora::AsksForHelpOrVersion(raw)) {
+    lumora::Lmr32Options o = lumora::ParseLmr32Arguments(raw);
+    std::fputs(o.help ? lumora::Lmr32HelpText(language).c_str() : lumora::Lmr32VersionText(LUMORA_VERSION).c_str(),
+               stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (!lumora::HasDisplay(PlatformName(raw), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+    std::fputs(lumora::NoDisplayText(language).c_str(), stderr);
+    return 1;
+  }
+  const bool diagnostic = std::find(raw.begin(), raw.end(), "--dump-grid") != raw.end();
+  // Before Qt starts any thread, so that every thread blocks the two
+  // signals. A diagnostic run keeps nothing, so there the signals keep
+  // their default action and end it at any moment.
+  int signalFd = diagnostic ? -1 : lumora::OpenTerminationSignalFd();
   // [VEXIO] Backend=simulated puts the card model on the bus; it must be
   // plugged in before the transport choice selects the bus.
   lumora::UseSimulatedVexioCard();
@@ -66,39 +98,34 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("LUMORA 3.2"));
   QApplication::setQuitOnLastWindowClosed(true);
 
-  bool dumpGrid = false;
-  bool play = false;
-  int clockSource = -1;
-  std::string waveFile;
-  int grabAfterMs = 800;
-  QString grabFile;
-  std::vector<std::string> arguments;
+  std::vector<std::string> given;
   QStringList args = QApplication::arguments();
-  for (int i = 1; i < args.size(); ++i) {
-    if (args[i] == QLatin1String("--dump-grid")) {
-      dumpGrid = true;
-    } else if (args[i] == QLatin1String("--grab") && i + 1 < args.size()) {
-      grabFile = args[++i];
-    } else if (args[i] == QLatin1String("--grab-after") && i + 1 < args.size()) {
-      grabAfterMs = std::max(0, args[++i].toInt());
-    } else if (args[i] == QLatin1String("--play")) {
-      play = true;
-    } else if (args[i] == QLatin1String("--clock") && i + 1 < args.size()) {
-      const QString v = args[++i];
-      if (v == QLatin1String("int")) clockSource = 1;
-      if (v == QLatin1String("ext")) clockSource = 0;
-      if (v == QLatin1String("wave")) clockSource = 2;
-    } else if (args[i] == QLatin1String("--wave") && i + 1 < args.size()) {
-      waveFile = args[++i].toStdString();
-    } else {
-      arguments.push_back(args[i].toStdString());
-    }
+  for (int i = 1; i < args.size(); ++i) given.push_back(args[i].toStdString());
+  const lumora::Lmr32Options options = lumora::ParseLmr32Arguments(given);
+  if (!options.error.empty()) {
+    std::fputs(lumora::Lmr32UsageErrorText(language, options.error).c_str(), stderr);
+    return 2;
   }
+  const bool dumpGrid = options.dumpGrid;
+  const bool play = options.play;
+  const int clockSource = options.clockSource;
+  const int grabAfterMs = options.grabAfterMs;
+  const QString grabFile = QString::fromStdString(options.grabFile);
+  const std::vector<std::string>& arguments = options.shows;
+  const std::string& waveFile = options.waveFile;
 
   QString settingsFolder = lumora::SettingsFolder();
   QString socketPath = lumora::SingleInstanceSocketPath(settingsFolder);
   lumora::SingleInstanceServer instance;
-  if (!dumpGrid && !lumora::BecomeFirstInstance(instance, socketPath, 1000)) return 0;
+  if (!dumpGrid) {
+    switch (lumora::BecomeFirstInstance(instance, socketPath, 1000)) {
+      case lumora::InstanceStart::First: break;
+      case lumora::InstanceStart::HandedOver: return 0;
+      case lumora::InstanceStart::Unsafe:
+        // Told once start-up's boxes can be shown; this run goes on alone.
+        break;
+    }
+  }
 
   lumora::ShellState state;
   lumora::Settings settings;
@@ -110,6 +137,11 @@ int main(int argc, char** argv) {
   setup.arguments = arguments;
   setup.link = &link;
   setup.hardware = &hardware;
+  lumora::DiagnosticMessages diagnosticMessages;
+  if (dumpGrid) {
+    setup.diagnostic = true;
+    setup.messages = &diagnosticMessages;
+  }
   lumora::ProgramTransport transport;
   if (!dumpGrid) {  // printing the grid needs no controller
     transport.Install(setup.hooks, link, hardware,
@@ -139,6 +171,7 @@ int main(int argc, char** argv) {
   controls = std::make_unique<lumora::EngineControls>(playback, link);
   dde = std::make_unique<lumora::ProgramDde>(program, state, settings, *controls);
   lumora::ProgramControllerTools tools(program, state, settings, link, hardware, *controls);
+  program.WatchTerminationSignals(signalFd);
   program.Start();
   playback.Attach(program, state, transport.Drain());
   if (!dumpGrid) tools.Wire();
@@ -158,11 +191,21 @@ int main(int argc, char** argv) {
   if (playback.Engine()) wave.ConnectEngine(*playback.Engine());
   if (clockSource >= 0 && playback.Engine()) playback.Engine()->SelectClockSource(static_cast<std::uint8_t>(clockSource));
   if (dumpGrid) {
-    DumpGrid(program);
+    // A show it could not take was told on stderr; no grid follows.
+    const bool failed = diagnosticMessages.ErrorShown();
+    if (!failed) DumpGrid(program);
     KILLLMRTIME();
-    return 0;
+    return failed ? 1 : 0;
   }
-  program.WatchTerminationSignals(signalFd);
+  if (!instance.Problem().empty()) {
+    // Told from the running loop, where a signal can end the program in
+    // the middle of the box.
+    const std::string text = lumora::UnsafeInstanceText(state.Language, instance.Problem());
+    std::fprintf(stderr, "lmr32: %s\n", text.c_str());
+    QTimer::singleShot(0, &program, [&program, text] {
+      program.Messages().ShowMessage(lumora::MsgKind::Warning, lumora::MsgButtons::Ok, text);
+    });
+  }
 
   lumora::TMainForm& form = program.Form();
   QObject::connect(&instance, &lumora::SingleInstanceServer::raiseRequested, &program,

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
+#include <unistd.h>
 
 #include "controller/controller_commands.h"
 #include "editor/block_menu.h"
@@ -28,6 +29,7 @@
 #include "shell/about_box.h"
 #include "shell/main_form.h"
 #include "shell/option_dialog.h"
+#include "shell/placement_rule.h"
 #include "shell/sibling_tools.h"
 #include "shell/ui_texts.h"
 #include "show/grid_text.h"
@@ -84,6 +86,7 @@ bool ShellProgram::Start() {
   optionDlg_ = std::make_unique<TOptionDlg>(state_.Language, form_.get());
   WireCommands();
   WireEditing();
+  started_ = true;
   return ok;
 }
 
@@ -149,13 +152,12 @@ void ShellProgram::CreateProjectorControls() {
 void ShellProgram::RestorePlacement() {
   WindowPlacement p = ReadWindowPlacement(PlacementFile(), QStringLiteral("MainForm"));
   if (p.Valid()) {
-    QRect r(p.NormPosL, p.NormPosT, p.NormPosR - p.NormPosL, p.NormPosB - p.NormPosT);
-    // A placement from a larger desktop must not leave the window out of reach.
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-      QRect avail = s->virtualGeometry();
-      if (!avail.intersects(r)) r.moveTopLeft(avail.topLeft());
+    QRect desk;
+    if (QScreen* s = QGuiApplication::primaryScreen()) desk = s->virtualGeometry();
+    if (auto r = UsablePlacement({p.NormPosL, p.NormPosT, p.NormPosR, p.NormPosB},
+                                 {desk.x(), desk.y(), desk.width(), desk.height()})) {
+      form_->setGeometry(r->x, r->y, r->width, r->height);
     }
-    form_->setGeometry(r);
   }
   state_.Restore = {form_->x(), form_->y(), form_->height()};
 }
@@ -200,14 +202,17 @@ void ShellProgram::EnableDisplayTimer() {
 void ShellProgram::ApplyLanguageTexts() { form_->ApplyLanguageTexts(state_.Language); }
 
 void ShellProgram::LoadCommandLineShow() {
+  // The questions and messages of loading belong to the window: it is on
+  // the screen before they come, not an empty desktop.
+  if (!setup_.diagnostic) form_->show();
   if (state_.Arguments.empty()) {
     // Changes to a new show that were kept when the program was ended from
     // outside; "opening it next" is starting without a show.
-    commands_->OfferRecovery();
+    if (!setup_.diagnostic) commands_->OfferRecovery();
     return;
   }
   files_.CurrentFileName = state_.Arguments.front();
-  if (!commands_->LoadFile(files_.CurrentFileName, true)) {
+  if (!commands_->LoadFile(files_.CurrentFileName, !setup_.diagnostic)) {
     files_.CurrentFileName = NewShowName;
     ShowFileName(files_.CurrentFileName);
   }
@@ -425,6 +430,13 @@ void ShellProgram::EndFromOutside(int /*signal*/) {
     } else {
       std::fprintf(stderr, "lmr32: unsaved changes kept in %s\n", kept.c_str());
     }
+  }
+  if (!started_) {
+    // A box of start-up may be open in its own loop; leaving that loop
+    // would let start-up go on. Nothing else is to be saved yet.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(0);
   }
   // The changes are kept, so the normal close asks nothing.
   table_.SetModified(false);

@@ -56,6 +56,10 @@ struct ProgramSetup {
   HardwareIdentity* hardware = nullptr;
   // The print dialog. nullptr: Qt's.
   PrintDialogService* printDialog = nullptr;
+  // A run that only looks (lmr32 --dump-grid): the window is never shown
+  // and changes kept from an end from outside are neither offered nor
+  // removed.
+  bool diagnostic = false;
 };
 
 class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps, public FileCommandsView {
@@ -87,9 +91,12 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   QString PlacementFile() const;
 
   // SIGTERM or SIGINT: no question, nothing lost. Unsaved changes go to
-  // the recovery file, then the program ends as at a normal close.
+  // the recovery file, then the program ends as at a normal close. While
+  // start-up still runs (a message box of it may be open) the process ends
+  // at once after that, with status 0: there is nothing else to save.
   void EndFromOutside(int signal);
-  // Watches the signal descriptor of OpenTerminationSignalFd.
+  // Watches the signal descriptor of OpenTerminationSignalFd; call it
+  // before Start, so that the boxes of start-up are covered.
   void WatchTerminationSignals(int fd);
 
   // What the File commands change in the window.
@@ -177,6 +184,7 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   QSocketNotifier* signalNotifier_ = nullptr;
   std::unique_ptr<QTranslator> qtTexts_;
   bool shutDown_ = false;
+  bool started_ = false;  // Start has returned
 };
 
 }  // namespace lumora

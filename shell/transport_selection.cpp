@@ -46,18 +46,7 @@ bool ReadDriver(const std::string& path, std::vector<std::uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  std::size_t at = 0;
-  for (;;) {
-    if (bytes.size() - at < 2) return false;
-    std::size_t length = bytes[at] | static_cast<std::size_t>(bytes[at + 1]) << 8;
-    at += 2;
-    if (length == 0) {
-      bytes.resize(at);  // what follows the end block is not the driver's
-      return true;
-    }
-    if (bytes.size() - at < length + 4) return false;
-    at += length + 4;
-  }
+  return CheckVexioDriver(bytes);
 }
 
 std::string Format2(const char* pattern, int a, int b) {
@@ -94,6 +83,21 @@ std::string VexioStuckMessage(UiLanguage language) {
   return PickText(language, "VEXIO nimmt keine Daten mehr an !\rLumora wird trotzdem beendet.",
                   "VEXIO does not take any more data !\rLumora closes all the same.",
                   "VEXIO neemt geen gegevens meer aan !\rLumora wordt toch afgesloten.");
+}
+
+bool CheckVexioDriver(std::vector<std::uint8_t>& bytes) {
+  std::size_t at = 0;
+  for (;;) {
+    if (bytes.size() - at < 2) return false;
+    std::size_t length = bytes[at] | static_cast<std::size_t>(bytes[at + 1]) << 8;
+    at += 2;
+    if (length == 0) {
+      bytes.resize(at);  // what follows the end block is not the driver's
+      return true;
+    }
+    if (bytes.size() - at < length + 4) return false;
+    at += length + 4;
+  }
 }
 
 std::string DefaultVexioDriverPath() {
@@ -253,6 +257,11 @@ std::string PortIoErrorText(const PortIoStatus& status, UiLanguage language) {
                         "privilege for this.",
                         "Geen toegang tot de poorten van de VEXIO-kaart (%s).\rHet programma heeft daarvoor het "
                         "recht CAP_SYS_RAWIO nodig.");
+      break;
+    case PortIoError::HardwareUnavailable:
+      format = PickText(language, "Kein Zugriff auf die Ports der VEXIO-Karte:\r%s",
+                        "No access to the VEXIO card's ports:\r%s",
+                        "Geen toegang tot de poorten van de VEXIO-kaart:\r%s");
       break;
     case PortIoError::ControllerUnavailable:
       format = PickText(language,

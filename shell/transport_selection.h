@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controller/card_transport.h"
 #include "controller/hardware_identity.h"
@@ -68,6 +69,11 @@ struct ControllerConnection {
   ControllerTransport* Transport = nullptr;  // null: edit-only
   TransmitDrain* Drain = nullptr;            // null: edit-only
 };
+
+// Checks the block structure of a driver file's bytes: true when a chain of
+// whole blocks ends in the end block, whatever followed it cut off; false
+// when the bytes end inside a block or before the end block.
+bool CheckVexioDriver(std::vector<std::uint8_t>& bytes);
 
 // VEXIO.DRV in the working folder when there is one there, else the one
 // beside the program, else the installed one (share/lumora beside bin/).

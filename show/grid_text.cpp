@@ -84,7 +84,24 @@ std::string GapText(const CueTable& table, int row) {
 std::string CommentText(const CueRecord& r) {
   std::size_t len = 0;
   while (len < r.Comment.size() && r.Comment[len] != '\0') ++len;
-  return Windows1252ToUtf8(std::string_view(r.Comment.data(), len));
+  // A control character (tab, line feed, escape...) would break a row of
+  // lmrtool dump or reach the terminal, and shows as a box in the grid: it
+  // is shown as its control picture (U+2400 plus the code, DEL as U+2421).
+  // Only the text shown changes; the record keeps its bytes.
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= len; ++i) {
+    const auto c = i < len ? static_cast<unsigned char>(r.Comment[i]) : 0u;
+    if (i < len && c >= 0x20 && c != 0x7F) continue;
+    out += Windows1252ToUtf8(std::string_view(r.Comment.data() + start, i - start));
+    start = i + 1;
+    if (i == len) break;
+    const char32_t picture = c == 0x7F ? 0x2421 : 0x2400 + c;
+    out += static_cast<char>(0xE0 | (picture >> 12));
+    out += static_cast<char>(0x80 | ((picture >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (picture & 0x3F));
+  }
+  return out;
 }
 
 std::string CellText(const CueTable& table, int row, int col, bool timeFormatSeconds) {

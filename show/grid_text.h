@@ -49,7 +49,8 @@ std::string LevelText(const CueRecord& r);
 // Time from cue row to the next one; five blanks for the last cue and the
 // entry row.
 std::string GapText(const CueTable& table, int row);
-// The comment up to its first NUL, as UTF-8.
+// The comment up to its first NUL, as UTF-8; a control character shows as
+// its control picture (tab as U+2409, ESC as U+241B, DEL as U+2421).
 std::string CommentText(const CueRecord& r);
 
 // The cue count as the status line shows it: "[0012]".

@@ -96,7 +96,9 @@ bool SaveShow(ShowDocument& doc, CueTable& table, const std::string& name, bool 
   if (name != doc.LastSavedName && PathExists(name)) {
     if (!mayOverwrite || !mayOverwrite(name)) return false;
   }
-  if (!ReplaceFileDurably(name, ShowBytes(table, markedOnly), ChangeExtension(name, ".BAK"), failure)) {
+  // Through a symbolic link the show and its backup live at the target.
+  const std::string target = ResolveLinks(name);
+  if (!ReplaceFileDurably(target, ShowBytes(table, markedOnly), ChangeExtension(target, ".BAK"), failure)) {
     return false;
   }
   doc.CurrentFileName = name;
@@ -107,6 +109,12 @@ bool SaveShow(ShowDocument& doc, CueTable& table, const std::string& name, bool 
 
 bool SaveShow(ShowDocument& doc, CueTable& table, const std::string& name, bool markedOnly,
               MessageBoxService& boxes, UiLanguage lang) {
+  // Refused before anything is asked, as an editor refuses to write over
+  // a file the user may not change.
+  if (IsReadOnlyForUser(ResolveLinks(name))) {
+    boxes.ShowMessage(MsgKind::Error, MsgButtons::Ok, ReadOnlyShowText(lang, name));
+    return false;
+  }
   std::string failure;
   if (SaveShow(doc, table, name, markedOnly, AskOverwriteWith(boxes, lang), &failure)) return true;
   if (!failure.empty()) {
@@ -160,6 +168,13 @@ std::string SaveFailedText(UiLanguage lang, const std::string& name, const std::
                              "File %s could not be saved:\r", "Bestand %s kon niet worden opgeslagen:\r"),
                     name) +
          reason;
+}
+
+std::string ReadOnlyShowText(UiLanguage lang, const std::string& name) {
+  return Substitute(PickText(lang, "Datei %s ist schreibgesch\xC3\xBCtzt und wird nicht \xC3\xBC" "berschrieben.",
+                             "File %s is read-only and is not overwritten.",
+                             "Bestand %s is alleen-lezen en wordt niet overschreven."),
+                    name);
 }
 
 }  // namespace lumora

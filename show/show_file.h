@@ -85,7 +85,8 @@ OverwriteQuestion AskOverwriteWith(MessageBoxService& boxes, UiLanguage lang);
 bool SaveShow(ShowDocument& doc, CueTable& table, const std::string& name, bool markedOnly,
               const OverwriteQuestion& mayOverwrite, std::string* failure);
 
-// SaveShow with the overwrite question and a failure shown in boxes.
+// SaveShow with the overwrite question and a failure shown in boxes; a
+// show that is read-only for the user is refused with ReadOnlyShowText.
 bool SaveShow(ShowDocument& doc, CueTable& table, const std::string& name, bool markedOnly,
               MessageBoxService& boxes, UiLanguage lang);
 
@@ -108,5 +109,7 @@ const char* BlockReadText(BlockReadStatus status);
 std::string OverwriteQuestionText(UiLanguage lang, const std::string& name);
 std::string SaveChangesQuestionText(UiLanguage lang, const std::string& fileNamePart);
 std::string SaveFailedText(UiLanguage lang, const std::string& name, const std::string& reason);
+// Why a show the user may not write is not saved over.
+std::string ReadOnlyShowText(UiLanguage lang, const std::string& name);
 
 }  // namespace lumora

@@ -1,4 +1,10 @@
 // lmrtool config: the settings that start-up takes from a LUMORA.CFG.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -8,6 +14,29 @@
 namespace lumora::tool {
 namespace {
 
+// What keeps path from being read as a configuration file, in words; empty
+// when it is a readable regular file.
+std::string WhatIsWrong(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    return errno == ENOENT ? "does not exist" : errno == EACCES ? "permission denied" : std::strerror(errno);
+  }
+  if (S_ISDIR(st.st_mode)) return "is a folder";
+  if (!S_ISREG(st.st_mode)) return "is not a regular file";
+  // Non-blocking, as the program reads it: nothing here may hang.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == EACCES ? "permission denied" : std::strerror(errno);
+  ::close(fd);
+  return {};
+}
+
+struct RangeNote {
+  const char* name;
+  unsigned value;
+  unsigned highest;
+  const char* effect;
+};
+
 int RunConfig(const std::vector<std::string>& args) {
   if (args.size() > 1 || (args.size() == 1 && !args[0].empty() && args[0][0] == '-')) {
     std::cerr << "lmrtool config: expected at most one FILE. Try 'lmrtool config --help'.\n";
@@ -16,10 +45,24 @@ int RunConfig(const std::vector<std::string>& args) {
   const std::string path = args.empty() ? ConfigFilePath() : args[0];
   Settings settings;
   const ConfigReadResult read = ReadConfig(settings, path);
-  if (!read.fileFound) {
-    std::cerr << "lmrtool config: " << path << " does not exist; the defaults apply.\n";
+  if (const std::string wrong = WhatIsWrong(path); !wrong.empty()) {
+    std::cerr << "lmrtool config: " << path << " " << wrong << "; the defaults apply.\n";
   } else if (!read.headerMatched) {
     std::cerr << "lmrtool config: " << path << " is no LUMORA configuration file; the defaults apply.\n";
+  }
+  // The other settings cannot leave their ranges: the reading keeps only
+  // the bits that count. These two are taken as they stand.
+  const RangeNote notes[] = {
+      {"TimecodeInput", settings.TimecodeInput, 2,
+       "the program keeps it and sends it to the controller, which knows only 0 (Auto), 1 (Digital) and 2 (Analog)"},
+      {"TcTolerance", settings.TcTolerance, 60,
+       "the program keeps it and sends it to the controller as a tolerance of that many seconds"},
+  };
+  for (const RangeNote& r : notes) {
+    if (r.value > r.highest) {
+      std::cerr << "lmrtool config: " << r.name << "=" << r.value << " is out of range (0 to " << r.highest
+                << "); " << r.effect << ".\n";
+    }
   }
   const auto b = [](bool v) { return v ? "1" : "0"; };
   const auto n = [](unsigned v) { return std::to_string(v); };
@@ -45,8 +88,10 @@ const Register kConfig({
     "VexioAddressIndex (0..7 for 0x370 down to 0x300), TimecodeInput\n"
     "(0 Auto, 1 Digital, 2 Analog), TcTolerance (0 = 0.3 s, else seconds),\n"
     "Autoplay and ClockSource (0 TC ext, 1 TC int, 2 WAVE, 3 cadenz AV).\n"
-    "Booleans are 0 or 1. A missing file or one with another header gives the\n"
-    "defaults, as at start; a note on stderr says so.\n",
+    "Booleans are 0 or 1. A file that is missing, unreadable, a folder or not a\n"
+    "regular file, or one with another header, gives the defaults, as at start;\n"
+    "a note on stderr says what is wrong. A value outside its range is printed\n"
+    "as it stands, with a note on stderr saying what the program does with it.\n",
     RunConfig,
 });
 

@@ -15,28 +15,14 @@
 #include "devices/frame_decoder.h"
 #include "playback/wave_file.h"
 #include "show/show_time.h"
+#include "tools/decode_input.h"
 #include "tools/subcommand.h"
 
 namespace {
 
 using lumora::kFrameByteCount;
-using Frame = std::array<std::uint8_t, kFrameByteCount>;
-
-// 50 hex digits, blanks between them allowed.
-std::optional<Frame> ParseHexFrame(const std::string& text) {
-  std::string digits;
-  for (char c : text) {
-    if (std::isspace(static_cast<unsigned char>(c))) continue;
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    digits += c;
-  }
-  if (digits.size() != 2 * kFrameByteCount) return std::nullopt;
-  Frame f{};
-  for (std::size_t i = 0; i < kFrameByteCount; ++i) {
-    f[i] = static_cast<std::uint8_t>(std::stoul(digits.substr(2 * i, 2), nullptr, 16));
-  }
-  return f;
-}
+using lumora::tool::ParseHexFrame;
+using Frame = lumora::tool::DecodeFrameBytes;
 
 // Prints one line per frame; returns whether the frame was sound.
 bool PrintFrame(const Frame& f) {
@@ -170,34 +156,17 @@ int Run(const std::vector<std::string>& args) {
         return 2;
       }
       if (a == "--file") {
-        if (data.size() % kFrameByteCount != 0) {
+        if (!lumora::tool::SplitRawFrames(data, frames)) {
           std::cerr << "lmrtool decode: '" << path << "' holds " << data.size()
                     << " bytes, not a whole number of 25-byte frames.\n";
           return 2;
         }
-        for (std::size_t off = 0; off < data.size(); off += kFrameByteCount) {
-          Frame f{};
-          for (std::size_t k = 0; k < kFrameByteCount; ++k) {
-            f[k] = static_cast<std::uint8_t>(data[off + k]);
-          }
-          frames.push_back(f);
-        }
       } else {
-        std::size_t line_no = 0;
-        std::size_t start = 0;
-        while (start <= data.size()) {
-          const std::size_t end = std::min(data.find('\n', start), data.size());
-          const std::string line = data.substr(start, end - start);
-          ++line_no;
-          start = end + 1;
-          if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-          const auto f = ParseHexFrame(line);
-          if (!f) {
-            std::cerr << "lmrtool decode: line " << line_no << " of '" << path
-                      << "' is not a frame of 25 bytes in hex.\n";
-            return 2;
-          }
-          frames.push_back(*f);
+        std::size_t bad = 0;
+        if (!lumora::tool::ParseHexFrameLines(data, frames, &bad)) {
+          std::cerr << "lmrtool decode: line " << bad << " of '" << path
+                    << "' is not a frame of 25 bytes in hex.\n";
+          return 2;
         }
       }
       continue;

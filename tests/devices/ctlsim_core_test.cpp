@@ -220,5 +220,53 @@ TEST(CtlsimCore, GarbageIsLoggedAndCountedNeverCrashes) {
   EXPECT_NE(sim.StateJson().find("\"unknown\":"), std::string::npos);
 }
 
+TEST(CtlsimCore, LfEndsACommandAsCrDoes) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* replies;
+  };
+  const Case cases[] = {
+      {"CR LF, then CR", "G400\r\nG400\r", "G8068\rG8068\r"},
+      {"LF alone", "G400\nG405\n", "G8068\rG8068\r"},
+      {"LF CR between", "G400\n\rG400\r", "G8068\rG8068\r"},
+  };
+  for (const Case& c : cases) {
+    ControllerSim sim({}, T0);
+    Feed(sim, c.bytes, T0);
+    sim.Advance(T0 + 1'000'000);
+    EXPECT_EQ(sim.TakeOutput(), c.replies) << c.what;
+    auto log = sim.TakeLog();
+    ASSERT_EQ(log.size(), 2u) << c.what;
+    for (const auto& l : log) EXPECT_EQ(l.Text.find('\n'), std::string::npos) << c.what;
+    EXPECT_EQ(sim.state().Unknown, 0u) << c.what;
+  }
+}
+
+TEST(CtlsimCore, AFloodFillsTheReceiveBufferAndTheRestIsDroppedAndCounted) {
+  ControllerSim sim({}, T0);
+  // Far more than the line takes in hours, handed over at once, then a
+  // command: the buffer keeps only its share of the flood.
+  const std::string flood(1'000'000, 'x');
+  Feed(sim, flood, T0);
+  Feed(sim, "\rG400\r", T0 + 1000);
+  EXPECT_EQ(sim.state().Dropped, flood.size() + 6 - ReceiveBufferBytes);
+  // The buffer is through at the line rate within seconds...
+  const std::int64_t through = T0 + static_cast<std::int64_t>(ReceiveBufferBytes + 10) * 1'000'000 / 960;
+  sim.Advance(through);
+  // ...and the log notes the dropped bytes once the flood has ended.
+  auto log = sim.TakeLog();
+  std::uint64_t noted = 0;
+  for (const auto& l : log) noted += l.Dropped;
+  EXPECT_EQ(noted, sim.state().Dropped);
+  EXPECT_NE(sim.StateJson().find("\"dropped\":" + std::to_string(sim.state().Dropped)), std::string::npos);
+
+  // A command sent now (after a CR that ends the garbage) is answered at
+  // the line rate again.
+  Feed(sim, "\rG400\r", through + 1000);
+  sim.Advance(through + 1'000'000);
+  EXPECT_EQ(sim.TakeOutput(), "G8068\r");
+}
+
 }  // namespace
 }  // namespace lumora

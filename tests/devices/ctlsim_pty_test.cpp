@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "bench/pacing_run.h"
 #include "controller/replies.h"
 #include "controller/serial_transport.h"
+#include "devices/ctlsim_core.h"
 #include "devices/ctlsim_process.h"
 #include "platform/serial_port.h"
 
@@ -107,6 +109,70 @@ TEST(CtlsimPty, ServesAGivenDevice) {
   EXPECT_EQ(sim.Stop(), 0);
   close(master);
   close(slave);
+}
+
+TEST(CtlsimPty, AFloodIsDroppedWithACountAndTheNextCommandIsAnswered) {
+  int master = -1, slave = -1;
+  char name[256];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  termios tio{};
+  tcgetattr(slave, &tio);
+  cfmakeraw(&tio);
+  tcsetattr(slave, TCSANOW, &tio);
+  const std::string logPath = TempPath("flood.log");
+  CtlsimProcess sim;
+  ASSERT_TRUE(sim.StartOnDevice(CtlsimBesideThisProgram(), name, {"--log", logPath}, 10000)) << sim.error();
+  // 4 MB as fast as the pty takes them (hours at the line rate).
+  const std::string flood(64 * 1024, 'x');
+  std::size_t written = 0;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (written < 4u * 1024 * 1024 && std::chrono::steady_clock::now() < until) {
+    pollfd p{master, POLLOUT, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    ssize_t w = write(master, flood.data(), flood.size());
+    if (w > 0) written += static_cast<std::size_t>(w);
+  }
+  ASSERT_EQ(written, 4u * 1024 * 1024);
+  // The buffer holds seconds of line time, not hours: a command sent
+  // again every half second (a full buffer drops it too) is answered.
+  std::string reply;
+  int sent = 0;
+  until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  auto nextSend = std::chrono::steady_clock::now();
+  while (reply.find("G8068\r") == std::string::npos && std::chrono::steady_clock::now() < until) {
+    if (std::chrono::steady_clock::now() >= nextSend) {
+      ASSERT_EQ(write(master, "\rG400\r", 6), 6);
+      ++sent;
+      nextSend += milliseconds(500);
+    }
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 20) <= 0) continue;
+    char buf[64];
+    ssize_t r = read(master, buf, sizeof buf);
+    if (r > 0) reply.append(buf, static_cast<std::size_t>(r));
+  }
+  std::printf("answered after %d sends of G400\n", sent);
+  EXPECT_NE(reply.find("G8068\r"), std::string::npos) << reply;
+  EXPECT_EQ(sim.Stop(), 0);
+  close(master);
+  close(slave);
+  std::ifstream in(logPath);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::remove(logPath.c_str());
+  // Every dropped byte is counted in the log; the kept ones went through.
+  std::uint64_t dropped = 0;
+  std::string line;
+  std::istringstream lines(text.str());
+  while (std::getline(lines, line)) {
+    auto at = line.find("\"dropped\":");
+    if (at != std::string::npos) dropped += std::stoull(line.substr(at + 10));
+  }
+  // Kept: what the buffer holds plus what the line took while the flood
+  // went on (well under a buffer's worth in the seconds it takes).
+  EXPECT_GE(dropped, 4u * 1024 * 1024 - 2 * ReceiveBufferBytes) << text.str().substr(0, 2000);
+  EXPECT_LE(dropped, 4u * 1024 * 1024 + 6u * static_cast<unsigned>(sent));
+  EXPECT_NE(text.str().find("\"cmd\":\"G400\""), std::string::npos);
 }
 
 TEST(CtlsimPty, PacedCuesArriveInOrderAtTheirTimes) {

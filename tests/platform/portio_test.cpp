@@ -3,10 +3,20 @@
 
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <sys/io.h>
+#endif
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -200,6 +210,7 @@ TEST_F(PortIoSettingsTest, AnUnknownBackendLeavesTheBusEmptyWithAMessage) {
 TEST(PortIoMessages, ExistInAllThreeLanguages) {
   const PortIoError errors[] = {PortIoError::UnknownBackend, PortIoError::BadSetting,
                                 PortIoError::HardwareUnsupported, PortIoError::HardwareNotPermitted,
+                                PortIoError::HardwareUnavailable,
                                 PortIoError::ControllerUnavailable, PortIoError::SimulatedCardMissing};
   for (PortIoError e : errors) {
     PortIoStatus s;
@@ -243,6 +254,11 @@ class WithoutRawIo {
 
 TEST(PortIoHardware, NotPermittedLeavesAnEmptyBusAndSaysWhy) {
 #if defined(__x86_64__) || defined(__i386__)
+  // A kernel without port access refuses everyone with ENOSYS: then there
+  // is no privilege to miss (the next test covers that refusal).
+  if (ioperm(kVexioLowestBase, 2, 0) != 0 && errno == ENOSYS) {
+    GTEST_SKIP() << "this kernel has no port access (ioperm: ENOSYS)";
+  }
   WithoutRawIo guard;
   if (!guard.dropped() && geteuid() == 0) GTEST_SKIP() << "cannot drop CAP_SYS_RAWIO here";
   PortIoSettings settings;
@@ -258,6 +274,73 @@ TEST(PortIoHardware, NotPermittedLeavesAnEmptyBusAndSaysWhy) {
   PortIoSettings settings;
   settings.backend = PortIoBackend::Hardware;
   EXPECT_EQ(SelectPortIo(settings).error, PortIoError::HardwareUnsupported);
+#endif
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Makes ioperm fail with err in this process from now on, as a kernel
+// without port access (ENOSYS) or a container's filter does.
+bool RefuseIoperm(int err) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ioperm, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(err) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+#endif
+
+TEST(PortIoHardware, AnotherRefusalThanPrivilegeGivesTheSystemsReason) {
+#if defined(__x86_64__) || defined(__i386__)
+  struct Case {
+    int err;
+    PortIoError error;
+    bool blamesPrivilege;
+  };
+  const Case cases[] = {
+      {ENOSYS, PortIoError::HardwareUnavailable, false},
+      {EINVAL, PortIoError::HardwareUnavailable, false},
+      {EPERM, PortIoError::HardwareNotPermitted, true},
+  };
+  for (const Case& c : cases) {
+    // The filter cannot be taken off again, so each case runs in a child.
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(pipeFds[0]);
+      if (!RefuseIoperm(c.err)) _exit(3);
+      PortIoSettings settings;
+      settings.backend = PortIoBackend::Hardware;
+      const PortIoStatus status = SelectPortIo(settings);
+      const std::string text = std::to_string(static_cast<int>(status.error)) + "|" +
+                               std::to_string(static_cast<int>(status.backend)) + "|" + status.detail + "|" +
+                               PortIoErrorText(status, UiLanguage::English);
+      if (write(pipeFds[1], text.data(), text.size()) < 0) _exit(4);
+      _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string got;
+    char buf[512];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no seccomp filter can be set here";
+    ASSERT_EQ(WEXITSTATUS(status), 0) << got;
+    const std::string expectedHead = std::to_string(static_cast<int>(c.error)) + "|" +
+                                     std::to_string(static_cast<int>(PortIoBackend::None)) + "|" +
+                                     std::strerror(c.err) + "|";
+    EXPECT_EQ(got.substr(0, expectedHead.size()), expectedHead) << c.err;
+    EXPECT_NE(got.find(std::strerror(c.err), expectedHead.size()), std::string::npos) << got;
+    EXPECT_EQ(got.find("CAP_SYS_RAWIO") != std::string::npos, c.blamesPrivilege) << got;
+  }
+#else
+  GTEST_SKIP() << "port access exists only on x86";
 #endif
 }
 

@@ -149,5 +149,31 @@ TEST(GridText, MarksLineNumberAndComment) {
   EXPECT_EQ(CellText(t, 0, CommentColumn, false), "ab                  ");
 }
 
+TEST(GridText, ControlCharactersInACommentShowAsTheirPictures) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"tab", "a\tb", "a\xE2\x90\x89" "b"},
+      {"line feed and return", "x\r\ny", "x\xE2\x90\x8D\xE2\x90\x8Ay"},
+      {"escape sequence", "\x1B[31mred", "\xE2\x90\x9B[31mred"},
+      {"first and last C0", "\x01\x1F", "\xE2\x90\x81\xE2\x90\x9F"},
+      {"delete", "\x7F!", "\xE2\x90\xA1!"},
+      {"beside an umlaut", "\xE4\t", "\xC3\xA4\xE2\x90\x89"},
+  };
+  for (const Case& c : cases) {
+    CueTable t;
+    t[0] = BlankCue();
+    t[0].Comment.fill('\0');
+    std::memcpy(t[0].Comment.data(), c.bytes.data(), c.bytes.size());
+    t.SetCueCount(1);
+    EXPECT_EQ(CellText(t, 0, CommentColumn, false), c.shown) << c.what;
+    // The record keeps its bytes.
+    EXPECT_EQ(std::string(t[0].Comment.data(), c.bytes.size()), c.bytes) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace lumora

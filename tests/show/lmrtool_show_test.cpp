@@ -2,6 +2,8 @@
 // output byte for byte.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +35,9 @@ std::string LmrtoolPath() {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lmrtool").string();
 }
 
-ToolRun RunLmrtool(const TempDir& dir, const std::vector<std::string>& args, const std::string& lumoraHome = "") {
+// asUid >= 0 runs lmrtool as that user (and its group of the same number).
+ToolRun RunLmrtool(const TempDir& dir, const std::vector<std::string>& args, const std::string& lumoraHome = "",
+                   int asUid = -1) {
   const std::string outPath = dir / "stdout.txt", errPath = dir / "stderr.txt";
   const std::string tool = LmrtoolPath();
   const pid_t pid = fork();
@@ -43,6 +47,10 @@ ToolRun RunLmrtool(const TempDir& dir, const std::vector<std::string>& args, con
     dup2(out, 1);
     dup2(err, 2);
     if (!lumoraHome.empty()) setenv("LUMORA_HOME", lumoraHome.c_str(), 1);
+    if (asUid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(asUid)) != 0 ||
+                       setuid(static_cast<uid_t>(asUid)) != 0)) {
+      _exit(126);
+    }
     std::vector<char*> argv{const_cast<char*>(tool.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -115,6 +123,20 @@ TEST(LmrtoolDump, PrintsTheGridRows) {
     EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.err, "");
   }
+}
+
+TEST(LmrtoolDump, ControlCharactersInACommentStayInTheirRowAsPictures) {
+  TempDir dir;
+  std::vector<std::uint8_t> f = {'L', 'U', 'M', 'O', 'R', 'A', ' ', 'D', 'a', 't', 'a', '!', 0x0D, 0x0D, 0x0A, 0x1A};
+  f.resize(256, 0);
+  Record(f, 1, 100, 1, 2, 0, 0, std::string("a\tb\nc\rd\x1B[2J"));
+  WriteAll(dir / "CTRL.LMR", f);
+  const ToolRun run = RunLmrtool(dir, {"dump", dir / "CTRL.LMR"});
+  EXPECT_EQ(run.status, 0);
+  const std::string comment = "a\xE2\x90\x89" "b\xE2\x90\x8A" "c\xE2\x90\x8D" "d\xE2\x90\x9B[2J" + std::string(9, ' ');
+  EXPECT_EQ(run.out, "\t 0:05.00\t\tALTN\tA\t 1.0\t\t     \t" + comment + "\t0000\t\n" +
+                         "\t 0:00.00\t\t    \t\t\t\t     \t" + kBlanks20 + "\t0001\t\n[0001]\n");
+  EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
 }
 
 TEST(LmrtoolDump, AnEmptyShowIsItsEntryRow) {
@@ -193,6 +215,57 @@ TEST(LmrtoolConfig, DefaultsForAMissingFileOrAnotherHeader) {
     EXPECT_EQ(run.out, kDefaults) << path;
     EXPECT_NE(run.err.find(path), std::string::npos) << path;  // a note names the file
   }
+}
+
+TEST(LmrtoolConfig, SaysWhatIsWrongWithAFileItCannotRead) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "FOLDER.CFG");
+  ASSERT_EQ(mkfifo((dir / "FIFO.CFG").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    const char* says;
+  };
+  const Case cases[] = {
+      {dir / "MISSING.CFG", " does not exist; the defaults apply.\n"},
+      {dir / "FOLDER.CFG", " is a folder; the defaults apply.\n"},
+      {dir / "FIFO.CFG", " is not a regular file; the defaults apply.\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunLmrtool(dir, {"config", c.path});
+    EXPECT_EQ(run.status, 0) << c.path;
+    EXPECT_EQ(run.out, kDefaults) << c.path;
+    EXPECT_EQ(run.err, "lmrtool config: " + c.path + c.says) << c.path;
+  }
+}
+
+TEST(LmrtoolConfig, AFileAnotherUserMayNotReadIsPermissionDenied) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run lmrtool as the user nobody (65534)";
+  TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  WriteAll(dir / "LUMORA.CFG", Config(std::vector<std::uint8_t>(13, 1)));
+  std::filesystem::permissions(dir / "LUMORA.CFG", std::filesystem::perms(0600));
+  const ToolRun run = RunLmrtool(dir, {"config", dir / "LUMORA.CFG"}, "", 65534);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kDefaults);
+  EXPECT_EQ(run.err, "lmrtool config: " + (dir / "LUMORA.CFG") + " permission denied; the defaults apply.\n");
+}
+
+TEST(LmrtoolConfig, ValuesOutOfRangeArePrintedWithANote) {
+  TempDir dir;
+  WriteAll(dir / "WILD.CFG", Config({0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}));
+  const ToolRun run = RunLmrtool(dir, {"config", dir / "WILD.CFG"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "TimeFormatSeconds=0\nComPort=0\nVexioActive=0\nVexioAddressIndex=0\n"
+            "TimecodeInput=255\nTcTolerance=255\nAutoplay=0\nClockSource=0\n");
+  EXPECT_EQ(run.err,
+            "lmrtool config: TimecodeInput=255 is out of range (0 to 2); the program keeps it and sends it to the "
+            "controller, which knows only 0 (Auto), 1 (Digital) and 2 (Analog).\n"
+            "lmrtool config: TcTolerance=255 is out of range (0 to 60); the program keeps it and sends it to the "
+            "controller as a tolerance of that many seconds.\n");
+  // Values in range bring no note.
+  WriteAll(dir / "EDGE.CFG", Config({0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x02, 0x3C, 0x00, 0x00}));
+  EXPECT_EQ(RunLmrtool(dir, {"config", dir / "EDGE.CFG"}).err, "");
 }
 
 }  // namespace

@@ -1,0 +1,155 @@
+#include "shell/command_line.h"
+
+namespace lumora {
+
+Lmr32Options ParseLmr32Arguments(const std::vector<std::string>& args) {
+  Lmr32Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--dump-grid") {
+      o.dumpGrid = true;
+    } else if (a == "--grab") {
+      if (i + 1 >= args.size()) {
+        o.error = "--grab needs a FILE";
+        return o;
+      }
+      o.grabFile = args[++i];
+    } else if (a == "--grab-after") {
+      const std::string v = i + 1 < args.size() ? args[++i] : "";
+      if (v.empty() || v.size() > 7 || v.find_first_not_of("0123456789") != std::string::npos) {
+        o.error = "--grab-after needs milliseconds";
+        return o;
+      }
+      o.grabAfterMs = std::stoi(v);
+    } else if (a == "--play") {
+      o.play = true;
+    } else if (a == "--clock") {
+      const std::string v = i + 1 < args.size() ? args[++i] : "";
+      if (v == "int") {
+        o.clockSource = 1;
+      } else if (v == "ext") {
+        o.clockSource = 0;
+      } else if (v == "wave") {
+        o.clockSource = 2;
+      } else {
+        o.error = "--clock takes int, ext or wave";
+        return o;
+      }
+    } else if (a == "--wave") {
+      if (i + 1 >= args.size()) {
+        o.error = "--wave needs a FILE";
+        return o;
+      }
+      o.waveFile = args[++i];
+    } else if (a == "--") {
+      for (++i; i < args.size(); ++i) o.shows.push_back(args[i]);
+    } else if (a.size() > 1 && a[0] == '-') {
+      o.error = "unknown option '" + a + "'";
+      return o;
+    } else {
+      o.shows.push_back(a);
+    }
+  }
+  if (o.dumpGrid && o.shows.empty() && !o.help && !o.version) o.error = "--dump-grid needs a SHOW";
+  return o;
+}
+
+bool AsksForHelpOrVersion(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") return false;
+    if (a == "--help" || a == "-h" || a == "--version") return true;
+  }
+  return false;
+}
+
+std::string Lmr32HelpText(UiLanguage lang) {
+  return PickText(
+      lang,
+      "Aufruf: lmr32 [SHOW.LMR]\n"
+      "Lumora programmiert und f\xC3\xBChrt Multivisions-Diashows vor. Eine genannte Show\n"
+      "wird beim Start geladen. L\xC3\xA4uft Lumora schon, kommt das laufende Fenster nach vorn.\n"
+      "\n"
+      "  --dump-grid SHOW    die Texte des Rasters wie `lmrtool dump` ausgeben und enden\n"
+      "  --grab DATEI [SHOW] ein Bild des Hauptfensters in DATEI (PNG) sichern und enden\n"
+      "  --grab-after MS     das Bild MS Millisekunden nach dem Start aufnehmen (800)\n"
+      "  --play              die Projektoren aktiv schalten und nach dem Start abspielen\n"
+      "  --wave DATEI        die WAVE-Datei dieses Laufs, wie im Menü Datei gewählt\n"
+      "  --clock int|ext|wave  Taktquelle dieses Laufs (TC int, TC ext, WAVE), nicht gespeichert\n"
+      "  --help              diesen Text zeigen und enden\n"
+      "  --version           die Version zeigen und enden\n"
+      "\n"
+      "Endstatus: 0 gut, 1 Fehler (keine Anzeige, Show nicht lesbar), 2 falscher Aufruf.\n",
+      "Usage: lmr32 [SHOW.LMR]\n"
+      "Lumora programs and runs multivision slide shows. A show named is loaded at\n"
+      "start. When Lumora runs already, its window comes to the front instead.\n"
+      "\n"
+      "  --dump-grid SHOW    print the grid's texts as `lmrtool dump` does and end\n"
+      "  --grab FILE [SHOW]  save a picture of the main window to FILE (PNG) and end\n"
+      "  --grab-after MS     take that picture MS milliseconds after the start (800)\n"
+      "  --play              switch the projectors active and play once started\n"
+      "  --wave FILE         the wave file of this run, as if chosen in the File menu\n"
+      "  --clock int|ext|wave  the clock source of this run (TC int, TC ext, WAVE), not saved\n"
+      "  --help              show this text and end\n"
+      "  --version           show the version and end\n"
+      "\n"
+      "Exit status: 0 fine, 1 trouble (no display, show unreadable), 2 wrong usage.\n",
+      "Gebruik: lmr32 [SHOW.LMR]\n"
+      "Lumora programmeert en speelt multivisie-diashows. Een genoemde show wordt bij\n"
+      "de start geladen. Draait Lumora al, dan komt dat venster naar voren.\n"
+      "\n"
+      "  --dump-grid SHOW    de teksten van het raster tonen zoals `lmrtool dump` en stoppen\n"
+      "  --grab BESTAND [SHOW] een beeld van het hoofdvenster in BESTAND (PNG) opslaan en stoppen\n"
+      "  --grab-after MS     dat beeld MS milliseconden na de start maken (800)\n"
+      "  --play              de projectoren actief schakelen en na de start afspelen\n"
+      "  --wave BESTAND      het WAVE-bestand van deze run, als gekozen in het menu Bestand\n"
+      "  --clock int|ext|wave  de klokbron van deze run (TC int, TC ext, WAVE), niet opgeslagen\n"
+      "  --help              deze tekst tonen en stoppen\n"
+      "  --version           de versie tonen en stoppen\n"
+      "\n"
+      "Eindstatus: 0 goed, 1 fout (geen beeldscherm, show onleesbaar), 2 verkeerd gebruik.\n");
+}
+
+std::string Lmr32VersionText(const char* version) { return std::string("lmr32 (Lumora) ") + version + "\n"; }
+
+std::string Lmr32UsageErrorText(UiLanguage lang, const std::string& error) {
+  return "lmr32: " + error +
+         PickText(lang, ". Mehr mit 'lmr32 --help'.\n", ". Try 'lmr32 --help'.\n", ". Zie 'lmr32 --help'.\n");
+}
+
+bool HasDisplay(const std::string& platform, const char* display, const char* wayland) {
+  const bool x11 = display != nullptr && *display != '\0';
+  const bool wl = wayland != nullptr && *wayland != '\0';
+  if (platform.empty()) return x11 || wl;
+  std::size_t start = 0;
+  while (start <= platform.size()) {
+    std::size_t end = platform.find(';', start);
+    if (end == std::string::npos) end = platform.size();
+    std::string name = platform.substr(start, end - start);
+    name = name.substr(0, name.find(':'));  // "vnc:size=..." takes options
+    if (name == "xcb") {
+      if (x11) return true;
+    } else if (name.rfind("wayland", 0) == 0) {
+      if (wl) return true;
+    } else if (!name.empty()) {
+      return true;  // offscreen, minimal, vnc, eglfs, linuxfb: no display server needed
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string NoDisplayText(UiLanguage lang) {
+  return PickText(lang,
+                  "lmr32: keine Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt (auf einem Desktop oder "
+                  "mit xvfb-run starten).\n",
+                  "lmr32: no display: neither DISPLAY nor WAYLAND_DISPLAY is set (start it on a desktop, or under "
+                  "xvfb-run).\n",
+                  "lmr32: geen beeldscherm: DISPLAY noch WAYLAND_DISPLAY is ingesteld (start het op een bureaublad "
+                  "of met xvfb-run).\n");
+}
+
+}  // namespace lumora
