@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
     const double c = TimeRun({"cp", in, dir + "/copy.wav"});
     const double r = TimeRun({lmrtool, "render", show, in, dir + "/out.wav"});
     if (c < 0 || r < 0) {
-      std::fprintf(stderr, "wave_render: a run failed\n");
-      std::filesystem::remove_all(dir);
+      std::fprintf(stderr, "wave_render: %s failed; its files are left in %s\n", c < 0 ? "cp" : "lmrtool render",
+                   dir.c_str());
       return 1;
     }
     copy = std::min(copy, c);

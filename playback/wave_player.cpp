@@ -48,13 +48,16 @@ bool WavePlayer::Start(std::unique_ptr<WaveOutput> output, WaveOutputFailure& fa
     return false;
   }
   output_ = std::move(output);
+  filling_ = true;
   // All ten buffers now, however little the device takes at once.
   for (std::size_t n = 0; n < kWaveBufferCount && !atEnd_ && output_->Room() > 0; ++n) {
     if (!FillOne(failure)) {
+      filling_ = false;
       Stop();
       return false;
     }
   }
+  filling_ = false;
   if (atEnd_ && !finished_) {
     output_->Finish();
     finished_ = true;
@@ -73,16 +76,19 @@ void WavePlayer::Stop() {
 bool WavePlayer::Ended() { return output_ && finished_ && output_->Drained(); }
 
 void WavePlayer::Service() {
-  if (!output_) return;
+  if (!output_ || filling_) return;
+  filling_ = true;
   WaveOutputFailure failure;
   // At most ten at a time, so that an output that never waits (a file)
   // does not hold the main thread; it asks again through its callback.
   for (std::size_t n = 0; n < kWaveBufferCount && !atEnd_ && output_ && output_->Room() > 0; ++n) {
     if (!FillOne(failure)) {
+      filling_ = false;
       Fail(failure);
       return;
     }
   }
+  filling_ = false;
   if (output_ && atEnd_ && !finished_) {
     output_->Finish();
     finished_ = true;
@@ -91,18 +97,22 @@ void WavePlayer::Service() {
 
 bool WavePlayer::RunToEnd(WaveOutputFailure& failure,
                           const std::function<void(std::int64_t ms)>& progress) {
+  filling_ = true;
   while (output_ && !atEnd_) {
     if (output_->Room() == 0) {
       failure = {WaveOutputError::WriteFailed, "the output does not take more"};
+      filling_ = false;
       Stop();
       return false;
     }
     if (!FillOne(failure)) {
+      filling_ = false;
       Stop();
       return false;
     }
     if (progress) progress(PositionMs());
   }
+  filling_ = false;
   if (!output_) return false;
   if (!finished_) {
     output_->Finish();

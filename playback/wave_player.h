@@ -80,6 +80,11 @@ class WavePlayer {
   std::vector<std::uint8_t> buffer_;
   bool atEnd_ = false;
   bool finished_ = false;
+  // True while the player fills buffers. An output that reports room from
+  // inside Queue (a file) with a Post that runs at once would otherwise
+  // nest one refill in the other for every buffer of the file, until the
+  // stack runs out; the filling loop already goes on while there is room.
+  bool filling_ = false;
   // One refill waits on the main thread at most; shared with the posted
   // call so that a call arriving after the player is gone does nothing.
   struct Pending {

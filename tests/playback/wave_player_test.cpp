@@ -207,6 +207,45 @@ TEST_F(PlayerFixture, TheFileOutputWritesWhatWouldBePlayedAndNothingWhenStopped)
       << "in.wav and out.wav only: no half file, no temporary";
 }
 
+// An output that, like the file output, has room again at once and says so
+// from inside Queue.
+class EagerOutput final : public WaveOutput {
+ public:
+  bool Open(RoomCallback onRoom, WaveOutputFailure&) override {
+    onRoom_ = std::move(onRoom);
+    return true;
+  }
+  std::size_t Room() override { return kWaveBufferCount; }
+  bool Queue(std::span<const std::uint8_t>, WaveOutputFailure&) override {
+    ++depth;
+    maxDepth = std::max(maxDepth, depth);
+    ++queued;
+    onRoom_();
+    --depth;
+    return true;
+  }
+  void Finish() override { finished = true; }
+  bool Drained() override { return finished; }
+  void Stop() override {}
+  bool Close(WaveOutputFailure&) override { return true; }
+  static inline int depth = 0, maxDepth = 0, queued = 0;
+  bool finished = false;
+
+ private:
+  RoomCallback onRoom_;
+};
+
+TEST_F(PlayerFixture, AnOutputThatHasRoomAtOnceDoesNotNestOneRefillInTheNext) {
+  WavePlayer direct([](std::function<void()> f) { f(); });  // as lmrtool render posts
+  std::string reason;
+  ASSERT_TRUE(direct.OpenFile(dir / "in.wav", reason));
+  WaveOutputFailure failure;
+  ASSERT_TRUE(direct.Start(std::make_unique<EagerOutput>(), failure));
+  ASSERT_TRUE(direct.RunToEnd(failure));
+  EXPECT_EQ(EagerOutput::queued, 26);
+  EXPECT_EQ(EagerOutput::maxDepth, 1) << "refills nested inside the output's Queue";
+}
+
 TEST(WaveOutputSetting, NamesTheOutput) {
   WaveOutputFailure failure;
   EXPECT_NE(MakeWaveOutput("", failure), nullptr);
