@@ -19,8 +19,7 @@
 
 namespace {
 
-const char* const Usage = R"(usage: lumora-ctlsim (--pty | --device PATH) [options]
-
+const char* const Usage = R"(Usage: lumora-ctlsim (--pty | --device PATH) [OPTION]...
 A stand-in show controller on a serial line at 9600 baud.
 
   --pty                 open a pty; the first line printed is "pty PATH",
@@ -33,7 +32,7 @@ A stand-in show controller on a serial line at 9600 baud.
   --state FILE          where the projector state goes as one JSON line, on
                         SIGUSR1 and at exit (default: standard output)
   --hardware TYPE       hardware type in the G reply, 0-15 (default 8)
-  --version N           hardware version in the G reply (default 104)
+  --hw-version N        hardware version in the G reply (default 104)
   --version-digits N    hex digits of the version (default 3)
   --clock internal      the controller's own clock runs from 0 at start
   --tape START [DELAY_MS]
@@ -54,9 +53,20 @@ checksum); a finished upload is stored into its slot, shown in the next
 directory, and reported on standard output as one JSON line
   {"stored":{"slot":N,"name":"...","cues":N,"lines":N,"records":"HEX"}}
 
+  --help                this text
+  --version             the version of lumora-ctlsim
+
 While the clock runs (--clock, --tape, or a T command) it sends '.' every
-1/20 s. SIGTERM or SIGINT end it.
+1/20 s. SIGUSR1 writes the projector state; SIGTERM or SIGINT end it.
+
+Exit status: 0 ended by a signal, 1 the line could not be opened or the log
+not written, 2 bad input on the command line.
 )";
+
+const char* const VersionText =
+    "lumora-ctlsim (Lumora) " LUMORA_VERSION "\n"
+    "Copyright (C) 2026 The Lumora developers.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 bool SetRaw9600(int fd) {
   termios tio{};
@@ -99,7 +109,7 @@ int main(int argc, char** argv) {
   std::string device, logPath, statePath;
   std::vector<std::string> args(argv + 1, argv + argc);
   auto bad = [](const std::string& what) {
-    std::fprintf(stderr, "lumora-ctlsim: %s\n%s", what.c_str(), Usage);
+    std::fprintf(stderr, "lumora-ctlsim: %s\nTry 'lumora-ctlsim --help' for more information.\n", what.c_str());
     return 2;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -108,6 +118,9 @@ int main(int argc, char** argv) {
     long v = 0;
     if (a == "--help" || a == "-h") {
       std::fputs(Usage, stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::fputs(VersionText, stdout);
       return 0;
     } else if (a == "--pty") {
       usePty = true;
@@ -127,9 +140,9 @@ int main(int argc, char** argv) {
       const char* p = next();
       if (p == nullptr || !ParseInt(p, 0, 15, v)) return bad("--hardware needs a type 0-15");
       config.HardwareType = static_cast<std::uint8_t>(v);
-    } else if (a == "--version") {
+    } else if (a == "--hw-version") {
       const char* p = next();
-      if (p == nullptr || !ParseInt(p, 0, 65535, v)) return bad("--version needs a number 0-65535");
+      if (p == nullptr || !ParseInt(p, 0, 65535, v)) return bad("--hw-version needs a number 0-65535");
       config.HardwareVersion = static_cast<std::uint16_t>(v);
     } else if (a == "--version-digits") {
       const char* p = next();

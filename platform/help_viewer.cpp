@@ -14,6 +14,7 @@ QString FindManualFolder() {
   QString env = qEnvironmentVariable("LUMORA_DOCS");
   if (!env.isEmpty()) candidates << env;
   candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/../docs");
+  candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/../share/lumora/docs");
 #ifdef LUMORA_SOURCE_DOCS
   candidates << QStringLiteral(LUMORA_SOURCE_DOCS);
 #endif
@@ -23,8 +24,23 @@ QString FindManualFolder() {
   return {};
 }
 
-HelpViewer::HelpViewer(QString manualFolder, QWidget* parent)
-    : QWidget(parent, Qt::Window), folder_(std::move(manualFolder)), browser_(new QTextBrowser(this)) {
+QStringList ManualSearchFolders(const QString& manualFolder, UiLanguage language) {
+  QStringList folders;
+  if (manualFolder.isEmpty()) return folders;
+  const char* sub = language == UiLanguage::German ? "de" : language == UiLanguage::Dutch ? "nl" : nullptr;
+  if (sub != nullptr) {
+    QString translated = manualFolder + QLatin1Char('/') + QLatin1String(sub);
+    if (QFileInfo::exists(translated + QStringLiteral("/index.html"))) folders << translated;
+  }
+  folders << manualFolder;
+  return folders;
+}
+
+HelpViewer::HelpViewer(QString manualFolder, UiLanguage language, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      folder_(std::move(manualFolder)),
+      language_(language),
+      browser_(new QTextBrowser(this)) {
   setObjectName(QStringLiteral("HelpViewer"));
   browser_->setObjectName(QStringLiteral("HelpBrowser"));
   browser_->setOpenExternalLinks(true);
@@ -36,10 +52,15 @@ HelpViewer::HelpViewer(QString manualFolder, QWidget* parent)
 }
 
 bool HelpViewer::ShowContents() {
-  QString index = folder_ + QStringLiteral("/index.html");
-  if (folder_.isEmpty() || !QFileInfo::exists(index)) return false;
-  browser_->setSearchPaths({folder_});
-  browser_->setSource(QUrl::fromLocalFile(index));
+  const QStringList folders = ManualSearchFolders(folder_, language_);
+  if (folders.isEmpty()) return false;
+  QString index = folders.front() + QStringLiteral("/index.html");
+  if (!QFileInfo::exists(index)) return false;
+  // The pages are opened by relative names, so that the browser looks each
+  // one up along the search paths: a page the translation lacks is taken
+  // from the English folder.
+  browser_->setSearchPaths(folders);
+  browser_->setSource(QUrl(QStringLiteral("index.html")));
   setWindowTitle(browser_->documentTitle().isEmpty() ? QStringLiteral("Lumora") : browser_->documentTitle());
   show();
   raise();

@@ -62,6 +62,16 @@ void FileCommands::OpenItemClick(OpenSender sender) {
   }
   std::string chosen = dialogs_.OpenFile(req);
   if (chosen.empty()) return;
+  OpenChosen(chosen, backup);
+}
+
+bool FileCommands::OpenNamedShow(const std::string& path) {
+  if (InPlayMode()) return false;
+  if (!SaveChangesQuery()) return false;
+  return OpenChosen(path, false);
+}
+
+bool FileCommands::OpenChosen(const std::string& chosen, bool backup) {
   std::string previous = files_.CurrentFileName;
   bool loaded;
   if (backup) {
@@ -78,6 +88,7 @@ void FileCommands::OpenItemClick(OpenSender sender) {
     files_.CurrentFileName = previous;
     view_.ShowFileName(previous);
   }
+  return loaded;
 }
 
 bool FileCommands::LoadFile(const std::string& source, bool offerRecovery) {
@@ -116,8 +127,8 @@ void FileCommands::OfferRecovery() {
   std::filesystem::remove(rec, ec);
 }
 
-void FileCommands::NeueDatei1Click() {
-  if (!SaveChangesQuery()) return;
+bool FileCommands::NeueDatei1Click() {
+  if (!SaveChangesQuery()) return false;
   files_.CurrentFileName = NewShowName;
   view_.ShowFileName(files_.CurrentFileName);
   table_[0] = BlankCue();
@@ -126,6 +137,7 @@ void FileCommands::NeueDatei1Click() {
   table_.CommitEntryRow();
   view_.RefreshAllRows();
   table_.SetModified(false);
+  return true;
 }
 
 void FileCommands::SaveItemClick() {

@@ -42,7 +42,13 @@ class FileCommands {
   // Which entry asks to open: a show, or a backup file (.BAK).
   enum class OpenSender { Show, Backup };
   void OpenItemClick(OpenSender sender);
-  void NeueDatei1Click();
+  // A show handed over by a second start of the program (a double click in
+  // the file manager while Lumora runs): opened as Open would, after the
+  // question about unsaved changes; nothing happens in Play mode. True
+  // when the show was loaded.
+  bool OpenNamedShow(const std::string& path);
+  // False when the user cancelled the save question (nothing changed).
+  bool NeueDatei1Click();
   void SaveItemClick();
   // Which entry asks for a name to save under: "Save as..." saves the
   // whole show, the block entry only the marked cues.
@@ -67,6 +73,9 @@ class FileCommands {
 
  private:
   bool InPlayMode() const { return inPlayMode && inPlayMode(); }
+  // Loads a chosen file as the current show; on failure the previous name
+  // stays.
+  bool OpenChosen(const std::string& chosen, bool backup);
 
   CueTable& table_;
   ShowDocument& files_;

@@ -29,9 +29,13 @@ namespace lumora {
 
 struct ControllerLink;
 
+class BlockMenu;
 class CueGridModel;
+class CueListPrinter;
 class GridEditing;
 class HelpViewer;
+class PrintDialogService;
+class TStandardProjekt;
 class TAboutBox;
 class TOptionDlg;
 class TMainForm;
@@ -51,6 +55,8 @@ struct ProgramSetup {
   ShowClock* clock = nullptr;
   // What was last detected, for the about box. nullptr: the program's own.
   HardwareIdentity* hardware = nullptr;
+  // The print dialog. nullptr: Qt's.
+  PrintDialogService* printDialog = nullptr;
 };
 
 class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps, public FileCommandsView {
@@ -94,6 +100,9 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
 
   // A later start asked this one to come forward (restored when minimised).
   void BringToFront();
+  // A show named by a second start: the window comes forward and the show
+  // is opened there as Open would (asking about unsaved changes first).
+  void OpenHandedShow(const QString& path);
 
   void InfoClick();
   // The options dialog (menu entry and speed button); nothing in Play mode.
@@ -138,6 +147,7 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   void CloseHelp() override;
 
   void WireCommands();
+  void WireEditorCommands();
   void WireEditing();
   // Steps 1-3 of locating the clock for the cursor while the cadenz AV link
   // does not provide its own: Edit mode only, not for TC ext or cadenz AV.
@@ -163,6 +173,10 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   ShowClock* clock_ = nullptr;
   std::unique_ptr<GridEditing> editing_;  // after form_: goes before the grid
   std::unique_ptr<TAboutBox> about_;
+  BlockMenu* blockMenu_ = nullptr;
+  TStandardProjekt* standardShow_ = nullptr;
+  std::unique_ptr<PrintDialogService> ownPrintDialog_;
+  std::unique_ptr<CueListPrinter> printer_;
   std::unique_ptr<TOptionDlg> optionDlg_;
   std::unique_ptr<HelpViewer> help_;
   QSocketNotifier* signalNotifier_ = nullptr;

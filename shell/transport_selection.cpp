@@ -102,7 +102,12 @@ std::string DefaultVexioDriverPath() {
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return "VEXIO.DRV";
   std::string self(buf, static_cast<std::size_t>(n));
-  return self.substr(0, self.rfind('/') + 1) + "VEXIO.DRV";
+  const std::string folder = self.substr(0, self.rfind('/') + 1);
+  const std::string beside = folder + "VEXIO.DRV";
+  // An installed program keeps its data in share/lumora beside bin/.
+  const std::string installed = folder + "../share/lumora/VEXIO.DRV";
+  if (access(beside.c_str(), R_OK) != 0 && access(installed.c_str(), R_OK) == 0) return installed;
+  return beside;
 }
 
 std::uint16_t ReadVexioCardNumber(PortBus& bus, std::uint8_t address_index) {

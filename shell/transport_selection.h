@@ -70,7 +70,7 @@ struct ControllerConnection {
 };
 
 // VEXIO.DRV in the working folder when there is one there, else the one
-// beside the program.
+// beside the program, else the installed one (share/lumora beside bin/).
 std::string DefaultVexioDriverPath();
 
 // The card's identification exchange at the given address setting: its

@@ -21,13 +21,27 @@ void PrintHelp() {
   auto cmds = Subcommands();
   std::sort(cmds.begin(), cmds.end(), [](auto& a, auto& b) { return a.name < b.name; });
   std::cout << "Usage: lmrtool COMMAND [ARGS...]\n"
+               "  or:  lmrtool COMMAND --help\n"
+               "  or:  lmrtool --help | --version\n"
                "The command-line companion of Lumora, the multivision show program.\n\n"
                "Commands:\n";
+  std::cout.flush();
   for (const auto& c : cmds) {
     std::printf("  %-10s %s\n", c.name.c_str(), c.summary.c_str());
   }
-  std::cout << "\n'lmrtool COMMAND --help' tells more about one command.\n"
-               "  --help     this text\n  --version  the version of lmrtool\n";
+  std::fflush(stdout);
+  std::cout << "\nOptions:\n"
+               "  --help     this text\n"
+               "  --version  the version of lmrtool\n\n"
+               "'lmrtool COMMAND --help' tells more about one command.\n"
+               "Exit status: 0 success, 1 a file could not be read or written (decode:\n"
+               "a damaged frame), 2 bad input on the command line.\n";
+}
+
+void PrintVersion() {
+  std::cout << "lmrtool (Lumora) " << LUMORA_VERSION << "\n"
+               "Copyright (C) 2026 The Lumora developers.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace
@@ -35,7 +49,7 @@ void PrintHelp() {
 int main(int argc, char** argv) {
   using lumora::tool::Subcommands;
   if (argc < 2) {
-    PrintHelp();
+    std::cerr << "lmrtool: a command is missing.\nTry 'lmrtool --help' for more information.\n";
     return 2;
   }
   std::string first = argv[1];
@@ -44,7 +58,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (first == "--version") {
-    std::cout << "lmrtool " << LUMORA_VERSION << "\n";
+    PrintVersion();
     return 0;
   }
   for (const auto& c : Subcommands()) {
@@ -58,6 +72,6 @@ int main(int argc, char** argv) {
       return c.run(args);
     }
   }
-  std::cerr << "lmrtool: unknown command '" << first << "'. Try 'lmrtool --help'.\n";
+  std::cerr << "lmrtool: unknown command '" << first << "'.\nTry 'lmrtool --help' for more information.\n";
   return 2;
 }

@@ -57,7 +57,7 @@ class StillClock final : public ReplyClock {
 
 TEST(CtlsimPty, AnswersTheGCommandWithAGReply) {
   CtlsimProcess sim;
-  ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--hardware", "3", "--version", "12", "--version-digits", "2"}, 10000))
+  ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--hardware", "3", "--hw-version", "12", "--version-digits", "2"}, 10000))
       << sim.error();
   SerialPort port;
   ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
@@ -88,7 +88,7 @@ TEST(CtlsimPty, ServesAGivenDevice) {
   char name[256];
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
   CtlsimProcess sim;
-  ASSERT_TRUE(sim.StartOnDevice(CtlsimBesideThisProgram(), name, {"--hardware", "7", "--version", "76"}, 10000))
+  ASSERT_TRUE(sim.StartOnDevice(CtlsimBesideThisProgram(), name, {"--hardware", "7", "--hw-version", "76"}, 10000))
       << sim.error();
   EXPECT_EQ(sim.ptyPath(), name);
   SerialPort second;

@@ -67,6 +67,53 @@ TEST_F(FileCommandsTest, TheSaveQuestionAtCloseHasThreeAnswers) {
   }
 }
 
+TEST_F(FileCommandsTest, AShowHandedOverByASecondStartOpensAfterTheSaveQuestion) {
+  struct Case {
+    const char* what;
+    bool modified;
+    bool playMode;
+    std::vector<MsgAnswer> answers;
+    const char* handed;  // file name in the test folder
+    std::vector<std::string> boxes;
+    const char* nameShown;
+    const char* firstComment;
+  };
+  const Case cases[] = {
+      {"unchanged", false, false, {}, "B.LMR", {}, " B.LMR", "b"},
+      {"changes dropped", true, false, {MsgAnswer::No}, "B.LMR", {"Save file A.LMR ?"}, " B.LMR", "b"},
+      {"cancelled", true, false, {MsgAnswer::Cancel}, "B.LMR", {"Save file A.LMR ?"}, " A.LMR", "edited"},
+      {"no show file", false, false, {}, "notes.txt", {"No LUMORA file."}, " A.LMR", "a"},
+      {"in Play mode", true, true, {}, "B.LMR", {}, " A.LMR", "edited"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteShow(Path("A.LMR"), {Cue(CueType::Altn, 10, 1, "a")});
+    WriteShow(Path("B.LMR"), {Cue(CueType::Diss, 20, 2, "b"), Cue(CueType::Diss, 40, 2, "b2")});
+    std::FILE* f = std::fopen(Path("notes.txt").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a show\n", f);
+    std::fclose(f);
+    boxes_.Clear();
+    state_.PlayMode = false;
+    ShellProgram& p = Start({Path("A.LMR")});
+    if (c.modified) EditComment(p, 0, "edited");
+    state_.PlayMode = c.playMode;
+    for (MsgAnswer a : c.answers) boxes_.Answer(a);
+    p.OpenHandedShow(QString::fromStdString(Path(c.handed)));
+    std::vector<std::string> shown;
+    for (const auto& m : boxes_.Shown()) shown.push_back(m.text);
+    EXPECT_EQ(shown, c.boxes);
+    EXPECT_EQ(p.Form().FileNameBar()->text().toStdString(), c.nameShown);
+    EXPECT_EQ(std::string(p.Table()[0].Comment.data(), 20).substr(0, std::string(c.firstComment).size()),
+              c.firstComment);
+    EXPECT_EQ(boxes_.PendingAnswers(), 0u);
+    state_.PlayMode = false;
+    p.Table().SetModified(false);
+    p.Form().close();
+    program_.reset();
+  }
+}
+
 TEST_F(FileCommandsTest, OpenBackupThenSaveWritesTheShowAndRotatesTheBackup) {
   std::string show = Path("A.LMR");
   std::string backup = Path("A.BAK");
