@@ -181,6 +181,7 @@ int main(int argc, char** argv) {
     program.UsePlaybackState(playback.Model(), engine->Clock());
     engine->Hooks().ColumnHint = [&program] { return program.Editing().CurrentHint(); };
     program.Editing().SetHintFromTimer(true);
+    program.onClockSourceChosen = [engine](std::uint8_t source) { engine->SelectClockSource(source); };
     if (!dumpGrid) {
       engine->Hooks().CadenzLinkUp = [&dde] { return dde->Connected(); };
       engine->Hooks().PokeCadenz = [&dde](const std::string& item) { dde->PokeCadenz(item); };

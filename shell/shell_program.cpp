@@ -391,7 +391,11 @@ void ShellProgram::OptionenClick() {
   const int result = optionDlg_->exec();
   if (result != QDialog::Accepted && result != TOptionDlg::SaveResult) return;
   ApplyOptions(optionDlg_->Values(), settings_);
-  form_->PanelClksrc()->setText(QString::fromLatin1(ClockSourceName(settings_.ClockSource)));
+  if (onClockSourceChosen) {
+    onClockSourceChosen(settings_.ClockSource);
+  } else {
+    form_->PanelClksrc()->setText(QString::fromLatin1(ClockSourceName(settings_.ClockSource)));
+  }
   if (setup_.link) SendTimecodeOptions(*setup_.link, settings_.TimecodeInput, settings_.TcTolerance);
   model_->RefreshTimesFrom(0);
   if (result != TOptionDlg::SaveResult) return;

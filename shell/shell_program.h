@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,10 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   void InfoClick();
   // The options dialog (menu entry and speed button); nothing in Play mode.
   void OptionenClick();
+  // The clock source chosen with OK or Save, for the clock-source handling
+  // of the running program (which then shows it). Unset: only the panel
+  // shows the new source.
+  std::function<void(std::uint8_t source)> onClockSourceChosen;
   TOptionDlg& OptionDlg() { return *optionDlg_; }
   void ShowHelp();
   void EntryTogglerClick();
