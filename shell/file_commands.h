@@ -39,13 +39,16 @@ class FileCommands {
 
   // True when the caller may go on: saved, or the user drops the changes.
   bool SaveChangesQuery();
-  // backup: the "Open backup file..." entry.
-  void OpenItemClick(bool backup);
+  // Which entry asks to open: a show, or a backup file (.BAK).
+  enum class OpenSender { Show, Backup };
+  void OpenItemClick(OpenSender sender);
   // False when the user cancelled the save question (nothing changed).
   bool NeueDatei1Click();
   void SaveItemClick();
-  // saveAs: the "Save as..." entry; any other sender saves the marked block.
-  void Speichernals1Click(bool saveAs);
+  // Which entry asks for a name to save under: "Save as..." saves the
+  // whole show, the block entry only the marked cues.
+  enum class SaveSender { SaveAs, Block };
+  void Speichernals1Click(SaveSender sender);
 
   // Reads source into the table as the show CurrentFileName; reports a
   // failure in a message box. offerRecovery: ask about changes kept
