@@ -8,6 +8,8 @@
 // expects. Deviation = counter - whole ticks passed: 0 when on time,
 // negative when the ticks lag (by more than half a tick), positive when
 // they run ahead. Prints it every 10 s, the range seen, and the end value.
+// Last, the counter's rate over one second before and after a second
+// MAKE10MSTIMER (which replaces the first tick, so the rate stays 100).
 #include <time.h>
 
 #include <algorithm>
@@ -25,6 +27,15 @@ double Now() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Counter rise per second over one second.
+double Rate() {
+  const std::int32_t c0 = READTIMECODE();
+  const double t0 = Now();
+  timespec pause{1, 0};
+  nanosleep(&pause, nullptr);
+  return static_cast<double>(READTIMECODE() - c0) / (Now() - t0);
 }
 
 }  // namespace
@@ -85,11 +96,19 @@ int main(int argc, char** argv) {
   }
   const double elapsed = Now() - t0;
   const std::int32_t counted = READTIMECODE() - c0;
-  KILLLMRTIME();
   std::printf("elapsed %.4f s, counted %d ticks, whole ticks passed %.0f\n", elapsed, counted,
               std::floor(elapsed * 100.0));
   std::printf("final deviation %+ld ticks; range over %ld samples: %+ld .. %+ld ticks\n",
               static_cast<long>(counted) - static_cast<long>(std::floor(elapsed * 100.0)), samples, lowest,
               highest);
+
+  std::printf("counter rate: %.1f per second\n", Rate());
+  if (MAKE10MSTIMER() == 0) {
+    std::fprintf(stderr, "lmrtime_drift: no second timer\n");
+    KILLLMRTIME();
+    return 1;
+  }
+  std::printf("counter rate after a second MAKE10MSTIMER: %.1f per second\n", Rate());
+  KILLLMRTIME();
   return 0;
 }

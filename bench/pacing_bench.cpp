@@ -4,12 +4,18 @@
 // lumora-ctlsim in this process. The show clock is liblmrtime's counter in
 // both runs; a command's lateness is the time its CR arrived (as the
 // stand-in logged it) less the moment the counter reached its cue's time.
-// The filler is the program's own (SendPacedCue).
+// The dispatch is the program's own: the playback engine's display tick
+// every 200 ms, with its 3 s look-ahead and paced filler, in Play mode on
+// the internal clock.
 //
-//   pacing_bench [--cues N] [--seconds S] [--only serial|card]
+//   pacing_bench [--cues N] [--seconds S] [--only serial|card] [--load N]
+//
+// --load N keeps N more threads busy spinning for the whole run, to see
+// the figures with every core taken.
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -25,6 +31,8 @@
 #include "lmrtime/lmrtime.h"
 #include "platform/portio.h"
 #include "platform/serial_port.h"
+#include "playback/clock_counter.h"
+#include "playback/playback_engine.h"
 #include "shell/transport_selection.h"
 
 namespace lumora {
@@ -36,7 +44,71 @@ struct Options {
   int cues = 240;
   int seconds = 60;
   std::string only;
+  int load = 0;
 };
+
+// Threads that keep cores busy while the runs go on.
+class BusyLoad {
+ public:
+  explicit BusyLoad(int threads) {
+    for (int i = 0; i < threads; ++i) {
+      threads_.emplace_back([this] {
+        volatile std::uint64_t n = 0;
+        while (!stop_.load(std::memory_order_relaxed)) n = n + 1;
+      });
+    }
+  }
+  ~BusyLoad() {
+    stop_ = true;
+    for (auto& t : threads_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+class NoMessages final : public MessageBoxService {
+ public:
+  MsgAnswer ShowMessage(MsgKind, MsgButtons, const std::string& text) override {
+    std::printf("message: %s\n", text.c_str());
+    return MsgAnswer::Ok;
+  }
+};
+
+// Play mode on the internal clock, which LmrtimePacingClock started from 0:
+// the engine's display tick every 200 ms until every cue is queued, then
+// the queue drains.
+bool RunEngineDispatch(ControllerLink& link, TransmitDrain& drain, bool vexio, const std::vector<CueRecord>& show,
+                       int count) {
+  CueTable table;
+  for (int i = 0; i <= count; ++i) table[static_cast<std::size_t>(i)] = show[static_cast<std::size_t>(i)];
+  table.SetCueCount(static_cast<std::uint16_t>(count));
+  ProjectorModel model;
+  ControllerReplies replies;
+  HardwareIdentity hardware;
+  Settings settings;
+  LmrtimeCounter counter;
+  NoMessages messages;
+  PlaybackEngine engine(
+      PlaybackContext{table, link, model, replies, hardware, settings, counter, messages, UiLanguage::English});
+  engine.AttachTransport(&drain, vexio);
+  engine.SetModeButtonsEnabled(true);
+  engine.SelectClockSource(ClockSourceTcInt);
+  engine.BtnPlayClick(Sender::Program);
+  timespec next{};
+  clock_gettime(CLOCK_MONOTONIC, &next);
+  while (engine.SendIndex() < count) {
+    engine.DispTimerTimer();
+    next.tv_nsec += 200'000'000;
+    if (next.tv_nsec >= 1'000'000'000) {
+      next.tv_nsec -= 1'000'000'000;
+      ++next.tv_sec;
+    }
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+  }
+  return drain.WaitTransmitEmpty(10000);
+}
 
 double Ms(std::int64_t us) { return static_cast<double>(us) / 1000.0; }
 
@@ -57,9 +129,10 @@ std::string LogPath(const char* name) {
   return "/tmp/lumora_pacing_" + std::to_string(getpid()) + "_" + name + ".log";
 }
 
-// Cues start two seconds into the clock, so that the first ones are queued
-// with their full filler, and spread over the given seconds.
-std::vector<CueRecord> Show(const Options& o) { return MakePacingShow(o.cues, 40, o.seconds * 20, 20260101, false); }
+// Cues start four seconds into the clock, after the state that Play start
+// sends has left, so that the first ones are queued with their full
+// filler, and spread over the given seconds.
+std::vector<CueRecord> Show(const Options& o) { return MakePacingShow(o.cues, 80, o.seconds * 20, 20260101, false); }
 
 bool RunSerial(const Options& o) {
   std::string log = LogPath("serial");
@@ -91,7 +164,7 @@ bool RunSerial(const Options& o) {
   }
   auto show = Show(o);
   auto expected = ExpectedCommands(show, o.cues);
-  bool drained = RunPacedDispatch(link, SerialPacing, show, o.cues, clock, 10000);
+  bool drained = RunEngineDispatch(link, transport, false, show, o.cues);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   KILLLMRTIME();
   port.Close();
@@ -134,7 +207,7 @@ bool RunCard(const Options& o) {
   link.Transport = &transport;
   auto show = Show(o);
   auto expected = ExpectedCommands(show, o.cues);
-  bool drained = RunPacedDispatch(link, CardPacing, show, o.cues, clock, 10000);
+  bool drained = RunEngineDispatch(link, transport, true, show, o.cues);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   KILLLMRTIME();
   SelectPortIo(PortIoSettings{});
@@ -160,12 +233,16 @@ int main(int argc, char** argv) {
       o.seconds = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--only" && i + 1 < argc) {
       o.only = argv[++i];
+    } else if (a == "--load" && i + 1 < argc) {
+      o.load = std::max(0, std::atoi(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: pacing_bench [--cues N] [--seconds S] [--only serial|card]\n");
+      std::fprintf(stderr, "usage: pacing_bench [--cues N] [--seconds S] [--only serial|card] [--load N]\n");
       return 2;
     }
   }
-  std::printf("pacing: %d cues over %d s, dispatch every 200 ms, 3 s look-ahead\n", o.cues, o.seconds);
+  std::printf("pacing: %d cues over %d s, the engine's dispatch every 200 ms, 3 s look-ahead, %d busy threads\n",
+              o.cues, o.seconds, o.load);
+  lumora::BusyLoad load(o.load);
   bool ok = true;
   if (o.only.empty() || o.only == "serial") ok = lumora::RunSerial(o) && ok;
   if (o.only.empty() || o.only == "card") ok = lumora::RunCard(o) && ok;

@@ -10,8 +10,6 @@ namespace {
 
 constexpr char CR = '\r';
 
-bool InMask(std::uint16_t mask, int projector) { return (mask >> projector) & 1u; }
-
 void Write(ControllerLink& link, const std::uint8_t* bytes, std::size_t count) {
   if (link.Transport != nullptr) link.Transport->WriteBytes(bytes, count);
 }
@@ -20,7 +18,7 @@ void Write(ControllerLink& link, const std::uint8_t* bytes, std::size_t count) {
 // rate has no code of its own.
 char RateDigitWithFreeRate(ControllerLink& link, std::uint8_t param) {
   std::uint8_t code = RateCode(param);
-  if (code == 0) SendCommand(link, "N" + Hex(param, 2));
+  if (code == 0) SendCommand(link, command::FreeRate + Hex(param, 2));
   return HexDigit(code);
 }
 
@@ -31,43 +29,37 @@ void SendSlides(ControllerLink& link, std::uint16_t target) {
   if (count == 0) return;
   for (int p = 0; p < ProjectorCount; ++p) {
     if (!InMask(target, p)) continue;
-    std::string field = HexDigit(p) + Hex(link.Mirror.SlideNumber[p], 2);
+    const std::uint8_t slide = link.Mirror.SlideNumber[static_cast<std::size_t>(p)];
     if (count == 1) {
-      SendCommand(link, "P" + field);
+      SendCommand(link, SlideCommand(command::MoveSlide, p, slide));
     } else {
-      SendLine(link, "O" + field + CR);
+      SendLine(link, SlideCommand(command::SetSlide, p, slide) + CR);
     }
   }
 }
 
-void EncodeHome(ControllerLink& link, std::uint16_t t) {
-  ControllerMirror& m = link.Mirror;
-  std::uint16_t dark = static_cast<std::uint16_t>(~m.LampMask & t);
-  if (dark != 0) SendCommand(link, "H" + Hex(dark, 4) + "7");
-  if (t != 0) SendCommand(link, "H" + Hex(t, 4) + "1");
-  m.LampMask &= static_cast<std::uint16_t>(~t);
-  if ((t & m.SnapMask) != 0) {
-    m.SnapMask &= static_cast<std::uint16_t>(~t);
-    SendCommand(link, "S" + Hex(m.SnapMask, 4));
-  }
-  if ((t & m.PulseMask) != 0) SendCommand(link, "L" + Hex(t & m.PulseMask, 4));
-  m.PulseMask &= static_cast<std::uint16_t>(~t);
+// HOME sends only what changes, measured against the mirror before the cue.
+void SendHome(ControllerLink& link, const ProjectorState& before, std::uint16_t t) {
+  const ControllerMirror& m = link.Mirror;
+  // Toggling the dark lamps first makes the toggle of the whole target
+  // that follows leave every one of them dark.
+  const auto dark = static_cast<std::uint16_t>(~before.LampMask & t);
+  if (dark != 0) SendCommand(link, MaskCommand(command::Alternate, dark) + '7');
+  if (t != 0) SendCommand(link, MaskCommand(command::Alternate, t) + '1');
+  if ((t & before.SnapMask) != 0) SendCommand(link, MaskCommand(command::Snap, m.SnapMask));
+  if ((t & before.PulseMask) != 0) SendCommand(link, MaskCommand(command::StopPulse, t & before.PulseMask));
   // Homing goes out in four groups of four projectors, one line each.
   for (int group = 0; group < 4; ++group) {
     std::string text;
     for (int p = group * 4; p < group * 4 + 4; ++p) {
       if (!InMask(t, p)) continue;
-      m.SlideNumber[p] = 0;
-      text += 'O';
-      text += HexDigit(p);
+      text += command::SetSlide;
+      text += HexDigit(static_cast<unsigned>(p));
       text += CR;
     }
     if (!text.empty()) SendLine(link, text);
   }
-  if ((t & m.RelayMask & RelayLetters) != 0) {
-    m.RelayMask = static_cast<std::uint16_t>(~t & m.RelayMask & RelayLetters);
-    SendCommand(link, "M" + Hex(m.RelayMask, 4));
-  }
+  if ((t & before.RelayMask & RelayLetters) != 0) SendCommand(link, MaskCommand(command::Relays, m.RelayMask));
 }
 
 }  // namespace
@@ -83,21 +75,10 @@ std::string Hex(unsigned v, int digits) {
   return s;
 }
 
-std::uint8_t SlideBack(std::uint8_t slide, unsigned steps) {
-  int s = (static_cast<int>(slide) - static_cast<int>(steps % SlideRing)) % SlideRing;
-  return static_cast<std::uint8_t>(s < 0 ? s + SlideRing : s);
-}
+std::string MaskCommand(char letter, std::uint16_t mask) { return letter + Hex(mask, 4); }
 
-std::uint8_t SlideForward(std::uint8_t slide, unsigned steps) {
-  return static_cast<std::uint8_t>((slide + steps) % SlideRing);
-}
-
-std::uint8_t SlideAfterCue(std::uint8_t slide, const CueRecord& cue) {
-  switch (cue.type()) {
-    case CueType::Back: return SlideBack(slide, cue.Param);
-    case CueType::Next: return SlideForward(slide, cue.Param);
-    default: return cue.Param;
-  }
+std::string SlideCommand(char letter, int projector, std::uint8_t value) {
+  return std::string(1, letter) + HexDigit(static_cast<unsigned>(projector)) + Hex(value, 2);
 }
 
 void SendCommand(ControllerLink& link, std::string_view text) {
@@ -136,74 +117,57 @@ std::uint8_t PulseDigit(std::uint8_t index) {
 
 void EncodeCue(ControllerLink& link, const CueRecord& cue) {
   ControllerMirror& m = link.Mirror;
+  const ProjectorState before = m;
+  ApplyCueEffect(m, cue, CuePath::Controller);
   const std::uint16_t t = cue.Target;
-  const auto not_t = static_cast<std::uint16_t>(~t);
   switch (cue.type()) {
     case CueType::Altn: {
       char rate = RateDigitWithFreeRate(link, cue.Param);
-      SendCommand(link, "H" + Hex(t, 4) + rate);
-      m.EstbMask &= not_t;
-      m.LampMask ^= t;
+      SendCommand(link, MaskCommand(command::Alternate, t) + rate);
       break;
     }
     case CueType::Diss: {
       char rate = RateDigitWithFreeRate(link, cue.Param);
-      SendCommand(link, "I" + Hex(t, 4) + rate);
-      // The projectors that go dark advance one slide.
-      for (int p = 0; p < ProjectorCount; ++p) {
-        if (InMask(t & m.LampMask, p)) m.SlideNumber[p] = SlideForward(m.SlideNumber[p], 1);
-      }
-      m.EstbMask &= not_t;
-      m.LampMask ^= t;
+      SendCommand(link, MaskCommand(command::Dissolve, t) + rate);
       break;
     }
     case CueType::Fade:
       if (cue.Level == 0) {
-        SendCommand(link, "J" + Hex(t, 4) + "00");  // stop the running fade
+        SendCommand(link, MaskCommand(command::Fade, t) + "00");  // stop the running fade
       } else {
         char rate = RateDigitWithFreeRate(link, cue.Param);
-        SendCommand(link, "J" + Hex(t, 4) + rate + HexDigit(cue.Level));
-        m.EstbMask &= not_t;
-        m.LampMask |= t;
+        SendCommand(link, MaskCommand(command::Fade, t) + rate + HexDigit(cue.Level));
       }
       break;
     case CueType::Puls:
-      SendCommand(link, "K" + Hex(t, 4) + HexDigit(PulseDigit(cue.Param)) +
+      SendCommand(link, MaskCommand(command::Pulse, t) + HexDigit(PulseDigit(cue.Param)) +
                             HexDigit(PulseDigit(cue.Level)));
-      m.PulseMask |= t;
       break;
     case CueType::Unp:
-      SendCommand(link, "L" + Hex(m.PulseMask & t, 4));
-      m.PulseMask &= not_t;
+      // Only the outputs that pulse, which may be none.
+      SendCommand(link, MaskCommand(command::StopPulse, before.PulseMask & t));
       break;
     case CueType::Snap:
-      m.SnapMask ^= t;
-      SendCommand(link, "S" + Hex(m.SnapMask, 4));
+      SendCommand(link, MaskCommand(command::Snap, m.SnapMask));
       break;
     case CueType::Rel:
-      m.RelayMask ^= static_cast<std::uint16_t>(t & RelayLetters);
-      SendCommand(link, "M" + Hex(m.RelayMask, 4));
+      SendCommand(link, MaskCommand(command::Relays, m.RelayMask));
       break;
     case CueType::Ctrl:
-      SendCommand(link, "Y" + std::string(1, HexDigit(t)) + Hex(cue.Param, 2) + Hex(cue.Level, 2));
+      SendCommand(link, command::Telegram + (HexDigit(t) + Hex(cue.Param, 2)) + Hex(cue.Level, 2));
       break;
     case CueType::Estb:
-      m.EstbMask ^= t;
-      SendCommand(link, "\\" + Hex(m.EstbMask, 4));
+      SendCommand(link, MaskCommand(command::Standby, m.EstbMask));
       break;
     case CueType::Tray:
     case CueType::Volt:
     case CueType::Zoom:
     case CueType::Back:
     case CueType::Next:
-      m.EstbMask &= not_t;
-      for (int p = 0; p < ProjectorCount; ++p) {
-        if (InMask(t, p)) m.SlideNumber[p] = SlideAfterCue(m.SlideNumber[p], cue);
-      }
       SendSlides(link, t);
       break;
     case CueType::Home:
-      EncodeHome(link, t);
+      SendHome(link, before, t);
       break;
     case CueType::Blank:
     default:
@@ -229,7 +193,7 @@ void ResetController(ControllerLink& link, std::uint8_t timecode_input,
 bool ReleaseController(ControllerLink& link, TransmitDrain& drain) {
   bool drained = drain.WaitTransmitEmpty(TransmitDrainLimitMs);
   std::array<std::uint8_t, ReleaseWriteSize> bytes{};
-  bytes[0] = 'Q';
+  bytes[0] = command::Release;
   bytes[1] = CR;
   Write(link, bytes.data(), bytes.size());
   link.Mirror.ClearMasks();
@@ -238,97 +202,55 @@ bool ReleaseController(ControllerLink& link, TransmitDrain& drain) {
 
 void ResyncController(ControllerLink& link, std::span<const CueRecord> records,
                       std::uint16_t cue_count, std::uint16_t n) {
-  std::uint16_t lamps = 0, snap = 0, relays = 0, estb = 0;
-  std::array<std::uint8_t, ProjectorCount> slides{};
+  ProjectorState replayed;
   std::size_t end = std::min<std::size_t>({n, cue_count, records.size()});
-  for (std::size_t i = 0; i < end; ++i) {
-    const CueRecord& cue = records[i];
-    const std::uint16_t t = cue.Target;
-    const auto not_t = static_cast<std::uint16_t>(~t);
-    auto each = [&](auto&& f) {
-      for (int p = 0; p < ProjectorCount; ++p) {
-        if (InMask(t, p)) f(slides[p]);
-      }
-    };
-    switch (cue.type()) {
-      case CueType::Altn:
-        lamps ^= t;
-        estb &= not_t;
-        break;
-      case CueType::Diss:
-        lamps ^= t;
-        estb &= not_t;
-        for (int p = 0; p < ProjectorCount; ++p) {
-          if (InMask(t, p) && !InMask(lamps, p)) slides[p] = SlideForward(slides[p], 1);
-        }
-        break;
-      case CueType::Fade:
-        if (cue.Level != 0) {
-          lamps |= t;
-          estb &= not_t;
-        }
-        break;
-      case CueType::Snap: snap ^= t; break;
-      case CueType::Rel: relays ^= t; break;
-      case CueType::Tray:
-      case CueType::Volt:
-      case CueType::Zoom:
-        estb &= not_t;
-        [[fallthrough]];
-      case CueType::Back:
-      case CueType::Next: each([&](std::uint8_t& s) { s = SlideAfterCue(s, cue); }); break;
-      case CueType::Home:
-        lamps &= not_t;
-        snap &= not_t;
-        relays &= not_t;
-        each([](std::uint8_t& s) { s = 0; });
-        break;
-      case CueType::Estb: estb ^= t; break;
-      default: break;
-    }
-  }
+  for (std::size_t i = 0; i < end; ++i) ApplyCueEffect(replayed, records[i], CuePath::Resync);
 
   ControllerMirror& m = link.Mirror;
   for (int p = 0; p < ProjectorCount; ++p) {
-    std::string field = HexDigit(p) + Hex(slides[p], 2);
-    if (m.SlideNumber[p] != slides[p]) {
-      m.SlideNumber[p] = slides[p];
-      SendCommand(link, "P" + field);
+    const auto i = static_cast<std::size_t>(p);
+    if (m.SlideNumber[i] != replayed.SlideNumber[i]) {
+      m.SlideNumber[i] = replayed.SlideNumber[i];
+      SendCommand(link, SlideCommand(command::MoveSlide, p, replayed.SlideNumber[i]));
     } else {
-      SendLine(link, "O" + field);
+      SendLine(link, SlideCommand(command::SetSlide, p, replayed.SlideNumber[i]));
     }
   }
-  m.LampMask = lamps;
-  SendCommand(link, "R" + Hex(lamps, 4));
-  m.SnapMask = snap;
-  SendCommand(link, "S" + Hex(snap, 4));
-  m.RelayMask = relays;
-  SendCommand(link, "M" + Hex(relays, 4));
+  m.LampMask = replayed.LampMask;
+  SendCommand(link, MaskCommand(command::Lamps, m.LampMask));
+  m.SnapMask = replayed.SnapMask;
+  SendCommand(link, MaskCommand(command::Snap, m.SnapMask));
+  m.RelayMask = replayed.RelayMask;
+  SendCommand(link, MaskCommand(command::Relays, m.RelayMask));
+  // The replay leaves pulsing out: every output stops.
   m.PulseMask = 0;
-  SendCommand(link, "LFFFF");
-  m.EstbMask = estb;
-  SendCommand(link, "\\" + Hex(estb, 4));
+  SendCommand(link, MaskCommand(command::StopPulse, 0xFFFF));
+  m.EstbMask = replayed.EstbMask;
+  SendCommand(link, MaskCommand(command::Standby, m.EstbMask));
 }
 
 void SendTimecodeSetup(ControllerLink& link, std::uint8_t timecode_input,
                        std::uint8_t tc_tolerance) {
-  SendCommand(link, "G" + std::string(1, HexDigit(timecode_input + 4u)) + Hex(tc_tolerance, 2));
+  SendCommand(link, command::Timecode + (HexDigit(timecode_input + 4u) + Hex(tc_tolerance, 2)));
 }
 
 void SendTimecodeOptions(ControllerLink& link, std::uint8_t timecode_input,
                          std::uint8_t tc_tolerance) {
-  SendCommand(link, "[" + std::string(1, HexDigit(timecode_input)) + Hex(tc_tolerance, 2));
+  SendCommand(link, command::TimecodeOptions + (HexDigit(timecode_input) + Hex(tc_tolerance, 2)));
 }
 
 void SendTimecodeStart(ControllerLink& link, std::int32_t show_time) {
   // Show times are 0..1728000 and fit the six digits.
-  SendCommand(link, "T" + Hex(static_cast<unsigned>(show_time), 6));
+  SendCommand(link, command::TimecodeStart + Hex(static_cast<unsigned>(show_time), 6));
 }
 
-void SendTimecodeStop(ControllerLink& link) { SendCommand(link, "TFFFFF"); }
+// T and five F, not six: the controller's word for "stop".
+void SendTimecodeStop(ControllerLink& link) {
+  SendCommand(link, command::TimecodeStart + std::string("FFFFF"));
+}
 
 void SendMemoryRequest(ControllerLink& link, std::uint16_t code) {
-  SendLine(link, "X" + Hex(code, 4));
+  SendLine(link, command::Memory + Hex(code, 4));
 }
 
 }  // namespace lumora

@@ -14,28 +14,17 @@
 #include <string>
 #include <string_view>
 
+#include "controller/command_words.h"
+#include "controller/cue_effect.h"
 #include "controller/transmit_drain.h"
 #include "controller/transport.h"
 #include "show/cue_record.h"
 
 namespace lumora {
 
-inline constexpr int ProjectorCount = 16;
-// Slide positions form a ring 0..80.
-inline constexpr int SlideRing = 81;
-// Relays exist only for A-C, E-G, I-K and M-O.
-inline constexpr std::uint16_t RelayLetters = 0x7777;
-
-// What the program believes the controller shows. Bit n of a mask is the
-// projector (or relay) with the letter 'A' + n.
-struct ControllerMirror {
-  std::uint16_t LampMask = 0;
-  std::uint16_t SnapMask = 0;
-  std::uint16_t PulseMask = 0;
-  std::uint16_t RelayMask = 0;
-  std::uint16_t EstbMask = 0;
-  std::array<std::uint8_t, ProjectorCount> SlideNumber{};
-
+// What the program believes the controller shows. ClearMasks leaves the
+// slide positions, as Reset and Release do.
+struct ControllerMirror : ProjectorState {
   void ClearMasks() { LampMask = SnapMask = PulseMask = RelayMask = EstbMask = 0; }
   bool operator==(const ControllerMirror&) const = default;
 };
@@ -64,19 +53,6 @@ void SendLine(ControllerLink& link, std::string_view text);
 std::uint8_t RateCode(std::uint8_t param);
 // Digit of a pulse phase index: 1..A for 0..9, 0 for everything else.
 std::uint8_t PulseDigit(std::uint8_t index);
-
-// The uppercase hex digit of the low nibble of v.
-char HexDigit(unsigned v);
-// v as exactly `digits` uppercase hex digits (higher bits dropped).
-std::string Hex(unsigned v, int digits);
-
-// The ring position `steps` changes before `slide`; always 0..80.
-std::uint8_t SlideBack(std::uint8_t slide, unsigned steps);
-// The ring position `steps` changes after `slide`; always 0..80.
-std::uint8_t SlideForward(std::uint8_t slide, unsigned steps);
-// Where a TRAY, VOLT, ZOOM, BACK or NEXT cue leaves a projector that was at
-// `slide`: BACK and NEXT step on the ring, the others take Param as it is.
-std::uint8_t SlideAfterCue(std::uint8_t slide, const CueRecord& cue);
 
 // The commands of one cue; updates the mirror even while nothing is sent.
 void EncodeCue(ControllerLink& link, const CueRecord& cue);

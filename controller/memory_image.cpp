@@ -269,7 +269,7 @@ const char* TransmissionErrorText(UiLanguage lang) {
                   "Fout tijdens gegevensoverdracht\r probeer het later nog eens a.u.b.");
 }
 
-std::string OverwriteQuestion(int n) {
+std::string OverwriteSlotQuestion(int n) {
   char buf[80];
   std::snprintf(buf, sizeof buf, "Wollen Sie den Speicher Nr. %1d überschreiben ?", n);
   return buf;

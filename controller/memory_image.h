@@ -112,7 +112,7 @@ const char* TransmissionErrorText(UiLanguage lang);
 // German in every language, as the controller's documentation has them.
 inline constexpr const char* NotEnoughMemoryText = "Speicherplatz nicht ausreichend";
 // "Wollen Sie den Speicher Nr. %1d überschreiben ?" for slot number n (1..4).
-std::string OverwriteQuestion(int n);
+std::string OverwriteSlotQuestion(int n);
 // Caption, transmit and cancel button of the dialog.
 const char* MemoryDlgCaption(UiLanguage lang);
 const char* MemoryDlgTransmit(UiLanguage lang);

@@ -31,7 +31,8 @@ std::size_t PacingLead(std::span<const std::uint8_t> bytes, PacingRate rate) {
 }
 
 PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const CueRecord> records,
-                       std::uint16_t cue_count, std::uint16_t n, std::int32_t clock_ticks) {
+                       std::uint16_t cue_count, std::uint16_t n, std::int32_t clock_ticks,
+                       std::size_t elapsed_bytes) {
   ControllerTransport* t = link.Transport;
   if (t == nullptr) return PacedSend::Sent;
   std::int64_t cue_ticks = 0;
@@ -46,7 +47,7 @@ PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const Cu
   scratch.Transport = &encoded;
   SendCue(scratch, records, cue_count, n);
   std::optional<std::size_t> filler = FillerForCue(cue_ticks, clock_ticks, queued, t->TransmitQueueCount(),
-                                                   rate, PacingLead(encoded.Bytes(), rate));
+                                                   rate, PacingLead(encoded.Bytes(), rate) + elapsed_bytes);
   if (!filler) return PacedSend::QueueFull;
   static constexpr std::array<std::uint8_t, MaxFiller> FillerBuffer{};
   t->WriteBytes(FillerBuffer.data(), *filler);

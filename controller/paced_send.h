@@ -69,8 +69,11 @@ enum class PacedSend { Sent, QueueFull };
 // time); the commands follow the "projectors active" rule of SendCue, and
 // the mirror follows the cue either way. QueueFull: nothing was queued and
 // the mirror is unchanged, the cue stays due. Without a transport the cue
-// counts as sent and nothing happens.
+// counts as sent and nothing happens. elapsed_bytes: what the line has
+// moved since the clock's present tick began (when the caller knows the
+// tick's phase), taken off the filler as well.
 PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const CueRecord> records,
-                       std::uint16_t cue_count, std::uint16_t n, std::int32_t clock_ticks);
+                       std::uint16_t cue_count, std::uint16_t n, std::int32_t clock_ticks,
+                       std::size_t elapsed_bytes = 0);
 
 }  // namespace lumora

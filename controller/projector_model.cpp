@@ -6,8 +6,6 @@ namespace lumora {
 
 namespace {
 
-bool InMask(std::uint16_t mask, int projector) { return (mask >> projector) & 1u; }
-
 std::int16_t FadeLevel(std::uint8_t level) { return static_cast<std::int16_t>(level * 99); }
 
 }  // namespace
@@ -27,84 +25,66 @@ void ApplyCue(ProjectorModel& m, const CueRecord& cue, ShowClock& clock) {
   const std::uint16_t t = cue.Target;
   const auto not_t = static_cast<std::uint16_t>(~t);
   const std::uint16_t rate = RateTenths(cue.Param);
+  auto each = [&](auto&& change) {
+    for (int p = 0; p < ProjectorCount; ++p) {
+      if (InMask(t, p)) change(static_cast<std::size_t>(p));
+    }
+  };
+
+  // The model counts a lamp as lit by where it is heading (LampTarget), so
+  // a DISS moves on the slides of the lamps it takes to dark.
+  std::uint16_t heading = 0;
+  for (int p = 0; p < ProjectorCount; ++p) {
+    if (m.LampTarget[static_cast<std::size_t>(p)] != 0) heading |= static_cast<std::uint16_t>(1u << p);
+  }
+  const std::uint16_t litBefore = m.LampMask;
+  ApplyCueEffect(m, cue, CuePath::Model, heading);
+
+  // What the display adds to the state: where each lamp is heading, how
+  // fast, and which projectors still show their old slide.
   switch (cue.type()) {
     case CueType::Altn:
-      m.LampMask ^= t;
-      m.EstbMask &= not_t;
       m.ChangingMask &= not_t;
-      for (int p = 0; p < ProjectorCount; ++p) {
-        if (!InMask(t, p)) continue;
+      each([&](std::size_t p) {
         m.FadeRate[p] = rate;
         m.LampTarget[p] = m.LampTarget[p] != 0 ? 0 : FullLevel;
-      }
+      });
       break;
     case CueType::Diss:
       // The lit projectors keep showing their old slide until they are dark.
-      m.ChangingMask = static_cast<std::uint16_t>((m.ChangingMask & not_t) | (m.LampMask & t));
-      m.LampMask ^= t;
-      m.EstbMask &= not_t;
-      for (int p = 0; p < ProjectorCount; ++p) {
-        if (!InMask(t, p)) continue;
+      m.ChangingMask = static_cast<std::uint16_t>((m.ChangingMask & not_t) | (litBefore & t));
+      each([&](std::size_t p) {
         m.FadeRate[p] = rate;
-        if (m.LampTarget[p] != 0) {
-          m.LampTarget[p] = 0;
-          m.SlideNumber[p] = SlideForward(m.SlideNumber[p], 1);
-        } else {
-          m.LampTarget[p] = FullLevel;
-        }
-      }
+        m.LampTarget[p] = m.LampTarget[p] != 0 ? 0 : FullLevel;
+      });
       break;
     case CueType::Fade:
       if (cue.Level == 0) {
         // Stop and resume toggle.
-        for (int p = 0; p < ProjectorCount; ++p) {
-          if (!InMask(t, p)) continue;
+        each([&](std::size_t p) {
           if (m.FadeRate[p] == FrozenRate) {
             m.FadeRate[p] = m.SavedRate[p];
           } else {
             m.SavedRate[p] = m.FadeRate[p];
             m.FadeRate[p] = FrozenRate;
           }
-        }
+        });
       } else {
-        m.EstbMask &= not_t;
         m.ChangingMask &= not_t;
-        m.LampMask |= t;
-        for (int p = 0; p < ProjectorCount; ++p) {
-          if (!InMask(t, p)) continue;
+        each([&](std::size_t p) {
           m.FadeRate[p] = rate;
           m.LampTarget[p] = FadeLevel(cue.Level);
-        }
-      }
-      break;
-    case CueType::Puls: m.PulseMask |= t; break;
-    case CueType::Unp: m.PulseMask &= not_t; break;
-    case CueType::Snap: m.SnapMask ^= t; break;
-    case CueType::Rel: m.RelayMask ^= t; break;
-    case CueType::Tray:
-    case CueType::Volt:
-    case CueType::Zoom:
-    case CueType::Back:
-    case CueType::Next:
-      m.EstbMask &= not_t;
-      for (int p = 0; p < ProjectorCount; ++p) {
-        if (InMask(t, p)) m.SlideNumber[p] = SlideAfterCue(m.SlideNumber[p], cue);
+        });
       }
       break;
     case CueType::Home:
-      m.LampMask &= not_t;
-      m.SnapMask &= not_t;
-      m.PulseMask &= not_t;
-      for (int p = 0; p < ProjectorCount; ++p) {
-        if (!InMask(t, p)) continue;
-        m.SlideNumber[p] = 0;
+      each([&](std::size_t p) {
         m.FadeRate[p] = 0;
         m.LampTarget[p] = 0;
-      }
+      });
       // With the internal clock a HOME starts the show over.
       if (clock.CurrentClockSource() == ClockSourceTcInt) clock.SetClock(0);
       break;
-    case CueType::Estb: m.EstbMask ^= t; break;
     default:
       break;
   }
@@ -118,61 +98,25 @@ void ApplyCueAt(ProjectorModel& model, std::span<const CueRecord> records,
 
 void ReplayTo(ProjectorModel& model, std::span<const CueRecord> records, std::uint16_t cue_count,
               std::uint16_t n) {
-  std::uint16_t lamps = 0, snap = 0, pulse = 0, estb = 0, relays = 0;
+  ProjectorState replayed;
   std::uint16_t faded = 0;  // brightness last set by a fade
-  std::array<std::uint8_t, ProjectorCount> slides{};
   std::size_t end = std::min<std::size_t>({n, cue_count, records.size()});
   for (std::size_t i = 0; i < end; ++i) {
     const CueRecord& cue = records[i];
     const std::uint16_t t = cue.Target;
-    const auto not_t = static_cast<std::uint16_t>(~t);
+    ApplyCueEffect(replayed, cue, CuePath::ModelReplay);
     switch (cue.type()) {
       case CueType::Altn:
-        lamps ^= t;
-        faded &= not_t;
-        estb &= not_t;
-        break;
       case CueType::Diss:
-        lamps ^= t;
-        faded &= not_t;
-        estb &= not_t;
-        for (int p = 0; p < ProjectorCount; ++p) {
-          if (InMask(t, p) && !InMask(lamps, p)) slides[p] = SlideForward(slides[p], 1);
-        }
+      case CueType::Home:
+        faded &= static_cast<std::uint16_t>(~t);
         break;
       case CueType::Fade:
         if (cue.Level != 0) {
           faded |= t;
-          lamps |= t;
-          estb &= not_t;
           for (int p = 0; p < ProjectorCount; ++p) {
-            if (InMask(t, p)) model.LampTarget[p] = FadeLevel(cue.Level);
+            if (InMask(t, p)) model.LampTarget[static_cast<std::size_t>(p)] = FadeLevel(cue.Level);
           }
-        }
-        break;
-      case CueType::Puls: pulse |= t; break;
-      case CueType::Unp: pulse &= not_t; break;
-      case CueType::Snap: snap ^= t; break;
-      case CueType::Rel: relays ^= t; break;
-      case CueType::Estb: estb ^= t; break;
-      case CueType::Tray:
-      case CueType::Volt:
-      case CueType::Zoom:
-        estb &= not_t;
-        [[fallthrough]];
-      case CueType::Next:
-      case CueType::Back:
-        for (int p = 0; p < ProjectorCount; ++p) {
-          if (InMask(t, p)) slides[p] = SlideAfterCue(slides[p], cue);
-        }
-        break;
-      case CueType::Home:
-        lamps &= not_t;
-        snap &= not_t;
-        pulse &= not_t;
-        faded &= not_t;
-        for (int p = 0; p < ProjectorCount; ++p) {
-          if (InMask(t, p)) slides[p] = 0;
         }
         break;
       default:
@@ -180,15 +124,11 @@ void ReplayTo(ProjectorModel& model, std::span<const CueRecord> records, std::ui
     }
   }
   for (int p = 0; p < ProjectorCount; ++p) {
-    model.SlideNumber[p] = slides[p];
-    model.FadeRate[p] = 0;
-    if (!InMask(faded, p)) model.LampTarget[p] = InMask(lamps, p) ? FullLevel : 0;
+    const auto i = static_cast<std::size_t>(p);
+    model.FadeRate[i] = 0;
+    if (!InMask(faded, p)) model.LampTarget[i] = InMask(replayed.LampMask, p) ? FullLevel : 0;
   }
-  model.LampMask = lamps;
-  model.SnapMask = snap;
-  model.EstbMask = estb;
-  model.PulseMask = pulse;
-  model.RelayMask = relays;
+  static_cast<ProjectorState&>(model) = replayed;
   model.ChangingMask = 0;
 }
 

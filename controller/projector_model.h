@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "controller/controller_commands.h"
+#include "controller/cue_effect.h"
 #include "controller/show_clock.h"
 #include "show/cue_record.h"
 
@@ -19,16 +19,12 @@ inline constexpr std::int16_t FullLevel = 990;
 // FadeRate of a stopped fade.
 inline constexpr std::uint16_t FrozenRate = 20000;
 
-struct ProjectorModel {
-  std::uint16_t LampMask = 0;
-  std::uint16_t SnapMask = 0;
-  std::uint16_t PulseMask = 0;
-  std::uint16_t RelayMask = 0;
-  std::uint16_t EstbMask = 0;
+// The masks and slide positions (ProjectorState), and what the display
+// needs to animate them.
+struct ProjectorModel : ProjectorState {
   // Projectors fading out before their slide change; the display keeps the
   // old slide number until the shown level reaches 0 and then clears the bit.
   std::uint16_t ChangingMask = 0;
-  std::array<std::uint8_t, ProjectorCount> SlideNumber{};
   std::array<std::int16_t, ProjectorCount> LampTarget{};  // 0 dark .. 990 full
   // Time of a full swing in tenths of a second; 0 jumps, 20000 is frozen.
   std::array<std::uint16_t, ProjectorCount> FadeRate{};

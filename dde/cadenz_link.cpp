@@ -187,3 +187,24 @@ WindowStrip CadenzLink::BtnWndClick(int desktop_width, int desktop_height, int w
 }
 
 }  // namespace lumora
+
+#include "show/cue_table.h"
+
+namespace lumora {
+
+int InsertLineAtClock(CueTable& table, ShowTime t) {
+  const std::uint16_t n = table.CueCount();
+  if (n >= 1999) return -1;
+  std::uint16_t i = 0;
+  while (i < n && table[i].Time < t) ++i;
+  table.MoveCues(i, n, static_cast<std::uint16_t>(i + 1));  // the entry row moves too
+  table.SetCueCount(static_cast<std::uint16_t>(n + 1));
+  CueRecord blank = BlankCue();
+  blank.Time = t;
+  table[i] = blank;
+  table.NotifyRowsChanged(i, static_cast<std::uint16_t>(n + 1));
+  table.SetModified(true);
+  return i;
+}
+
+}  // namespace lumora

@@ -14,13 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "playback/show_clock.h"
 #include "show/show_time.h"
 #include "base/ui_language.h"
 
 namespace lumora {
 
-inline constexpr std::uint8_t ClockSourceTcExt = 0;
-inline constexpr std::uint8_t ClockSourceCadenz = 3;
 inline constexpr std::int32_t DefaultCadenzFrequency = 44100;
 // Every poke waits at most this long for cadenz AV.
 inline constexpr int CadenzPokeLimitMs = 1000;
@@ -120,5 +119,16 @@ class CadenzLink {
   bool connected_ = false;
   std::map<std::string, std::string> items_;
 };
+
+}  // namespace lumora
+
+namespace lumora {
+
+class CueTable;
+
+// The cadenz panel's "Z" button: a blank line at the clock's time t,
+// before the first cue not earlier than t. Returns its row, or -1 when the
+// table holds 1999 cues already.
+int InsertLineAtClock(CueTable& table, ShowTime t);
 
 }  // namespace lumora

@@ -190,6 +190,15 @@ GridEditing::~GridEditing() {
   setup_.model->editable = nullptr;
 }
 
+void GridEditing::SetFollowTargets(ProjectorModel& projectors, ShowClock& clock) {
+  setup_.projectors = &projectors;
+  setup_.clock = &clock;
+  if (setup_.link) {
+    follow_ = std::make_unique<CursorFollow>(*setup_.table, *setup_.link, projectors, clock, setup_.playMode,
+                                             setup_.locateClock);
+  }
+}
+
 std::string GridEditing::CurrentHint() const {
   CueGrid* g = setup_.grid;
   const int row = g->CurrentRow();

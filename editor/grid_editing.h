@@ -52,6 +52,9 @@ class GridEditing : public QObject {
   // When set, the display timer shows the hint; until then it is shown on
   // every cursor move.
   void SetHintFromTimer(bool fromTimer) { hintFromTimer_ = fromTimer; }
+  // The projector model and clock that the cursor's steps update, once
+  // the playback engine provides the program-wide ones.
+  void SetFollowTargets(ProjectorModel& projectors, ShowClock& clock);
   // Hides both slide bars (on a resize of the main window).
   void HideSlideBars();
 

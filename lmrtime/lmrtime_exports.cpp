@@ -5,9 +5,10 @@
 #include "lmrtime/library.h"
 #include "platform/portio.h"
 
-#define LMRTIME_EXPORT extern "C" __attribute__((visibility("default")))
-
 namespace {
+
+static_assert(LMRTIME_TX_CAPACITY == lumora::lmrtime::kTxRingSize);
+static_assert(LMRTIME_RX_CAPACITY == lumora::lmrtime::kRxCapacity);
 
 // Built at load, before any export can be called, with no block and no
 // timer; its destructor at unload stops a tick that is still running.
@@ -17,61 +18,61 @@ lumora::lmrtime::TimerBlock* Block() { return g_library.block(); }
 
 }  // namespace
 
-LMRTIME_EXPORT void INITLMRTIME(uint16_t window) { g_library.Init(window); }
+LMRTIME_API void INITLMRTIME(uint16_t window) { g_library.Init(window); }
 
-LMRTIME_EXPORT void KILLLMRTIME(void) { g_library.Kill(); }
+LMRTIME_API void KILLLMRTIME(void) { g_library.Kill(); }
 
-LMRTIME_EXPORT uint16_t MAKE10MSTIMER(void) {
+LMRTIME_API uint16_t MAKE10MSTIMER(void) {
   if (!g_library.initialised()) return 0;
   // Choose what sits on the bus before the tick starts polling it.
   lumora::EnsurePortIo();
   return g_library.MakeTimer();
 }
 
-LMRTIME_EXPORT void KILL10MSTIMER(void) { g_library.KillTimer(); }
+LMRTIME_API void KILL10MSTIMER(void) { g_library.KillTimer(); }
 
-LMRTIME_EXPORT int32_t READTIMECODE(void) {
+LMRTIME_API int32_t READTIMECODE(void) {
   auto* b = Block();
   return b != nullptr ? b->Counter.load(std::memory_order_relaxed) : 0;
 }
 
-LMRTIME_EXPORT void SETTIMECODE(int32_t value) {
+LMRTIME_API void SETTIMECODE(int32_t value) {
   if (auto* b = Block()) b->Counter.store(value, std::memory_order_relaxed);
 }
 
-LMRTIME_EXPORT void SETCLKON(uint8_t on) {
+LMRTIME_API void SETCLKON(uint8_t on) {
   if (auto* b = Block()) b->ClockOn.store(on, std::memory_order_relaxed);
 }
 
-LMRTIME_EXPORT uint8_t GETCLKON(void) {
+LMRTIME_API uint8_t GETCLKON(void) {
   auto* b = Block();
   return b != nullptr ? b->ClockOn.load(std::memory_order_relaxed) : 0;
 }
 
-LMRTIME_EXPORT uint16_t XRXQUEUE(void) {
+LMRTIME_API uint16_t XRXQUEUE(void) {
   auto* b = Block();
   return b != nullptr ? lumora::lmrtime::ReceiveCount(*b) : 0;
 }
 
-LMRTIME_EXPORT uint16_t XTXQUEUE(void) {
+LMRTIME_API uint16_t XTXQUEUE(void) {
   auto* b = Block();
   return b != nullptr ? lumora::lmrtime::TransmitCount(*b) : 0;
 }
 
-LMRTIME_EXPORT void XTXFLUSH(void) {
+LMRTIME_API void XTXFLUSH(void) {
   if (auto* b = Block()) lumora::lmrtime::FlushTransmit(*b);
 }
 
-LMRTIME_EXPORT void XWRITE(const uint8_t* data, uint16_t length) {
+LMRTIME_API void XWRITE(const uint8_t* data, uint16_t length) {
   auto* b = Block();
   if (b != nullptr && data != nullptr) lumora::lmrtime::QueueBytes(*b, data, length);
 }
 
-LMRTIME_EXPORT void SETVEXIOADR(uint16_t port) {
+LMRTIME_API void SETVEXIOADR(uint16_t port) {
   if (auto* b = Block()) b->CardPort.store(port, std::memory_order_relaxed);
 }
 
-LMRTIME_EXPORT uint8_t VEXIOREAD(void) {
+LMRTIME_API uint8_t VEXIOREAD(void) {
   auto* b = Block();
   return b != nullptr ? lumora::lmrtime::TakeReceived(*b) : 0;
 }

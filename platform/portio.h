@@ -30,6 +30,14 @@
 #include <memory>
 #include <string>
 
+// The functions below are the library's interface; everything else in it
+// is hidden (lmrportio.map).
+#if defined(__GNUC__)
+#define LMRPORTIO_API __attribute__((visibility("default")))
+#else
+#define LMRPORTIO_API
+#endif
+
 namespace lumora {
 
 class PortBus {
@@ -92,30 +100,30 @@ using SimulatedCardFactory = std::unique_ptr<PortBus> (*)(const SimulatedCardSet
 // Plugs in the maker of the simulated card; nullptr takes it out. Without
 // one, a selection of Backend=simulated leaves the bus empty and reports
 // SimulatedCardMissing. Affects only selections made after the call.
-void SetSimulatedCardFactory(SimulatedCardFactory factory);
+LMRPORTIO_API void SetSimulatedCardFactory(SimulatedCardFactory factory);
 
 // The folder of lumora.ini: $LUMORA_HOME, else $XDG_CONFIG_HOME/lumora,
 // else ~/.config/lumora.
-std::string PortIoConfigDir();
+LMRPORTIO_API std::string PortIoConfigDir();
 
 // Reads [VEXIO] of lumora.ini in PortIoConfigDir(); a missing file or
 // section gives the defaults. Settings it cannot read are reported in
 // error (UnknownBackend or BadSetting) and left at their defaults.
-PortIoSettings ReadPortIoSettings(PortIoError* error = nullptr, std::string* detail = nullptr);
+LMRPORTIO_API PortIoSettings ReadPortIoSettings(PortIoError* error = nullptr, std::string* detail = nullptr);
 
 // Puts the chosen backend on the bus in place of the current one. Call it
 // only while no 10 ms timer polls the bus (before MAKE10MSTIMER, after
 // KILL10MSTIMER): the previous backend is stopped.
-PortIoStatus SelectPortIo(const PortIoSettings& settings);
+LMRPORTIO_API PortIoStatus SelectPortIo(const PortIoSettings& settings);
 
 // Selects the backend lumora.ini names, unless one was selected already
 // (from the file or by SelectPortIo); returns the status of the selection
 // in effect. The first port access selects from the file as well.
-PortIoStatus EnsurePortIo();
+LMRPORTIO_API PortIoStatus EnsurePortIo();
 
 // The process bus and the two byte operations on it.
-PortBus& ProcessPortBus();
-std::uint8_t PortIn(std::uint16_t port);
-void PortOut(std::uint16_t port, std::uint8_t value);
+LMRPORTIO_API PortBus& ProcessPortBus();
+LMRPORTIO_API std::uint8_t PortIn(std::uint16_t port);
+LMRPORTIO_API void PortOut(std::uint16_t port, std::uint8_t value);
 
 }  // namespace lumora

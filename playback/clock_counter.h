@@ -14,6 +14,9 @@ class ClockCounter {
   virtual void Set(std::int32_t counter) = 0;   // SETTIMECODE
   virtual void SetOn(bool on) = 0;              // SETCLKON
   virtual bool IsOn() = 0;                      // GETCLKON
+  // True when the counter steps by itself every 10 ms while on (the
+  // library's does; a counter moved by hand does not).
+  virtual bool Ticks() { return false; }
 };
 
 // The counter of liblmrtime itself (the library must be initialised).
@@ -23,6 +26,7 @@ class LmrtimeCounter final : public ClockCounter {
   void Set(std::int32_t counter) override;
   void SetOn(bool on) override;
   bool IsOn() override;
+  bool Ticks() override { return true; }
 };
 
 }  // namespace lumora

@@ -61,7 +61,10 @@ void PlaybackEngine::BtnPlayClick(Sender sender) {
   mode_ = PlayMode::Play;
   if (ClockSource() == ClockSourceWave && hooks_.StartSoftwarePlay) hooks_.StartSoftwarePlay(sendIndex_);
   view_->SetGridPlaying(true, Clamp(sendIndex_, 0, ctx_.Table.CueCount()));
-  if (clock_.RunsOwnClock()) ctx_.Counter.SetOn(true);
+  if (clock_.RunsOwnClock()) {
+    ctx_.Counter.SetOn(true);
+    if (ctx_.Counter.Ticks()) phase_.Measure(ctx_.Counter);
+  }
 }
 
 void PlaybackEngine::BtnEditClick(Sender sender) {
@@ -196,9 +199,17 @@ void PlaybackEngine::Dispatch(bool jump) {
   while (sendIndex_ < count) {
     const CueRecord& s = table[sendIndex_];
     const std::int32_t k = ctx_.Counter.Read();
+    // On a byte line the time already gone in the present step is time the
+    // filler must not stand for; the card moves bytes only at the steps.
+    std::size_t elapsed = 0;
+    if (!vexio_ && own && ctx_.Counter.IsOn()) {
+      if (auto into = phase_.IntoStepUs()) {
+        elapsed = static_cast<std::size_t>(*into * rate.BytesPer100ms / 100000);
+      }
+    }
     if (std::int64_t{s.Time} * 5 > std::int64_t{k} + PacingLookAheadTicks) break;
     if ((s.Flags & WaitMark) && own) break;
-    if (SendPacedCue(ctx_.Link, rate, Records(), count, sendIndex_, k) == PacedSend::QueueFull) break;
+    if (SendPacedCue(ctx_.Link, rate, Records(), count, sendIndex_, k, elapsed) == PacedSend::QueueFull) break;
     ++sendIndex_;
   }
   if (displayIndex_ < count) {

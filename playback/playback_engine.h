@@ -33,6 +33,7 @@
 #include "controller/replies.h"
 #include "controller/transmit_drain.h"
 #include "base/ui_services.h"
+#include "playback/counter_phase.h"
 #include "playback/playback_hooks.h"
 #include "playback/playback_view.h"
 #include "playback/projector_display.h"
@@ -87,6 +88,8 @@ class PlaybackEngine final : private CuePositions {
   void BtnPlayClick(Sender sender);
   void BtnEditClick(Sender sender);
   void BtnSyncClick();
+  // The cadenz panel's P button: the projectors brought to the clock.
+  void BtnPrepareClick() { Prepare(); }
   // Sync to the given state; nothing when it already is so.
   void SetProjectorsActive(bool active);
   // Enter in Play mode: the held wait mark goes on, or a block-marked cue
@@ -152,6 +155,8 @@ class PlaybackEngine final : private CuePositions {
   ShowTime clockSample2_ = 0;
   bool clockMoving_ = false;
   ProjectorAnimation anim_;
+  // The phase of the counter's steps, measured at Play start (own clock).
+  CounterPhase phase_;
 };
 
 }  // namespace lumora

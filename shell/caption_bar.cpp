@@ -42,7 +42,7 @@ CaptionBar::CaptionBar(QWidget* parent) : QWidget(parent), caption_(new QLabel(t
     b->setAutoRaise(false);
     if (i == 3) layout->addSpacing(3);  // the close button stands apart
     layout->addWidget(b);
-    connect(b, &QToolButton::clicked, this, [this, number] { emit buttonClicked(number); });
+    connect(b, &QToolButton::clicked, this, [this, number] { emit buttonClicked(static_cast<CaptionButton>(number)); });
     buttons_[i] = b;
   }
 }
@@ -56,7 +56,8 @@ void CaptionBar::SetActive(bool active) {
   caption_->setPalette(pal);
 }
 
-QToolButton* CaptionBar::Button(int number) const {
+QToolButton* CaptionBar::Button(CaptionButton button) const {
+  const int number = static_cast<int>(button);
   return (number >= 3 && number <= 6) ? buttons_[number - 3] : nullptr;
 }
 

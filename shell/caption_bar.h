@@ -11,6 +11,9 @@ class QToolButton;
 
 namespace lumora {
 
+// The four buttons by their numbers.
+enum class CaptionButton : int { Minimize = 3, Restore = 4, Maximize = 5, Close = 6 };
+
 class CaptionBar : public QWidget {
   Q_OBJECT
  public:
@@ -19,10 +22,10 @@ class CaptionBar : public QWidget {
   QString Caption() const;
   // Black caption text when the window is not the active one.
   void SetActive(bool active);
-  QToolButton* Button(int number) const;  // 3..6
+  QToolButton* Button(CaptionButton button) const;
 
  signals:
-  void buttonClicked(int number);
+  void buttonClicked(lumora::CaptionButton button);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

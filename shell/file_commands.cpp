@@ -45,7 +45,8 @@ bool FileCommands::SaveChangesQuery() {
   }
 }
 
-void FileCommands::OpenItemClick(bool backup) {
+void FileCommands::OpenItemClick(OpenSender sender) {
+  const bool backup = sender == OpenSender::Backup;
   if (InPlayMode()) return;
   if (!SaveChangesQuery()) return;
   FileDialogRequest req;
@@ -143,7 +144,8 @@ void FileCommands::SaveItemClick() {
   SaveShow(files_.CurrentFileName, false);
 }
 
-void FileCommands::Speichernals1Click(bool saveAs) {
+void FileCommands::Speichernals1Click(SaveSender sender) {
+  const bool saveAs = sender == SaveSender::SaveAs;
   FileDialogRequest req;
   req.title = Pick(lang_, saveAs ? dlg::SaveAsTitle : dlg::SaveBlockTitle);
   req.defaultExtension = "LMR";

@@ -39,8 +39,9 @@ class FileCommands {
 
   // True when the caller may go on: saved, or the user drops the changes.
   bool SaveChangesQuery();
-  // backup: the "Open backup file..." entry.
-  void OpenItemClick(bool backup);
+  // Which entry asks to open: a show, or a backup file (.BAK).
+  enum class OpenSender { Show, Backup };
+  void OpenItemClick(OpenSender sender);
   // A show handed over by a second start of the program (a double click in
   // the file manager while Lumora runs): opened as Open would, after the
   // question about unsaved changes; nothing happens in Play mode. True
@@ -48,8 +49,10 @@ class FileCommands {
   bool OpenNamedShow(const std::string& path);
   void NeueDatei1Click();
   void SaveItemClick();
-  // saveAs: the "Save as..." entry; any other sender saves the marked block.
-  void Speichernals1Click(bool saveAs);
+  // Which entry asks for a name to save under: "Save as..." saves the
+  // whole show, the block entry only the marked cues.
+  enum class SaveSender { SaveAs, Block };
+  void Speichernals1Click(SaveSender sender);
 
   // Reads source into the table as the show CurrentFileName; reports a
   // failure in a message box. offerRecovery: ask about changes kept

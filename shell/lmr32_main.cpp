@@ -20,6 +20,11 @@
 #include <vector>
 
 #include "controller/controller_commands.h"
+#include "controller/program_tools.h"
+#include "dde/engine_controls.h"
+#include "dde/program_dde.h"
+#include "editor/cue_grid.h"
+#include "editor/grid_editing.h"
 #include "devices/simulated_vexio_card.h"
 #include "editor/cue_grid_model.h"
 #include "lmrtime/lmrtime.h"
@@ -45,19 +50,6 @@ void DumpGrid(lumora::ShellProgram& program) {
   }
   std::printf("%s\n", program.Form().CueanzBar()->text().toStdString().c_str());
 }
-
-// The show clock on the timer library's counter, until the playback
-// engine brings its own (with the jump detection of SetClock).
-class TimerLibraryClock : public lumora::ShowClock {
- public:
-  explicit TimerLibraryClock(const lumora::Settings& settings) : settings_(settings) {}
-  std::int32_t ReadCounter() override { return READTIMECODE(); }
-  void SetClock(std::int32_t t) override { SETTIMECODE(t * 5); }
-  std::uint8_t CurrentClockSource() override { return settings_.ClockSource & 3; }
-
- private:
-  const lumora::Settings& settings_;
-};
 
 }  // namespace
 
@@ -107,10 +99,8 @@ int main(int argc, char** argv) {
   lumora::ControllerLink link;
   lumora::HardwareIdentity hardware;
   lumora::ShellProgram* running = nullptr;
-  TimerLibraryClock clock(settings);
   lumora::ProgramSetup setup;
   setup.settingsFolder = settingsFolder;
-  setup.clock = &clock;
   setup.arguments = arguments;
   setup.link = &link;
   setup.hardware = &hardware;
@@ -128,12 +118,34 @@ int main(int argc, char** argv) {
   };
   setup.hooks.StartTenMsTimer = [] { MAKE10MSTIMER(); };
   setup.hooks.KillTimerLibrary = [] { KILLLMRTIME(); };
+  std::unique_ptr<lumora::ProgramControls> controls;
+  std::unique_ptr<lumora::ProgramDde> dde;
+  if (!dumpGrid) setup.hooks.SetupDde = [&dde] { dde->SetupDde(); };
+  // The cursor's and the time bar's locate of the clock goes through the
+  // cadenz AV link, which decides from the clock source whether it applies.
+  if (!dumpGrid) setup.hooks.SendClockToCadenz = [&dde](std::int32_t t) { dde->SendClockToCadenz(t); };
   lumora::ProgramPlayback playback(link, hardware, settings);
   playback.Install(setup.hooks);
   lumora::ShellProgram program(state, settings, setup);
   running = &program;
+  controls = std::make_unique<lumora::EngineControls>(playback, link);
+  dde = std::make_unique<lumora::ProgramDde>(program, state, settings, *controls);
+  lumora::ProgramControllerTools tools(program, state, settings, link, hardware, *controls);
   program.Start();
   playback.Attach(program, state, transport.Drain());
+  if (!dumpGrid) tools.Wire();
+  if (lumora::PlaybackEngine* engine = playback.Engine()) {
+    // The cursor's steps move the same projectors and clock that playback
+    // shows; the display tick shows the column hint.
+    program.UsePlaybackState(playback.Model(), engine->Clock());
+    engine->Hooks().ColumnHint = [&program] { return program.Editing().CurrentHint(); };
+    program.Editing().SetHintFromTimer(true);
+    if (!dumpGrid) {
+      engine->Hooks().CadenzLinkUp = [&dde] { return dde->Connected(); };
+      engine->Hooks().PokeCadenz = [&dde](const std::string& item) { dde->PokeCadenz(item); };
+      engine->Hooks().SendClockToCadenz = [&dde](lumora::ShowTime t) { dde->SendClockToCadenz(t); };
+    }
+  }
   if (clockSource >= 0 && playback.Engine()) playback.Engine()->SelectClockSource(static_cast<std::uint8_t>(clockSource));
   if (dumpGrid) {
     DumpGrid(program);

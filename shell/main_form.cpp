@@ -92,6 +92,7 @@ TMainForm::TMainForm(ShellState& state, QWidget* parent) : QWidget(parent), stat
   grid_ = new CueGrid(this);
   outer->addWidget(grid_, 1);
   outer->addWidget(BuildStatusLine());
+  ApplyHints(UiLanguage::German);
 
   dispTimer_ = new QTimer(this);
   dispTimer_->setObjectName(QStringLiteral("DispTimer"));
@@ -111,10 +112,6 @@ TMainForm::TMainForm(ShellState& state, QWidget* parent) : QWidget(parent), stat
   key(QKeySequence(Qt::Key_F4), [this] { MenuBlockClick(); });
   key(QKeySequence(Qt::Key_F10), [this] { MenuDateiClick(); });
   key(QKeySequence(Qt::ALT | Qt::Key_X), [this] { close(); });
-  key(QKeySequence(Qt::Key_Escape), [this] {
-    QToolButton* edit = Button("BtnEdit");
-    if (edit && edit->isEnabled() && !edit->isChecked()) edit->click();
-  });
 }
 
 QWidget* TMainForm::BuildMenuPanel() {
@@ -215,11 +212,6 @@ QWidget* TMainForm::BuildSpeedPanel() {
   AddSpeedButton(cadenz, "BtnInsert", 77, -1, "Z");
   cadenz->hide();  // shown only while cadenz AV is connected
   AddSpeedButton(panel, "ExitBtn", 282, QStyle::SP_DialogCloseButton, nullptr);
-  for (QToolButton* b : panel->findChildren<QToolButton*>()) {
-    for (const ControlText& h : MainFormHints()) {
-      if (b->objectName() == QLatin1String(h.control)) b->setToolTip(Utf8(h.text.de));
-    }
-  }
   return panel;
 }
 
@@ -279,11 +271,6 @@ QWidget* TMainForm::BuildUpperArea() {
   chg->setGeometry(179, 68, 25, 21);
   chg->setFocusPolicy(Qt::NoFocus);
   chg->setEnabled(false);
-  for (QToolButton* b : panel1->findChildren<QToolButton*>()) {
-    for (const ControlText& h : MainFormHints()) {
-      if (b->objectName() == QLatin1String(h.control)) b->setToolTip(Utf8(h.text.de));
-    }
-  }
   row->addWidget(panel1);
 
   panelGauge_ = new QFrame(area);
@@ -306,12 +293,7 @@ QWidget* TMainForm::BuildStatusLine() {
   waveNameBar_ = StatusPanel(line, "WaveNameBar", 131);
   cueanzBar_ = StatusPanel(line, "CueanzBar", 49);
   uhrPanel_ = StatusPanel(line, "UhrPanel", 60);
-  for (QLabel* l : {messageBar_, fileNameBar_, waveNameBar_, cueanzBar_, uhrPanel_}) {
-    for (const ControlText& h : MainFormHints()) {
-      if (l->objectName() == QLatin1String(h.control)) l->setToolTip(Utf8(h.text.de));
-    }
-    row->addWidget(l);
-  }
+  for (QLabel* l : {messageBar_, fileNameBar_, waveNameBar_, cueanzBar_, uhrPanel_}) row->addWidget(l);
   row->addStretch(1);
   return line;
 }
@@ -365,6 +347,15 @@ void TMainForm::SetBaseColumnWidths() {
   grid_->SetColumnWidths(kBaseColumnWidths.data(), kGridColumns);
 }
 
+// The hints of the speed buttons, the mode area and the status line, from
+// the one table; German is the designer's language, shown until the
+// language texts are applied at start.
+void TMainForm::ApplyHints(UiLanguage lang) {
+  for (const ControlText& h : MainFormHints()) {
+    if (auto* w = findChild<QWidget*>(QString::fromLatin1(h.control))) w->setToolTip(Utf8(Pick(lang, h.text)));
+  }
+}
+
 void TMainForm::ApplyLanguageTexts(UiLanguage lang) {
   for (const ControlText& c : MainFormCaptions()) {
     QString name = QString::fromLatin1(c.control);
@@ -375,9 +366,7 @@ void TMainForm::ApplyLanguageTexts(UiLanguage lang) {
       if (b->icon().isNull()) b->setText(text);
     }
   }
-  for (const ControlText& h : MainFormHints()) {
-    if (auto* w = findChild<QWidget*>(QString::fromLatin1(h.control))) w->setToolTip(Utf8(Pick(lang, h.text)));
-  }
+  ApplyHints(lang);
 }
 
 void TMainForm::SetModeButtonsEnabled(bool enabled) {
@@ -407,15 +396,15 @@ void TMainForm::FormResize() {
   emit resized();
 }
 
-void TMainForm::KSTransForm1ButtonClick(int number) {
-  switch (number) {
-    case 3:
+void TMainForm::KSTransForm1ButtonClick(CaptionButton button) {
+  switch (button) {
+    case CaptionButton::Minimize:
       showMinimized();
       break;
-    case 4:
+    case CaptionButton::Restore:
       setGeometry(state_.Restore.Left, state_.Restore.Top, kBaseWindowWidth, state_.Restore.Height);
       break;
-    case 5: {
+    case CaptionButton::Maximize: {
       QRect display = screen() ? screen()->geometry() : QRect(0, 0, width(), height());
       if (height() != display.height() || width() != display.width()) {
         state_.Restore = {x(), y(), height()};
@@ -423,10 +412,8 @@ void TMainForm::KSTransForm1ButtonClick(int number) {
       setGeometry(0, 0, display.width(), display.height());
       break;
     }
-    case 6:
+    case CaptionButton::Close:
       close();
-      break;
-    default:
       break;
   }
 }

@@ -21,6 +21,7 @@ class QToolButton;
 namespace lumora {
 
 class CaptionBar;
+enum class CaptionButton : int;
 class CueGrid;
 
 // A label of the menu bar; a click opens its menu.
@@ -51,7 +52,7 @@ class TMainForm : public QWidget {
   // Start-up pieces.
   void CreateProjectorControls();
   void SetBaseColumnWidths();
-  void ApplyLanguageTexts(UiLanguage lang);
+  void ApplyLanguageTexts(UiLanguage lang);  // captions and hints
   void SetModeButtonsEnabled(bool enabled);
   void ShowFileName(const std::string& path);  // " " + the name without folder
   void ShowCueCount(int count);                // "[%4.4d]"
@@ -59,7 +60,7 @@ class TMainForm : public QWidget {
   // The resize rule: column widths and projector spacing for the width.
   void FormResize();
   // The caption bar's buttons 3 (minimise) to 6 (close).
-  void KSTransForm1ButtonClick(int number);
+  void KSTransForm1ButtonClick(CaptionButton button);
   // The label menus; nothing opens in Play mode except the help menu.
   void MenuDateiClick();
   void MenuBlockClick();
@@ -92,6 +93,7 @@ class TMainForm : public QWidget {
 
  private:
   QWidget* BuildMenuPanel();
+  void ApplyHints(UiLanguage lang);
   QWidget* BuildSpeedPanel();
   QWidget* BuildUpperArea();
   QWidget* BuildStatusLine();

@@ -115,8 +115,8 @@ void ShellProgram::InitTimerLibrary() {
 
 void ShellProgram::ReadConfiguration() {
   ConfigReadResult r = ReadConfig(settings_);
-  // The memory functions would be enabled here when no card is used; the
-  // entry stays disabled until those functions are part of the program.
+  // The memory functions enable their entry themselves once the transport
+  // is chosen (only a serial line carries their replies).
   if (setup_.hooks.ConfigurationRead) setup_.hooks.ConfigurationRead(r.headerMatched);
 }
 
@@ -270,14 +270,16 @@ void ShellProgram::RefreshAllRows() { model_->RefreshRowsFrom(0); }
 
 void ShellProgram::WireCommands() {
   TMainForm& f = *form_;
-  connect(f.Entry("Laden"), &QAction::triggered, this, [this] { commands_->OpenItemClick(false); });
-  connect(f.Button("OpenBtn"), &QToolButton::clicked, this, [this] { commands_->OpenItemClick(false); });
-  connect(f.Entry("BackupDateiladen1"), &QAction::triggered, this, [this] { commands_->OpenItemClick(true); });
+  using Open = FileCommands::OpenSender;
+  using Save = FileCommands::SaveSender;
+  connect(f.Entry("Laden"), &QAction::triggered, this, [this] { commands_->OpenItemClick(Open::Show); });
+  connect(f.Button("OpenBtn"), &QToolButton::clicked, this, [this] { commands_->OpenItemClick(Open::Show); });
+  connect(f.Entry("BackupDateiladen1"), &QAction::triggered, this, [this] { commands_->OpenItemClick(Open::Backup); });
   connect(f.Entry("NeueDatei2"), &QAction::triggered, this, [this] { commands_->NeueDatei1Click(); });
   connect(f.Entry("Speichern1"), &QAction::triggered, this, [this] { commands_->SaveItemClick(); });
   connect(f.Button("BtnSave"), &QToolButton::clicked, this, [this] { commands_->SaveItemClick(); });
-  connect(f.Entry("Speichernals1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(true); });
-  connect(f.Entry("SichereBlock1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(false); });
+  connect(f.Entry("Speichernals1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(Save::SaveAs); });
+  connect(f.Entry("SichereBlock1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(Save::Block); });
   connect(f.Entry("Exit1"), &QAction::triggered, &f, &QWidget::close);
   connect(f.Button("ExitBtn"), &QToolButton::clicked, &f, &QWidget::close);
   connect(f.Button("BtnInfo"), &QToolButton::clicked, this, [this] { InfoClick(); });
@@ -312,9 +314,14 @@ void ShellProgram::WireEditing() {
   connect(form_.get(), &TMainForm::resized, editing_.get(), &GridEditing::HideSlideBars);
 }
 
+void ShellProgram::UsePlaybackState(ProjectorModel& projectors, ShowClock& clock) {
+  clock_ = &clock;
+  editing_->SetFollowTargets(projectors, clock);
+}
+
 void ShellProgram::LocateClock(ShowTime t) {
   if (state_.PlayMode) return;
-  const std::uint8_t source = settings_.ClockSource & 3;
+  const std::uint8_t source = clock_->CurrentClockSource() & 3;
   if (source == 0 || source == 3) return;
   clock_->SetClock(t);
 }

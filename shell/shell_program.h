@@ -66,6 +66,9 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   FileCommands& Commands() { return *commands_; }
   CueGridModel& GridModel() { return *model_; }
   GridEditing& Editing() { return *editing_; }
+  // The playback engine's projector model and clock replace the program's
+  // own for the cursor's steps, the slide bar and HOME cues.
+  void UsePlaybackState(ProjectorModel& projectors, ShowClock& clock);
   ProjectorModel& Projectors() { return projectors_; }
   HelpViewer* Help() const { return help_.get(); }
   HardwareIdentity& Hardware() { return *hardware_; }

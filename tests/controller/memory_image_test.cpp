@@ -199,7 +199,7 @@ TEST(MemoryTexts, ThreeLanguages) {
   EXPECT_STREQ(NoResponseText(UiLanguage::German), "Die Hardware meldet sich nicht !");
   EXPECT_STREQ(NoResponseText(UiLanguage::Dutch), "De hardware meldt zich niet !");
   EXPECT_STREQ(TransmissionErrorText(UiLanguage::English), "Data transmission error !\rPlease try again.");
-  EXPECT_EQ(OverwriteQuestion(2), "Wollen Sie den Speicher Nr. 2 überschreiben ?");
+  EXPECT_EQ(OverwriteSlotQuestion(2), "Wollen Sie den Speicher Nr. 2 überschreiben ?");
 }
 
 }  // namespace

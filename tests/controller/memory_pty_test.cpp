@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controller/memory_exchange.h"
+#include "controller/memory_functions.h"
 #include "controller/serial_transport.h"
 #include "devices/ctlsim_process.h"
 #include "platform/serial_port.h"
@@ -140,6 +141,102 @@ TEST(MemoryOnPtyNoAnswer, SilentLineGivesNoDirectoryAndNoAcknowledge) {
   port.Close();
   close(master);
   close(slave);
+}
+
+// The program's side as the memory functions see it: the Sync switch only.
+struct SyncOnly final : ProgramControls, ShowClock {
+  ControllerLink& link;
+  int switches = 0;
+  ControllerReplies replies;
+  ProjectorModel model;
+  explicit SyncOnly(ControllerLink& l) : link(l) {}
+  ShowClock& Clock() override { return *this; }
+  std::int32_t ReadCounter() override { return 0; }
+  void SetClock(std::int32_t) override {}
+  std::uint8_t CurrentClockSource() override { return 0; }
+  void SetCounter(std::int32_t) override {}
+  void SelectClockSource(std::uint8_t) override {}
+  bool ClockRunning() override { return false; }
+  void SetClockRunning(bool) override {}
+  bool PlayMode() override { return false; }
+  bool ModeButtonsEnabled() override { return true; }
+  bool CanPlay() override { return false; }
+  bool ProjectorsActive() override { return link.ProjectorsActive; }
+  void SetProjectorsActive(bool on) override {
+    ++switches;
+    link.ProjectorsActive = on;
+  }
+  void PlayFromProgram() override {}
+  void EditFromProgram() override {}
+  void PrepareProjectors() override {}
+  bool TakeClockIntoCue(std::uint16_t) override { return false; }
+  ProjectorModel& Model() override { return model; }
+  ControllerReplies& Replies() override { return replies; }
+};
+
+struct Answers final : MessageBoxService {
+  MsgAnswer answer = MsgAnswer::Yes;
+  std::vector<std::string> shown;
+  MsgAnswer ShowMessage(MsgKind, MsgButtons, const std::string& text) override {
+    shown.push_back(text);
+    return answer;
+  }
+};
+
+TEST(MemoryFunctionsFlow, ProjectorsOnForTheDirectoryOffAfterAndTheMessages) {
+  CtlsimProcess sim;
+  ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--family", "3"}, 10000)) << sim.error();
+  SerialPort port;
+  ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
+  SerialTransport transport{port};
+  ControllerLink link;
+  link.Transport = &transport;
+  SyncOnly controls(link);
+  SleepingWaits waits;
+  MemoryExchange ex{link, controls.replies, waits};
+  Answers answers;
+  MemoryDirectory dir;
+  MemoryFunctions m{ex, controls, answers, UiLanguage::German, 3, dir};
+  std::vector<CueRecord> show = Show(5);
+  MemoryShow s{show, 5, "/shows/FLOW.LMR", 1, 0, "23-Dec-26"};
+
+  // Too little room in the slot: refused before anything is sent.
+  bool closed = true;
+  MemoryfuncsClick(m, [&] {
+    EXPECT_TRUE(link.ProjectorsActive) << "on while the dialog shows";
+    dir.MaxCues[1] = 4;
+    closed = TransmitToRow(m, s, 2, {});
+  });
+  EXPECT_FALSE(closed);
+  ASSERT_EQ(answers.shown.size(), 1u);
+  EXPECT_EQ(answers.shown[0], NotEnoughMemoryText);
+  EXPECT_FALSE(link.ProjectorsActive) << "always off afterwards";
+
+  // The question answered No: nothing sent, the dialog stays.
+  answers.shown.clear();
+  answers.answer = MsgAnswer::No;
+  MemoryfuncsClick(m, [&] { closed = TransmitToRow(m, s, 2, {}); });
+  EXPECT_FALSE(closed);
+  ASSERT_EQ(answers.shown.size(), 1u);
+  EXPECT_EQ(answers.shown[0], "Wollen Sie den Speicher Nr. 2 überschreiben ?");
+
+  answers.shown.clear();
+  answers.answer = MsgAnswer::Yes;
+  MemoryfuncsClick(m, [&] { closed = TransmitToRow(m, s, 2, {}); });
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(m.UploadError);
+  EXPECT_EQ(answers.shown.size(), 1u) << "the question only";
+  std::string stored = sim.ReadLine(3000);
+  EXPECT_NE(stored.find("\"slot\":2,\"name\":\"FLOW\",\"cues\":5"), std::string::npos) << stored;
+  EXPECT_FALSE(link.ProjectorsActive);
+
+  // A controller that stays silent: the German no-response message.
+  sim.Stop();
+  answers.shown.clear();
+  MemoryfuncsClick(m, [&] { ADD_FAILURE() << "no dialog without a directory"; });
+  ASSERT_EQ(answers.shown.size(), 1u);
+  EXPECT_EQ(answers.shown[0], "Die Hardware meldet sich nicht !");
+  EXPECT_TRUE(link.ProjectorsActive) << "left on after a missing reply";
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, MemoryOnPty,

@@ -221,3 +221,35 @@ TEST_F(CadenzLinkTest, WindowStripOn640x480) {
 
 }  // namespace
 }  // namespace lumora
+
+#include "show/cue_table.h"
+
+namespace lumora {
+namespace {
+
+TEST(InsertLineAtClockTest, BetweenCuesAtTheEndAndWhenFull) {
+  CueTable table;
+  for (std::int32_t t : {240, 260}) {
+    table.EntryRow().Time = t;
+    table.EntryRow().Type = 1;
+    table.CommitEntryRow();
+  }
+  ASSERT_EQ(table.CueCount(), 2);
+  table.SetModified(false);
+  EXPECT_EQ(InsertLineAtClock(table, 247), 1);
+  EXPECT_EQ(table.CueCount(), 3);
+  EXPECT_EQ(table[1].Time, 247);
+  EXPECT_EQ(table[1].Type, 0);
+  EXPECT_EQ(table[2].Time, 260);
+  EXPECT_TRUE(IsBlankRecord(table.EntryRow()));
+  EXPECT_TRUE(table.Modified());
+  EXPECT_EQ(InsertLineAtClock(table, 999), 3) << "just before the entry row";
+  EXPECT_EQ(table[3].Time, 999);
+  EXPECT_EQ(InsertLineAtClock(table, 240), 0) << "before the cue at the same time";
+  table.SetCueCount(1999);
+  EXPECT_EQ(InsertLineAtClock(table, 5), -1);
+  EXPECT_EQ(table.CueCount(), 1999);
+}
+
+}  // namespace
+}  // namespace lumora

@@ -20,7 +20,8 @@
 
 namespace lumora::test {
 
-// A clock that keeps what it was set to.
+// A clock that keeps what it was set to; its source is TC int unless the
+// test chooses another.
 struct KeptTestClock : ShowClock {
   std::int32_t counter = -1;
   std::uint8_t source = 1;

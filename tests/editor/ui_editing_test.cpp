@@ -201,7 +201,6 @@ TEST_F(EditingUiTest, TimeAndGapBars) {
   WriteShow(Path("s.LMR"), {Typed(CueType::Snap, 400), Typed(CueType::Snap, 1000), Typed(CueType::Snap, 1500),
                             Typed(CueType::Snap, 1510), Typed(CueType::Snap, 1600), Typed(CueType::Snap, 1700)});
   StartEditing({Path("s.LMR")});
-  settings_.ClockSource = 1;  // TC int (start-up reads the settings file first)
   auto* timeBar = Program().Form().findChild<QScrollBar*>(QStringLiteral("ScrollBar1"));
   auto* gapBar = Program().Form().findChild<QScrollBar*>(QStringLiteral("ScrollBar2"));
   ASSERT_TRUE(timeBar && gapBar);
@@ -272,7 +271,6 @@ class FollowUiTest : public EditingUiTest {
 
 TEST_F(FollowUiTest, CursorMovesReachTheController) {
   StartEditing({Path("f.LMR")});
-  settings_.ClockSource = 1;
   GoTo(4, CommentColumn);
   wire_.bytes.clear();
   std::string want = Expected({4});
@@ -308,10 +306,10 @@ TEST_F(FollowUiTest, CursorMovesReachTheController) {
 
 TEST_F(FollowUiTest, ClockSourceDecidesWhetherTheClockMoves) {
   StartEditing({Path("f.LMR")});
-  settings_.ClockSource = 0;  // TC ext: the tape decides
+  clock_.source = 0;  // TC ext: the tape decides
   GoTo(3, CommentColumn);
   EXPECT_EQ(clock_.counter, -1);
-  settings_.ClockSource = 2;  // WAVE
+  clock_.source = 2;  // WAVE
   GoTo(5, CommentColumn);
   EXPECT_EQ(clock_.counter, 499 * 5);
 }

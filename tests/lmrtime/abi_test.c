@@ -1,5 +1,7 @@
 /* liblmrtime through its C ABI alone: this program includes only the
- * library's header and links only the library. It prints what it measures. */
+ * library's header and links only the library. It prints what it sees.
+ * Nothing here is measured against the wall clock (bench/lmrtime_drift
+ * does that): every check counts ticks, and the waits only have limits. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -29,14 +31,13 @@ static void SleepMs(int ms) {
   nanosleep(&ts, NULL);
 }
 
-/* Counter rise per second over about one second. */
-static double Rate(void) {
-  const int32_t c0 = READTIMECODE();
-  const double t0 = Now();
-  SleepMs(1000);
-  const int32_t c1 = READTIMECODE();
-  const double t1 = Now();
-  return (double)(c1 - c0) / (t1 - t0);
+/* True when the counter moves on within two seconds. */
+static int CounterMoves(void) {
+  const int32_t c = READTIMECODE();
+  const double limit = Now() + 2.0;
+  while (READTIMECODE() == c && Now() < limit) {
+  }
+  return READTIMECODE() != c;
 }
 
 /* Waits for the next tick to have counted; returns the counter then. */
@@ -69,11 +70,9 @@ int main(void) {
   XTXFLUSH();
   CHECK(XTXQUEUE() == 0, "queue %d after flush", XTXQUEUE());
 
-  /* With a card port the clock counts about 100 a second. */
+  /* With a card port and the clock on the counter moves. */
   SETVEXIOADR(0x300);
-  double rate = Rate();
-  printf("counter rate with card port and clock on: %.1f per second\n", rate);
-  CHECK(rate > 50 && rate < 150, "rate %.1f", rate);
+  CHECK(CounterMoves(), "counter stands at %d with a card port and the clock on", READTIMECODE());
 
   /* Set just after a tick, so that the next one is the first to count. */
   int32_t after = 0;
@@ -87,11 +86,10 @@ int main(void) {
   printf("SETTIMECODE(5000), next tick reads %d\n", after);
   CHECK(after == 5001, "read %d", after);
 
-  /* A second MAKE10MSTIMER replaces the first: the rate stays the same. */
+  /* A second MAKE10MSTIMER replaces the first (the rate it keeps is
+   * bench/lmrtime_drift's figure); the clock goes on counting. */
   CHECK(MAKE10MSTIMER() != 0, "no second timer");
-  rate = Rate();
-  printf("counter rate after a second MAKE10MSTIMER: %.1f per second\n", rate);
-  CHECK(rate > 50 && rate < 150, "rate %.1f", rate);
+  CHECK(CounterMoves(), "counter stands at %d after a second MAKE10MSTIMER", READTIMECODE());
 
   /* 900 bytes leave in 100 ticks: nine a tick. The count is taken in
    * ticks, so only a program thread held up for more than a tick between

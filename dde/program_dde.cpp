@@ -1,0 +1,184 @@
+#include "dde/program_dde.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QLabel>
+#include <QScreen>
+#include <QToolButton>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "dde/cadenz_dbus.h"
+#include "dde/lumora_script.h"
+#include "editor/cue_grid.h"
+#include "shell/app_state.h"
+#include "shell/main_form.h"
+#include "shell/shell_program.h"
+#include "show/config.h"
+#include "show/show_time.h"
+
+namespace lumora {
+
+namespace {
+
+const char* NoBusText(UiLanguage lang) {
+  return PickText(lang, "Keine Verbindung zum Sitzungsbus: cadenz AV und Skripte stehen nicht zur Verfügung.",
+                  "No session bus: cadenz AV and scripts are not available.",
+                  "Geen sessiebus: cadenz AV en scripts zijn niet beschikbaar.");
+}
+
+}  // namespace
+
+class ProgramDde::Host final : public CadenzHost {
+ public:
+  explicit Host(ProgramDde& d) : d_(d) {}
+  std::uint8_t ClockSource() override { return d_.controls_.Clock().CurrentClockSource(); }
+  bool EditMode() override { return !d_.controls_.PlayMode(); }
+  void SetClock(ShowTime t) override { d_.controls_.Clock().SetClock(t); }
+  void SetCounter(std::int32_t counter) override { d_.controls_.SetCounter(counter); }
+  void ShowClockNow() override {
+    ShowTime now = d_.controls_.Clock().ReadCounter() / 5;
+    d_.program_.Form().ClkPanel()->setText(
+        QString::fromStdString(FormatTime(now, d_.settings_.TimeFormatSeconds)));
+  }
+  void ShowNotice(const std::string& text) override {
+    d_.program_.Form().MessageBar()->setText(QString::fromStdString(text));
+  }
+  void SetCadenzPanelVisible(bool visible) override {
+    if (QWidget* panel = d_.program_.Form().findChild<QWidget*>(QStringLiteral("cadenzPanel")))
+      panel->setVisible(visible);
+  }
+  void PressPlay() override { d_.controls_.PlayFromProgram(); }
+  void PressEdit() override { d_.controls_.EditFromProgram(); }
+  std::int64_t NowMs() override {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  }
+
+ private:
+  ProgramDde& d_;
+};
+
+class ProgramDde::Script final : public ScriptHost {
+ public:
+  explicit Script(ProgramDde& d) : d_(d) {}
+  std::int32_t Clock() override { return d_.controls_.Clock().ReadCounter() / 5; }
+  std::uint8_t ClockSource() override { return d_.controls_.Clock().CurrentClockSource(); }
+  bool PlayMode() override { return d_.controls_.PlayMode(); }
+  bool ProjectorsActive() override { return d_.controls_.ProjectorsActive(); }
+  std::int32_t CurrentRow() override { return d_.program_.Form().MGrid()->CurrentRow(); }
+  std::int32_t CueCount() override { return d_.program_.Table().CueCount(); }
+  std::string FileName() override { return d_.program_.Files().CurrentFileName; }
+  bool Modified() override { return d_.program_.Table().Modified(); }
+
+  std::string Open(const std::string& path) override {
+    if (d_.controls_.PlayMode()) return "Open is not available in Play mode";
+    if (QApplication::activeModalWidget() != nullptr) return "Open is not available while a question is open";
+    if (!std::ifstream(path, std::ios::binary)) return "cannot read " + path;
+    FileCommands& commands = d_.program_.Commands();
+    if (!commands.SaveChangesQuery()) return "the open show was kept";
+    ShowDocument& files = d_.program_.Files();
+    std::string previous = files.CurrentFileName;
+    files.CurrentFileName = path;
+    if (!commands.LoadFile(path, true)) {
+      files.CurrentFileName = previous;
+      d_.program_.ShowFileName(previous);
+      return "no show file: " + path;
+    }
+    return {};
+  }
+  std::string Play() override {
+    if (!d_.controls_.CanPlay() || !d_.controls_.ModeButtonsEnabled()) return "Play is not available";
+    if (!d_.controls_.PlayMode()) d_.controls_.PlayFromProgram();
+    return {};
+  }
+  std::string Edit() override {
+    if (!d_.controls_.CanPlay() || !d_.controls_.ModeButtonsEnabled()) return "Edit is not available";
+    if (d_.controls_.PlayMode()) d_.controls_.EditFromProgram();
+    return {};
+  }
+  std::string SetProjectorsActive(bool on) override {
+    if (!d_.controls_.ModeButtonsEnabled()) return "Sync is not available";
+    d_.controls_.SetProjectorsActive(on);
+    return {};
+  }
+
+ private:
+  ProgramDde& d_;
+};
+
+ProgramDde::ProgramDde(ShellProgram& program, ShellState& state, Settings& settings, ProgramControls& controls)
+    : program_(program), state_(state), settings_(settings), controls_(controls) {
+  host_ = std::make_unique<Host>(*this);
+  script_ = std::make_unique<Script>(*this);
+  conversation_ = std::make_unique<DBusCadenzConversation>();
+  link_ = std::make_unique<CadenzLink>(*host_, *conversation_, state_.CadenzFrequency, state_.Language);
+  server_ = std::make_unique<CadenzServer>(*link_);
+  scriptObject_ = std::make_unique<LumoraScriptObject>(*script_);
+}
+
+ProgramDde::~ProgramDde() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (bus.isConnected()) {
+    bus.unregisterService(QString::fromLatin1(AVClientBusName));
+    bus.unregisterObject(QString::fromLatin1(DdeObjectPath));
+    bus.unregisterObject(QString::fromLatin1(LumoraObjectPath));
+  }
+}
+
+void ProgramDde::SetupDde() {
+  // The language is known by now; the link was made before it was.
+  link_ = std::make_unique<CadenzLink>(*host_, *conversation_, state_.CadenzFrequency, state_.Language);
+  server_ = std::make_unique<CadenzServer>(*link_);
+  TMainForm& f = program_.Form();
+  connect(f.Button("BtnWnd"), &QToolButton::clicked, this, [this] { BtnWndClick(); });
+  connect(f.Button("BtnTimeToLoc"), &QToolButton::clicked, this, [this] { BtnTimeToLocClick(); });
+  connect(f.Button("BtnPrepare"), &QToolButton::clicked, this, [this] { BtnPrepareClick(); });
+  connect(f.Button("BtnInsert"), &QToolButton::clicked, this, [this] { BtnInsertClick(); });
+
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  QString reason;
+  bool published = bus.isConnected() &&
+                   bus.registerObject(QString::fromLatin1(LumoraObjectPath), scriptObject_.get(),
+                                      QDBusConnection::ExportAllContents) &&
+                   PublishOnSessionBus(QString::fromLatin1(AVClientBusName), QString::fromLatin1(DdeObjectPath),
+                                       server_->Object(), &reason);
+  if (!published) {
+    if (reason.isEmpty()) reason = bus.lastError().message();
+    std::fprintf(stderr, "lmr32: %s (%s)\n", NoBusText(state_.Language), qPrintable(reason));
+    host_->ShowNotice(NoBusText(state_.Language));
+  }
+  link_->ConnectCadenz();
+}
+
+void ProgramDde::PokeCadenz(const std::string& item) {
+  if (item == "Play") link_->PokePlay();
+  if (item == "Stop") link_->PokeStop();
+}
+
+void ProgramDde::BtnWndClick() {
+  TMainForm& f = program_.Form();
+  QScreen* screen = f.screen() ? f.screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  QRect desk = screen->geometry();
+  WindowStrip s = link_->BtnWndClick(desk.width(), desk.height(), f.height());
+  f.setGeometry(s.Left, s.Top, s.Width, f.height());
+}
+
+void ProgramDde::BtnTimeToLocClick() {
+  int row = program_.Form().MGrid()->CurrentRow();
+  if (row >= 0) controls_.TakeClockIntoCue(static_cast<std::uint16_t>(row));
+}
+
+void ProgramDde::BtnPrepareClick() { controls_.PrepareProjectors(); }
+
+void ProgramDde::BtnInsertClick() {
+  int row = InsertLineAtClock(program_.Table(), controls_.Clock().ReadCounter() / 5);
+  if (row < 0) return;
+  program_.RefreshAllRows();
+  program_.SetGridCursor(row, 3);
+}
+
+}  // namespace lumora

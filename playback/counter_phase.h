@@ -1,0 +1,36 @@
+// Where inside its 10 ms step the show clock's counter stands. The counter
+// only says which step it is in; a cue's filler computed from it alone
+// stands for up to one step more time than is really left, so its command
+// would arrive up to 10 ms late. The ticks follow absolute 10 ms deadlines
+// on CLOCK_MONOTONIC, so their phase stays put: it is measured once, by
+// watching the counter step, and the time into the present step follows
+// from the monotonic clock.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "playback/clock_counter.h"
+
+namespace lumora {
+
+class CounterPhase {
+ public:
+  // Watches the running counter for at most limit_us until it steps and
+  // keeps the moment; false (and no phase) when it did not step.
+  bool Measure(ClockCounter& counter, std::int64_t limit_us = 25000);
+  // Microseconds since the present step began (0..9999); nullopt before a
+  // measurement.
+  std::optional<std::int64_t> IntoStepUs() const;
+  // The same for a given CLOCK_MONOTONIC time in microseconds.
+  std::optional<std::int64_t> IntoStepUs(std::int64_t now_us) const;
+  // A known step edge, for tests: a step began at edge_us.
+  void SetEdge(std::int64_t edge_us) { edgeUs_ = edge_us; }
+
+  static std::int64_t NowUs();
+
+ private:
+  std::optional<std::int64_t> edgeUs_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,183 @@
+// lmr32 itself on a private session bus (the test runs under
+// dbus-run-session), driven with gdbus as a shell script would drive it.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "devices/ctlsim_process.h"
+#include "show/config.h"
+#include "show/cue_table.h"
+#include "show/show_file.h"
+#include "tests/dde/bus_helpers.h"
+
+namespace lumora {
+namespace {
+
+using test::Gdbus;
+
+test::Run CallLumora(const QString& method, const QStringList& args = {}) {
+  QStringList a{"call", "--session", "--dest", "net.lumora.AVClient", "--object-path", "/Lumora", "--method",
+                "net.lumora.Lumora." + method};
+  return Gdbus(a + args);
+}
+
+std::string Property(const QString& name) {
+  return Gdbus({"call", "--session", "--dest", "net.lumora.AVClient", "--object-path", "/Lumora", "--method",
+                "org.freedesktop.DBus.Properties.Get", "net.lumora.Lumora", name})
+      .out;
+}
+
+test::Run PokeEei(const QString& item, const QString& text) {
+  return Gdbus({"call", "--session", "--dest", "net.lumora.AVClient", "--object-path", "/EEI", "--method",
+                "net.lumora.Dde.Poke", item, text});
+}
+
+class Lmr32OnBus : public ::testing::Test {
+ protected:
+  void SetUp() override { Launch(false); }
+  // cadenz_clock: LUMORA.CFG chooses the clock source cadenz AV.
+  void Launch(bool cadenz_clock) {
+    if (lmr32.process().state() != QProcess::NotRunning) lmr32.Stop();
+    ASSERT_TRUE(home.isValid());
+    if (cadenz_clock) {
+      Settings settings;
+      settings.ClockSource = 3;  // cadenz AV
+      std::string reason;
+      ASSERT_TRUE(WriteConfig(settings, 0, home.filePath(ConfigFileName).toStdString(), &reason)) << reason;
+    }
+    // The stand-in controller on COM1, so that start-up finds a line.
+    if (ctlsim.pid() <= 0) {
+      ASSERT_TRUE(ctlsim.Start(CtlsimBesideThisProgram(), {}, 10000)) << ctlsim.error();
+    }
+    QFile ini(home.filePath("lumora.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[Ports]\nCOM1=" + ctlsim.ptyPath() + "\nCOM2=/nonexistent/ttyB\n").c_str());
+    ini.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LUMORA_HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("LC_ALL", "C");
+    lmr32.process().setProcessEnvironment(env);
+    ASSERT_TRUE(lmr32.Start(QStringLiteral(LMR32_PATH), {}));
+    bool up = test::RunUntil([] {
+      return Gdbus({"call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                    "--method", "org.freedesktop.DBus.NameHasOwner", "net.lumora.AVClient"})
+                 .out == "(true,)\n";
+    }, 20000);
+    ASSERT_TRUE(up) << "lmr32 did not take its bus name";
+  }
+  void TearDown() override {
+    lmr32.Stop();
+    ctlsim.Stop();
+  }
+
+  QTemporaryDir home;
+  CtlsimProcess ctlsim;
+  test::Child lmr32;
+};
+
+TEST_F(Lmr32OnBus, SetLocMovesTheClockAndClockReadsItBack) {
+  EXPECT_EQ(Property("Clock"), "(<0>,)\n");
+  test::Run r = PokeEei("SetLoc", "441000");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Property("Clock"), "(<200>,)\n");
+  EXPECT_EQ(PokeEei("Freq", "48000").exitCode, 0);
+  PokeEei("SetLoc", "22050");
+  EXPECT_EQ(Property("Clock"), "(<9>,)\n");
+  // A frequency below 20 is refused by name and leaves the clock.
+  PokeEei("Freq", "10");
+  r = PokeEei("SetLoc", "441000");
+  EXPECT_NE(r.err.find("net.lumora.Dde.BadValue"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("SetLoc"), std::string::npos) << r.err;
+  EXPECT_EQ(Property("Clock"), "(<9>,)\n");
+  r = PokeEei("NoSuchItem", "");
+  EXPECT_NE(r.err.find("net.lumora.Dde.UnknownItem"), std::string::npos) << r.err;
+  EXPECT_EQ(lmr32.process().state(), QProcess::Running) << "the bad values did not end the program";
+}
+
+TEST_F(Lmr32OnBus, ScriptOpensAShowAndSwitchesTheProjectors) {
+  CueTable table;
+  for (std::int32_t t : {20, 40, 60}) {
+    table.EntryRow().Time = t;
+    table.EntryRow().Type = 1;
+    table.EntryRow().Target = 1;
+    table.CommitEntryRow();
+  }
+  const std::string path = home.filePath("SCRIPTED.LMR").toStdString();
+  std::vector<std::uint8_t> bytes = ShowBytes(table, false);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  EXPECT_EQ(Property("Mode"), "(<'Edit'>,)\n");
+  EXPECT_EQ(Property("CueCount"), "(<0>,)\n");
+  test::Child monitor;
+  ASSERT_TRUE(monitor.Start(QStringLiteral("gdbus"), {"monitor", "--session", "--dest", "net.lumora.AVClient",
+                                                      "--object-path", "/Lumora"}));
+  monitor.Line(3000);
+  test::RunUntil([] { return false; }, 300);
+  test::Run r = CallLumora("Open", {QString::fromStdString(path)});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Property("CueCount"), "(<3>,)\n");
+  EXPECT_EQ(Property("FileName"), "(<'" + path + "'>,)\n");
+  EXPECT_EQ(Property("Modified"), "(<false>,)\n");
+  std::string changed = monitor.LineWith("PropertiesChanged", 3000);
+  EXPECT_NE(changed.find("'CueCount': <3>"), std::string::npos) << changed;
+  r = CallLumora("Open", {"/nonexistent/x.LMR"});
+  EXPECT_NE(r.err.find("NotAvailable"), std::string::npos) << r.err;
+  EXPECT_EQ(Property("CueCount"), "(<3>,)\n") << "the show stays";
+  EXPECT_EQ(Property("ProjectorsActive"), "(<false>,)\n");
+  r = CallLumora("SetProjectorsActive", {"true"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Property("ProjectorsActive"), "(<true>,)\n");
+  r = CallLumora("SetProjectorsActive", {"false"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Property("ProjectorsActive"), "(<false>,)\n");
+}
+
+TEST_F(Lmr32OnBus, PlayRunsFromTheCadenzLocator) {
+  lmr32.Stop();
+  // cadenz AV is there first, its locator playing from 10 s.
+  test::Child cadenz;
+  ASSERT_TRUE(cadenz.Start(QStringLiteral(LUMORA_CADENZ_PATH), {"--play", "441000"}));
+  ASSERT_EQ(cadenz.Line(5000), "ready");
+  Launch(true);
+  EXPECT_EQ(Property("ClockSource"), "(<byte 0x03>,)\n");
+  test::Run r = CallLumora("Play");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Property("Mode"), "(<'Play'>,)\n");
+  auto clock = [] {
+    std::string p = Property("Clock");
+    return p.size() > 4 ? std::stoi(p.substr(2)) : -1;
+  };
+  // The clock follows the locator: past 10 s and running on.
+  int first = -1;
+  ASSERT_TRUE(test::RunUntil([&] { return (first = clock()) > 200; }, 5000)) << first;
+  test::RunUntil([] { return false; }, 1000);
+  int later = clock();
+  EXPECT_GT(later, first + 10) << "a second later";
+  EXPECT_LT(later, first + 40);
+  ASSERT_EQ(CallLumora("Edit").exitCode, 0);
+  EXPECT_EQ(Property("Mode"), "(<'Edit'>,)\n");
+  // Play poked by cadenz AV starts Play without poking Play back.
+  r = PokeEei("Play", "");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Property("Mode"), "(<'Play'>,)\n");
+  PokeEei("Stop", "");
+  EXPECT_EQ(Property("Mode"), "(<'Edit'>,)\n");
+  std::string poked = cadenz.LineWith("\"item\":\"Play\"", 1500);
+  EXPECT_EQ(poked, "") << "nothing poked back";
+}
+
+}  // namespace
+}  // namespace lumora
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
