@@ -51,40 +51,40 @@ FrameContent InterpretFrameWord(FrameWord w) {
   FrameContent c;
   c.KindNibble = static_cast<std::uint8_t>(Nibble(w, 7));
   c.KnownKind = true;
-  switch (c.KindNibble) {
-    case 0x1:
-    case 0x2:
+  switch (static_cast<FrameKind>(c.KindNibble)) {
+    case FrameKind::Toggle:
+    case FrameKind::Dissolve:
       c.Projectors = ProjectorsFromNibbles(w);
       c.Rate = static_cast<std::uint8_t>(Nibble(w, 3));
       break;
-    case 0x3:
+    case FrameKind::Fade:
       c.Projectors = ProjectorsFromNibbles(w);
       c.Rate = static_cast<std::uint8_t>(Nibble(w, 3));
       c.Level = static_cast<std::uint8_t>(Nibble(w, 5));
       break;
-    case 0x4:
+    case FrameKind::Pulse:
       c.Projectors = ProjectorsFromNibbles(w);
       c.Dark = static_cast<std::uint8_t>(Nibble(w, 3));
       c.Light = static_cast<std::uint8_t>(Nibble(w, 5));
       break;
-    case 0x9:
+    case FrameKind::LampState:
       c.Projectors = ProjectorsFromNibbles(w);
-      c.Repeat = Nibble(w, 3) == 0xA;
+      c.Repeat = Nibble(w, 3) == kLampStateRepeatMarker;
       break;
-    case 0xB:
+    case FrameKind::DirectData:
       c.Protocol = static_cast<std::uint8_t>(Nibble(w, 6));
       c.Data1 = static_cast<std::uint8_t>(Nibble(w, 5) << 4 | Nibble(w, 4));
       c.Data2 = static_cast<std::uint8_t>(Nibble(w, 3) << 4 | Nibble(w, 2));
       break;
-    case 0xC:
+    case FrameKind::StateMask:
       c.Projectors = ProjectorsFromNibbles(w);
-      c.Estb = Nibble(w, 3) == 0xD;
+      c.Estb = Nibble(w, 3) == kEstbStateMarker;
       break;
-    case 0xD:
+    case FrameKind::PulseState:
       // The pulse frame inverts the projector nibbles: a 0 marks a pulse.
       c.Projectors = ProjectorsFromNibbles(~w);
       break;
-    case 0xE: {
+    case FrameKind::TrayPositions: {
       // Pairs A/B..K/L carry 2..7, M/N and O/P 0 and 1.
       c.Pair = static_cast<int>((Nibble(w, 6) + 6) % 8);
       const int first = static_cast<int>((w >> 16) & 0xFF);
@@ -93,7 +93,7 @@ FrameContent InterpretFrameWord(FrameWord w) {
       c.Trays[1] = second >= 1 && second <= 81 ? second - 1 : -1;
       break;
     }
-    case 0xF: {
+    case FrameKind::RateAndRelays: {
       c.RateCode = static_cast<std::uint8_t>(Nibble(w, 5) << 4 | Nibble(w, 3));
       // Relays travel with the first and third of each group exchanged.
       const std::uint16_t order = ProjectorsFromNibbles(w);
@@ -111,36 +111,36 @@ FrameContent InterpretFrameWord(FrameWord w) {
 std::string DescribeFrameWord(FrameWord w) {
   const FrameContent c = InterpretFrameWord(w);
   const std::string rate = "rate " + HexDigit(c.Rate);
-  switch (c.KindNibble) {
-    case 0x1:
+  switch (static_cast<FrameKind>(c.KindNibble)) {
+    case FrameKind::Toggle:
       return "toggle, " + rate + ": lit " + Letters(c.Projectors);
-    case 0x2:
+    case FrameKind::Dissolve:
       return "dissolve, " + rate + ": lit " + Letters(c.Projectors);
-    case 0x3:
+    case FrameKind::Fade:
       if (c.Level == 0) return "fade stop, " + rate + ": " + Letters(c.Projectors);
       return "fade to " + std::to_string(c.Level * 10) + " %, " + rate + ": " +
              Letters(c.Projectors);
-    case 0x4:
+    case FrameKind::Pulse:
       return "pulse, dark " + HexDigit(c.Dark) + " light " + HexDigit(c.Light) + ": " +
              Letters(c.Projectors);
-    case 0x9:
+    case FrameKind::LampState:
       return std::string(c.Repeat ? "lamp state (repeat)" : "lamp state") + ": lit " +
              Letters(c.Projectors);
-    case 0xB: {
+    case FrameKind::DirectData: {
       char buf[64];
       std::snprintf(buf, sizeof buf, "control telegram: protocol %u, data %02X %02X",
                     static_cast<unsigned>(c.Protocol), static_cast<unsigned>(c.Data1),
                     static_cast<unsigned>(c.Data2));
       return buf;
     }
-    case 0xC:
+    case FrameKind::StateMask:
       return std::string(c.Estb ? "ESTB state: " : "snap state: ") + Letters(c.Projectors);
-    case 0xD:
+    case FrameKind::PulseState:
       return "pulse state: pulsing " + Letters(c.Projectors);
-    case 0xE:
+    case FrameKind::TrayPositions:
       return "tray positions: " + Tray(2 * c.Pair, c.Trays[0]) + ", " +
              Tray(2 * c.Pair + 1, c.Trays[1]);
-    case 0xF:
+    case FrameKind::RateAndRelays:
       return "rate code " + std::to_string(c.RateCode) + ", relays " + Letters(c.Relays);
     default:
       return "unknown kind " + HexDigit(c.KindNibble);

@@ -1,6 +1,7 @@
 // Reads the 25-byte data-track frames that Lumora hides in its audio: the
 // receiving side of the data track, for tests, tools and the audio decoder
-// stand-in. Built from the frame format alone, not from the encoder.
+// stand-in. Built from the frame format alone, not from the encoder; the
+// two share only the names of the frame words (emuctl/frame_words.h).
 //
 // A frame is 50 nibbles, each 0x3 (logical 0) or 0x5 (logical 1), read high
 // nibble first. Every ten logical bits form one asynchronous character
@@ -14,25 +15,10 @@
 #include <span>
 #include <string>
 
+#include "emuctl/frame_words.h"
+
 namespace lumora {
 
-using FrameWord = std::uint32_t;
-
-inline constexpr std::size_t kFrameByteCount = 25;
-
-// What a frame word tells the decoder, by the high nibble of its top byte.
-enum class FrameKind : std::uint8_t {
-  Toggle = 0x1,       // lamps toggled at a rate
-  Dissolve = 0x2,     // lamps toggled, those going dark advance a slide
-  Fade = 0x3,         // fade to a level
-  Pulse = 0x4,        // start pulsing
-  LampState = 0x9,    // lamps exactly as given
-  DirectData = 0xB,   // a control telegram
-  StateMask = 0xC,    // SNAP or ESTB state
-  PulseState = 0xD,   // which outputs pulse
-  TrayPositions = 0xE,
-  RateAndRelays = 0xF,
-};
 
 // The fields of a frame word; which ones mean something depends on Kind.
 struct FrameContent {

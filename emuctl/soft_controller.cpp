@@ -3,14 +3,6 @@
 namespace lumora {
 namespace {
 
-// 0..15 for a hex digit in either case, 0 for anything else (also for the
-// NUL that stands for positions past the end of the text).
-std::uint32_t Hex(char c) {
-  if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
-  if (c >= 'A' && c <= 'F') return static_cast<std::uint32_t>(c - 'A' + 10);
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint32_t>(c - 'a' + 10);
-  return 0;
-}
 
 // The fields of a command by 1-based character position.
 struct Fields {
@@ -26,13 +18,13 @@ struct Fields {
 Fields Extract(const std::array<char, 10>& t) {
   Fields f{};
   f.Letter = t[0];
-  f.P = Hex(t[1]);
-  f.V = Hex(t[2]) * 16 + Hex(t[3]);
-  f.Mask = static_cast<std::uint16_t>(Hex(t[1]) * 4096 + Hex(t[2]) * 256 + Hex(t[3]) * 16 +
-                                      Hex(t[4]));
-  f.B = Hex(t[1]) * 16 + Hex(t[2]);
-  f.D6 = Hex(t[5]);
-  f.D7 = Hex(t[6]);
+  f.P = HexValue(t[1]);
+  f.V = HexValue(t[2]) * 16 + HexValue(t[3]);
+  f.Mask = static_cast<std::uint16_t>(HexValue(t[1]) * 4096 + HexValue(t[2]) * 256 + HexValue(t[3]) * 16 +
+                                      HexValue(t[4]));
+  f.B = HexValue(t[1]) * 16 + HexValue(t[2]);
+  f.D6 = HexValue(t[5]);
+  f.D7 = HexValue(t[6]);
   return f;
 }
 
@@ -55,20 +47,20 @@ std::uint16_t RelayFrameOrder(std::uint16_t mask) {
 void ResetSoftController(SoftControllerState& state) { state = SoftControllerState{}; }
 
 FrameWord PositionFrame(const SoftControllerState& s, int pair) {
-  const FrameWord b3 = 0xE0 + static_cast<FrameWord>((pair + 2) % 8);
+  const FrameWord b3 = kTrayPairBase + static_cast<FrameWord>((pair + 2) % 8);
   const FrameWord b2 = s.TrayPositions[2 * pair] % kTrayRing + 1;
   const FrameWord b1 = s.TrayPositions[2 * pair + 1] % kTrayRing + 1;
   return (b3 << 24) | (b2 << 16) | (b1 << 8);
 }
 
 FrameWord RateAndRelayFrame(const SoftControllerState& s) {
-  return 0xF0000000u + (FrameWord{s.NRateCode} & 0xF0) * (1u << 16) +
+  return KindWord(FrameKind::RateAndRelays) + (FrameWord{s.NRateCode} & 0xF0) * (1u << 16) +
          (FrameWord{s.NRateCode} & 0x0F) * (1u << 12) + ProjectorNibbles(s.RelayState);
 }
 
 namespace {
 FrameWord PulseClearFrame(const SoftControllerState& s) {
-  return (0xD0D0D000u + ProjectorNibbles(s.PulseState)) ^ 0x0F0F0F0Fu;
+  return (kPulseStateWord + ProjectorNibbles(s.PulseState)) ^ kPulseStateInverted;
 }
 }  // namespace
 
@@ -76,12 +68,12 @@ FrameWord IdleFrame(const SoftControllerState& s, std::uint32_t cycle) {
   if (cycle <= 7) return PositionFrame(s, static_cast<int>(cycle));
   switch (cycle) {
     case 8:
-      return 0xC0E0C000u + ProjectorNibbles(s.SnapState);
+      return kSnapStateWord + ProjectorNibbles(s.SnapState);
     case 9:
       return RateAndRelayFrame(s);
     case 10:
     case 11:
-      return 0x9000A000u + ProjectorNibbles(s.LampState);
+      return kLampStateRepeatWord + ProjectorNibbles(s.LampState);
     default:
       return PulseClearFrame(s);
   }
@@ -114,15 +106,15 @@ void InterpretCommand(SoftControllerState& s, std::string_view text) {
       break;
     case 'R':
       s.LampState = f.Mask;
-      w = 0x90009000u + ProjectorNibbles(s.LampState);
+      w = kLampStateWord + ProjectorNibbles(s.LampState);
       break;
     case 'S':
       s.SnapState = f.Mask;
-      w = 0xC0E0C000u + ProjectorNibbles(s.SnapState);
+      w = kSnapStateWord + ProjectorNibbles(s.SnapState);
       break;
     case '\\':
       s.EstbState = f.Mask;
-      w = 0xC0E0D000u + ProjectorNibbles(s.EstbState);
+      w = kEstbStateWord + ProjectorNibbles(s.EstbState);
       break;
     case 'L':
       s.PulseState = static_cast<std::uint16_t>(s.PulseState & ~f.Mask);
@@ -133,12 +125,12 @@ void InterpretCommand(SoftControllerState& s, std::string_view text) {
       std::uint32_t light = f.D7;
       if (dark == 0 && light == 0) dark = light = 10;
       s.PulseState = static_cast<std::uint16_t>(s.PulseState | f.Mask);
-      w = 0x40000000u + light * (1u << 20) + dark * (1u << 12) + ProjectorNibbles(f.Mask);
+      w = KindWord(FrameKind::Pulse) + light * (1u << 20) + dark * (1u << 12) + ProjectorNibbles(f.Mask);
       break;
     }
     case 'H':
       s.LampState = static_cast<std::uint16_t>(s.LampState ^ f.Mask);
-      w = 0x10000000u + RateNibble(s, f.D6) * (1u << 12) + ProjectorNibbles(s.LampState);
+      w = KindWord(FrameKind::Toggle) + RateNibble(s, f.D6) * (1u << 12) + ProjectorNibbles(s.LampState);
       break;
     case 'I': {
       const std::uint16_t changed = s.LampState & f.Mask;
@@ -148,12 +140,12 @@ void InterpretCommand(SoftControllerState& s, std::string_view text) {
           s.TrayPositions[n] = static_cast<std::uint8_t>((s.TrayPositions[n] + 1) % kTrayRing);
         }
       }
-      w = 0x20000000u + RateNibble(s, f.D6) * (1u << 12) + ProjectorNibbles(s.LampState);
+      w = KindWord(FrameKind::Dissolve) + RateNibble(s, f.D6) * (1u << 12) + ProjectorNibbles(s.LampState);
       break;
     }
     case 'J':
       if (f.D7 != 0) s.LampState = static_cast<std::uint16_t>(s.LampState | f.Mask);
-      w = 0x30000000u + f.D7 * (1u << 20) + RateNibble(s, f.D6) * (1u << 12) +
+      w = KindWord(FrameKind::Fade) + f.D7 * (1u << 20) + RateNibble(s, f.D6) * (1u << 12) +
           ProjectorNibbles(f.Mask);
       break;
     case 'N':
@@ -167,7 +159,7 @@ void InterpretCommand(SoftControllerState& s, std::string_view text) {
       w = RateAndRelayFrame(s);
       break;
     case 'Y':
-      w = 0xB0000000u + FrameWord{f.Mask} * (1u << 12) + f.D6 * (1u << 8);
+      w = KindWord(FrameKind::DirectData) + FrameWord{f.Mask} * (1u << 12) + f.D6 * (1u << 8);
       break;
     default:
       break;

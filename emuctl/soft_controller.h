@@ -10,15 +10,14 @@
 #include <span>
 #include <string_view>
 
+#include "emuctl/frame_words.h"
+
 namespace lumora {
 
-// A frame word: 32 bits, sent most significant byte first. Bits 4..7 carry
-// the checksum that is added when the frame is sent; every frame built by
-// the interpreter leaves them 0.
-using FrameWord = std::uint32_t;
+// Every frame word built by the interpreter leaves the checksum bits 0.
 
 inline constexpr std::size_t kFrameQueueSize = 128;
-inline constexpr std::size_t kDataTrackFrameSize = 25;
+inline constexpr std::size_t kDataTrackFrameSize = kFrameByteCount;
 inline constexpr int kTrayRing = 81;  // tray positions 0..80
 inline constexpr int kIdleCycleLength = 13;
 

@@ -227,6 +227,11 @@ void PlaybackEngine::Dispatch(bool jump) {
   view_->SetGridRow(displayIndex_);
 }
 
+void PlaybackEngine::HoldMessage(const std::string& text) {
+  view_->ShowMessage(text);
+  messageHold_ = JumpMessageTicks;
+}
+
 void PlaybackEngine::DispTimerTimer() {
   PollReplies();
   const bool jump = clock_.TakeJumpFlag();

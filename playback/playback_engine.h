@@ -110,6 +110,9 @@ class PlaybackEngine final : private CuePositions {
 
   // ---- the 200 ms tick ----
   void DispTimerTimer();
+  // A message of another subsystem that stays in the message bar as long as
+  // the time-code jump message does, instead of only until the next tick.
+  void HoldMessage(const std::string& text);
 
   // ---- state, for the window, the D-Bus interface and the tests ----
   PlayMode Mode() const { return mode_; }

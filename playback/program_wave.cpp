@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QSettings>
 
+#include "playback/playback_engine.h"
 #include "playback/wave_choice.h"
 #include "playback/wave_texts.h"
 #include "shell/app_state.h"
@@ -56,6 +57,23 @@ void ProgramWave::Attach(ShellProgram& program, ShellState& state, const QString
     entry->setEnabled(true);
     connect(entry, &QAction::triggered, this, [this] { BtnWaveSelectClick(); });
   }
+}
+
+void ProgramWave::ConnectEngine(PlaybackEngine& engine) {
+  PlaybackHooks& hooks = engine.Hooks();
+  hooks.StartSoftwarePlay = [this](std::uint16_t n) { StartSoftwarePlay(n); };
+  hooks.StopWavePlay = [this] { StopWavePlay(); };
+  hooks.WavePositionMs = [this] { return WavePositionMs(); };
+  showHeld_ = [&engine](const std::string& text) { engine.HoldMessage(text); };
+}
+
+bool ProgramWave::UseWaveFile(const std::string& path) {
+  if (!program_ || !state_) return false;
+  WaveChoice choice{state_->PlayMode, state_->Language, program_->Dialogs(), program_->Messages(), player_,
+                    state_->WaveFileName};
+  auto bar = lumora::ChooseWaveFile(choice, path);
+  if (bar) program_->Form().WaveNameBar()->setText(QString::fromStdString(*bar));
+  return bar.has_value();
 }
 
 void ProgramWave::StartSoftwarePlay(std::uint16_t sendIndex) {

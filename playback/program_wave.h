@@ -20,6 +20,7 @@
 
 namespace lumora {
 
+class PlaybackEngine;
 class ShellProgram;
 struct ShellState;
 struct SubsystemHooks;
@@ -37,6 +38,13 @@ class ProgramWave final : public QObject {
   // the display timer's column hint.
   void Attach(ShellProgram& program, ShellState& state, const QString& settingsFolder,
               const ProjectorModel& model, std::function<void(const std::string&)> showHeld);
+
+  // The engine's WAVE steps (Play, Edit, the display timer's clock) go to
+  // this object; its messages are held as long as the jump message.
+  void ConnectEngine(PlaybackEngine& engine);
+  // A wave file named at start (lmr32 --wave): checked and taken as if
+  // chosen in the dialog; false when refused (the reason was shown).
+  bool UseWaveFile(const std::string& path);
 
   // The engine's WAVE hooks.
   void StartSoftwarePlay(std::uint16_t sendIndex);

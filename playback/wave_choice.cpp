@@ -21,6 +21,10 @@ std::optional<std::string> BtnWaveSelectClick(WaveChoice& c) {
   if (c.PlayMode) return std::nullopt;
   const std::string path = c.Dialogs.OpenFile(WaveOpenDialogRequest(c.Language));
   if (path.empty()) return std::nullopt;
+  return ChooseWaveFile(c, path);
+}
+
+std::optional<std::string> ChooseWaveFile(WaveChoice& c, const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
 

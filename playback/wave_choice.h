@@ -32,5 +32,8 @@ FileDialogRequest WaveOpenDialogRequest(UiLanguage lang);
 // file. Returns the new text of WaveNameBar (" " and the file name) when a
 // file was taken.
 std::optional<std::string> BtnWaveSelectClick(WaveChoice& c);
+// The same for a path named some other way (no dialog; Play mode is not
+// looked at).
+std::optional<std::string> ChooseWaveFile(WaveChoice& c, const std::string& path);
 
 }  // namespace lumora

@@ -127,8 +127,8 @@ void FileCommands::OfferRecovery() {
   std::filesystem::remove(rec, ec);
 }
 
-void FileCommands::NeueDatei1Click() {
-  if (!SaveChangesQuery()) return;
+bool FileCommands::NeueDatei1Click() {
+  if (!SaveChangesQuery()) return false;
   files_.CurrentFileName = NewShowName;
   view_.ShowFileName(files_.CurrentFileName);
   table_[0] = BlankCue();
@@ -137,6 +137,7 @@ void FileCommands::NeueDatei1Click() {
   table_.CommitEntryRow();
   view_.RefreshAllRows();
   table_.SetModified(false);
+  return true;
 }
 
 void FileCommands::SaveItemClick() {

@@ -47,7 +47,8 @@ class FileCommands {
   // question about unsaved changes; nothing happens in Play mode. True
   // when the show was loaded.
   bool OpenNamedShow(const std::string& path);
-  void NeueDatei1Click();
+  // False when the user cancelled the save question (nothing changed).
+  bool NeueDatei1Click();
   void SaveItemClick();
   // Which entry asks for a name to save under: "Save as..." saves the
   // whole show, the block entry only the marked cues.

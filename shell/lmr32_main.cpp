@@ -7,7 +7,8 @@
 //   --grab FILE   save a picture of the main window to FILE and end
 //   --grab-after MS   take that picture MS milliseconds after the start
 //   --play        switch the projectors active and play once started
-//   --clock int|ext   the clock source of this run ("TC int" or "TC ext"),
+//   --wave FILE   the wave file of this run, as if chosen in the File menu
+//   --clock int|ext|wave   the clock source of this run ("TC int", "TC ext" or "WAVE"),
 //                 whatever the configuration says; not saved
 #include <QApplication>
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "playback/program_playback.h"
+#include "playback/program_wave.h"
 #include "shell/main_form.h"
 #include "shell/settings_folder.h"
 #include "shell/shell_program.h"
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
   bool dumpGrid = false;
   bool play = false;
   int clockSource = -1;
+  std::string waveFile;
   int grabAfterMs = 800;
   QString grabFile;
   std::vector<std::string> arguments;
@@ -84,6 +87,9 @@ int main(int argc, char** argv) {
       const QString v = args[++i];
       if (v == QLatin1String("int")) clockSource = 1;
       if (v == QLatin1String("ext")) clockSource = 0;
+      if (v == QLatin1String("wave")) clockSource = 2;
+    } else if (args[i] == QLatin1String("--wave") && i + 1 < args.size()) {
+      waveFile = args[++i].toStdString();
     } else {
       arguments.push_back(args[i].toStdString());
     }
@@ -126,6 +132,8 @@ int main(int argc, char** argv) {
   if (!dumpGrid) setup.hooks.SendClockToCadenz = [&dde](std::int32_t t) { dde->SendClockToCadenz(t); };
   lumora::ProgramPlayback playback(link, hardware, settings);
   playback.Install(setup.hooks);
+  lumora::ProgramWave wave;
+  wave.Install(setup.hooks);
   lumora::ShellProgram program(state, settings, setup);
   running = &program;
   controls = std::make_unique<lumora::EngineControls>(playback, link);
@@ -146,6 +154,8 @@ int main(int argc, char** argv) {
       engine->Hooks().SendClockToCadenz = [&dde](lumora::ShowTime t) { dde->SendClockToCadenz(t); };
     }
   }
+  wave.Attach(program, state, settingsFolder, playback.Model(), nullptr);
+  if (playback.Engine()) wave.ConnectEngine(*playback.Engine());
   if (clockSource >= 0 && playback.Engine()) playback.Engine()->SelectClockSource(static_cast<std::uint8_t>(clockSource));
   if (dumpGrid) {
     DumpGrid(program);
@@ -158,6 +168,7 @@ int main(int argc, char** argv) {
   QObject::connect(&instance, &lumora::SingleInstanceServer::raiseRequested, &program,
                    &lumora::ShellProgram::BringToFront);
   form.show();
+  if (!waveFile.empty()) wave.UseWaveFile(waveFile);
   if (play) QTimer::singleShot(0, &form, [&playback] { playback.PressSyncAndPlay(); });
 
   if (!grabFile.isEmpty()) {

@@ -14,14 +14,17 @@
 #include <cstdio>
 
 #include "controller/controller_commands.h"
+#include "editor/block_menu.h"
 #include "editor/cue_grid.h"
 #include "editor/cue_grid_model.h"
 #include "editor/grid_editing.h"
+#include "editor/standard_show_dialog.h"
 #include "platform/help_viewer.h"
 #include "platform/locale_language.h"
 #include "platform/qt_ui_services.h"
 #include "platform/termination_signals.h"
 #include "platform/window_placement.h"
+#include "printing/print_command.h"
 #include "shell/about_box.h"
 #include "shell/main_form.h"
 #include "shell/option_dialog.h"
@@ -289,6 +292,35 @@ void ShellProgram::WireCommands() {
   connect(f.Button("BtnOption"), &QToolButton::clicked, this, [this] { OptionenClick(); });
   connect(f.Entry("EntryToggler"), &QAction::triggered, this, [this] { EntryTogglerClick(); });
   connect(f.Entry("EntryPrisma"), &QAction::triggered, this, [this] { EntryPrismaClick(); });
+  WireEditorCommands();
+}
+
+void ShellProgram::WireEditorCommands() {
+  TMainForm& f = *form_;
+  auto seconds = [this] { return settings_.TimeFormatSeconds; };
+  blockMenu_ = new BlockMenu(*f.MGrid(), table_, *model_, *messages_, *dialogs_, state_.Language, seconds, &f);
+  blockMenu_->Connect([&f](const char* name) { return f.Entry(name); });
+
+  standardShow_ = new TStandardProjekt(state_.Language, &f);
+  f.Entry("NewStandardProjekt1")->setEnabled(true);
+  connect(f.Entry("NewStandardProjekt1"), &QAction::triggered, this, [this] {
+    NewStandardProjekt1Click(table_, *model_, *standardShow_, [this] { return commands_->NeueDatei1Click(); });
+  });
+
+  if (!setup_.printDialog) ownPrintDialog_ = std::make_unique<QtPrintDialogService>(&f);
+  PrintDialogService& dialog = setup_.printDialog ? *setup_.printDialog : *ownPrintDialog_;
+  printer_ = std::make_unique<CueListPrinter>(dialog, *messages_, state_.Language, [this] {
+    return GridPrintJob(*form_->MGrid(), form_->width(), FileNamePart(files_.CurrentFileName),
+                        table_.CueCount() + 1,
+                        [this](int row, int col) { return CellText(table_, row, col, settings_.TimeFormatSeconds); });
+  });
+  auto print = [this] {
+    if (!state_.PlayMode) printer_->DruckenClick();
+  };
+  f.Entry("Drucken")->setEnabled(true);
+  f.Button("BtnDruck")->setEnabled(true);
+  connect(f.Entry("Drucken"), &QAction::triggered, this, print);
+  connect(f.Button("BtnDruck"), &QToolButton::clicked, this, print);
 }
 
 void ShellProgram::WireEditing() {

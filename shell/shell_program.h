@@ -28,9 +28,13 @@ namespace lumora {
 
 struct ControllerLink;
 
+class BlockMenu;
 class CueGridModel;
+class CueListPrinter;
 class GridEditing;
 class HelpViewer;
+class PrintDialogService;
+class TStandardProjekt;
 class TAboutBox;
 class TOptionDlg;
 class TMainForm;
@@ -50,6 +54,8 @@ struct ProgramSetup {
   ShowClock* clock = nullptr;
   // What was last detected, for the about box. nullptr: the program's own.
   HardwareIdentity* hardware = nullptr;
+  // The print dialog. nullptr: Qt's.
+  PrintDialogService* printDialog = nullptr;
 };
 
 class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps, public FileCommandsView {
@@ -136,6 +142,7 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   void CloseHelp() override;
 
   void WireCommands();
+  void WireEditorCommands();
   void WireEditing();
   // Steps 1-3 of locating the clock for the cursor while the cadenz AV link
   // does not provide its own: Edit mode only, not for TC ext or cadenz AV.
@@ -161,6 +168,10 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   ShowClock* clock_ = nullptr;
   std::unique_ptr<GridEditing> editing_;  // after form_: goes before the grid
   std::unique_ptr<TAboutBox> about_;
+  BlockMenu* blockMenu_ = nullptr;
+  TStandardProjekt* standardShow_ = nullptr;
+  std::unique_ptr<PrintDialogService> ownPrintDialog_;
+  std::unique_ptr<CueListPrinter> printer_;
   std::unique_ptr<TOptionDlg> optionDlg_;
   std::unique_ptr<HelpViewer> help_;
   QSocketNotifier* signalNotifier_ = nullptr;

@@ -13,6 +13,7 @@
 #include "playback/program_wave.h"
 #include "tests/playback/wave_fixture.h"
 #include "tests/shell/ui_fixture.h"
+#include "tests/support/private_pulse.h"
 
 namespace lumora {
 namespace {
@@ -119,6 +120,20 @@ TEST_F(UiWave, AnOutputThatCannotStartIsSaidInTheMessageBarAndPlayGoesOn) {
     EXPECT_EQ(program_->Form().MessageBar()->text().toStdString().rfind(c.says, 0), 0u)
         << program_->Form().MessageBar()->text().toStdString();
   }
+}
+
+TEST_F(UiWave, ASinkAt48kHzIsSaidInTheMessageBarWhileTheShowPlaysOn) {
+  testing::PrivatePulse pulse(Path("pulse"), 48000);
+  ASSERT_TRUE(pulse.Ready());
+  setenv("PULSE_SERVER", ("unix:" + pulse.SocketPath()).c_str(), 1);
+  Begin("pulse");
+  dialogs_.Choose(Path("tone.wav"));
+  Click();
+  wave.StartSoftwarePlay(0);
+  EXPECT_TRUE(wave.Playback().WavePlaying()) << program_->Form().MessageBar()->text().toStdString();
+  EXPECT_EQ(program_->Form().MessageBar()->text().toStdString(), "Data track will be altered: output ci (48000 Hz)");
+  wave.StopWavePlay();
+  unsetenv("PULSE_SERVER");
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ class UiTest : public ::testing::Test {
     setup.arguments = std::move(args);
     setup.messages = &boxes_;
     setup.dialogs = &dialogs_;
+    setup.printDialog = printDialog_;
     program_ = std::make_unique<ShellProgram>(state_, settings_, setup);
     program_->Start();
     program_->Form().show();
@@ -102,6 +103,7 @@ class UiTest : public ::testing::Test {
   Settings settings_;
   ScriptedMessageBoxService boxes_;
   ScriptedFileDialogService dialogs_;
+  PrintDialogService* printDialog_ = nullptr;  // nullptr: Qt's
   std::unique_ptr<ShellProgram> program_;
 };
 

@@ -1,0 +1,64 @@
+#include "editor/block_menu.h"
+
+#include <QAction>
+
+#include "editor/block_dialogs.h"
+#include "editor/cue_grid.h"
+
+namespace lumora {
+
+BlockMenu::BlockMenu(CueGrid& grid, CueTable& table, GridRefresh& refresh, MessageBoxService& messages,
+                     FileDialogService& files, UiLanguage lang, std::function<bool()> timeFormatSeconds,
+                     QWidget* parent)
+    : QObject(parent), grid_(grid), seconds_(std::move(timeFormatSeconds)) {
+  mark_ = new TMarkBlockDlg(lang, parent);
+  shift_ = new TShiftDlg(lang, parent);
+  stretch_ = new TStretchDlg(lang, parent);
+  BlockCursor& cursor = *this;
+  BlockDialogs& dialogs = *this;
+  commands_ = std::make_unique<BlockCommands>(table, refresh, cursor, dialogs, messages, files, lang);
+  commands_->timeFormatSeconds = seconds_;
+}
+
+BlockMenu::~BlockMenu() = default;
+
+void BlockMenu::Connect(const std::function<QAction*(const char*)>& entry) {
+  BlockCommands* c = commands_.get();
+  const std::pair<const char*, std::function<void()>> handlers[] = {
+      {"MarkiereBlock1", [c] { c->MarkiereBlock1Click(); }},
+      {"EntferneMarkierungen2", [c] { c->EntferneMarkierungen2Click(); }},
+      {"Abrufvorbereiten1", [c] { c->Abrufvorbereiten1Click(); }},
+      {"LadeBlock1", [c] { c->LadeBlock1Click(false); }},
+      {"LBStart", [c] { c->LadeBlock1Click(true); }},
+      {"LscheBlock1", [c] { c->LscheBlock1Click(); }},
+      {"VerschiebeBlock1", [c] { c->VerschiebeBlock1Click(); }},
+      {"KopiereBlock2", [c] { c->KopiereBlock2Click(); }},
+      {"Blockverl1", [c] { c->Blockverl1Click(); }},
+      {"dtomitEndzeitang1", [c] { c->dtomitEndzeitang1Click(); }},
+  };
+  for (const auto& [name, run] : handlers) {
+    QAction* a = entry(name);
+    if (!a) continue;
+    a->setEnabled(true);
+    connect(a, &QAction::triggered, this, run);
+  }
+}
+
+bool BlockMenu::MarkBlock(MarkRange& range, std::uint16_t cueCount) { return mark_->Execute(range, cueCount); }
+
+bool BlockMenu::Shift(ShiftValues& values, const std::string& caption) {
+  return shift_->Execute(values, caption, seconds_ && seconds_());
+}
+
+bool BlockMenu::Stretch(const StretchBar& bar, ShowTime offset, ShowTime& newLength) {
+  return stretch_->Execute(bar, offset, newLength, seconds_ && seconds_());
+}
+
+int BlockMenu::CurrentRow() const { return grid_.CurrentRow(); }
+
+void BlockMenu::ResetTo(int row, int col) {
+  grid_.SetCurrentCell(row, col);
+  if (grid_.model()) grid_.scrollTo(grid_.model()->index(row, col), QAbstractItemView::PositionAtTop);
+}
+
+}  // namespace lumora

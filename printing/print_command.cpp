@@ -1,0 +1,44 @@
+#include "printing/print_command.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTableView>
+
+#include "printing/painter_print_canvas.h"
+
+namespace lumora {
+
+bool QtPrintDialogService::Execute(QPrinter& printer) {
+  QPrintDialog dialog(&printer, parent_);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+PrintJob GridPrintJob(const QTableView& grid, int windowWidth, const std::string& fileName, int rowCount,
+                      std::function<std::string(int row, int col)> cellText) {
+  PrintJob job;
+  job.fileName = fileName;
+  job.dateTime = PrintDateText();
+  job.windowWidth = windowWidth;
+  for (int c = 0; c < GridColumnCount; ++c) job.columnWidths[c] = grid.columnWidth(c);
+  job.rowCount = rowCount;
+  job.cellText = std::move(cellText);
+  return job;
+}
+
+const char* PrintFailedText(UiLanguage lang) {
+  return PickText(lang, "Drucken nicht möglich.", "Printing not possible.", "Afdrukken niet mogelijk.");
+}
+
+bool CueListPrinter::DruckenClick() {
+  QPrinter printer(QPrinter::HighResolution);
+  // The range and the number of copies chosen in the dialog are not used.
+  if (!dialog_.Execute(printer)) return false;
+  PainterPrintCanvas canvas(printer);
+  if (!PrintCueList(canvas, job_())) {
+    messages_.ShowMessage(MsgKind::Error, MsgButtons::Ok, PrintFailedText(lang_));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace lumora
