@@ -256,7 +256,7 @@ TEST(PortIoHardware, NotPermittedLeavesAnEmptyBusAndSaysWhy) {
 #if defined(__x86_64__) || defined(__i386__)
   // A kernel without port access refuses everyone with ENOSYS: then there
   // is no privilege to miss (the next test covers that refusal).
-  if (ioperm(kVexioLowestBase, 2, 0) != 0 && errno == ENOSYS) {
+  if (ioperm(VexioLowestBase, 2, 0) != 0 && errno == ENOSYS) {
     GTEST_SKIP() << "this kernel has no port access (ioperm: ENOSYS)";
   }
   WithoutRawIo guard;

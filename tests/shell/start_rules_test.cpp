@@ -59,8 +59,10 @@ TEST(Lmr32CommandLine, OptionsShowsAndUsageErrors) {
       {{}, 800, false, -1, ""},
       {{"--grab-after", "1500", "--play", "--clock", "int"}, 1500, true, 1, ""},
       {{"--clock", "ext"}, 800, false, 0, ""},
-      {{"--clock", "wave"}, 800, false, -1, "--clock takes int or ext"},
-      {{"--clock"}, 800, false, -1, "--clock takes int or ext"},
+      {{"--clock", "wave"}, 800, false, 2, ""},
+      {{"--clock", "tape"}, 800, false, -1, "--clock takes int, ext or wave"},
+      {{"--clock"}, 800, false, -1, "--clock takes int, ext or wave"},
+      {{"--wave"}, 800, false, -1, "--wave needs a FILE"},
       {{"--grab-after", "-5"}, 800, false, -1, "--grab-after needs milliseconds"},
       {{"--grab-after"}, 800, false, -1, "--grab-after needs milliseconds"},
   };
@@ -84,7 +86,7 @@ TEST(Lmr32CommandLine, HelpAndMessagesInEachLanguage) {
   EXPECT_EQ(Lmr32HelpText(UiLanguage::Dutch).rfind("Gebruik: lmr32 [SHOW.LMR]\n", 0), 0u);
   for (UiLanguage l : {UiLanguage::German, UiLanguage::English, UiLanguage::Dutch}) {
     const std::string help = Lmr32HelpText(l);
-    for (const char* option : {"--dump-grid", "--grab", "--grab-after", "--play", "--clock", "--help", "--version"}) {
+    for (const char* option : {"--dump-grid", "--grab", "--grab-after", "--play", "--clock", "--wave", "--help", "--version"}) {
       EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     const std::string none = NoDisplayText(l);
