@@ -25,9 +25,6 @@
 #include <vector>
 
 #include "controller/controller_commands.h"
-#include "controller/program_tools.h"
-#include "dde/engine_controls.h"
-#include "dde/program_dde.h"
 #include "editor/cue_grid.h"
 #include "editor/grid_editing.h"
 #include "devices/simulated_vexio_card.h"
@@ -36,14 +33,17 @@
 #include "platform/locale_language.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
-#include "playback/program_playback.h"
-#include "playback/program_wave.h"
 #include "shell/command_line.h"
 #include "shell/diagnostic_messages.h"
+#include "shell/engine_controls.h"
 #include "shell/main_form.h"
+#include "shell/program_dde.h"
+#include "shell/program_playback.h"
+#include "shell/program_tools.h"
+#include "shell/program_transport.h"
+#include "shell/program_wave.h"
 #include "shell/settings_folder.h"
 #include "shell/shell_program.h"
-#include "shell/program_transport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "playback/program_wave.h"
+#include "shell/program_wave.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "playback/playback_window.h"
+#include "shell/playback_window.h"
 
 #include <QAction>
 #include <QDateTime>

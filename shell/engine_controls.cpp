@@ -1,7 +1,7 @@
-#include "dde/engine_controls.h"
+#include "shell/engine_controls.h"
 
 #include "controller/controller_commands.h"
-#include "playback/program_playback.h"
+#include "shell/program_playback.h"
 
 namespace lumora {
 

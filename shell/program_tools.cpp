@@ -1,4 +1,4 @@
-#include "controller/program_tools.h"
+#include "shell/program_tools.h"
 
 #include <QAction>
 #include <QApplication>
