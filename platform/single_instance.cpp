@@ -172,7 +172,7 @@ void SingleInstanceServer::OnRequest(QLocalSocket* socket, const QByteArray& lin
   const int space = text.indexOf(QLatin1Char(' '));
   const QString verb = space < 0 ? text : text.left(space);
   const QString argument = space < 0 ? QString() : text.mid(space + 1);
-  const bool known = verb == QLatin1String(kRaiseVerb);
+  const bool known = verb == QLatin1String(kRaiseVerb) || verb == QLatin1String(kOpenShowVerb);
   socket->write(known ? kTaken : kUnknown);
   socket->flush();
   emit requestReceived(verb, argument);

@@ -14,7 +14,8 @@
 // The exchange is one line per request, "VERB[ ARGUMENT]\n" in UTF-8, and
 // one reply line: "ok\n" when the request was taken, "unknown\n" for a verb
 // the running program does not know (so a newer start can fall back).
-// Today's verb is "raise" (come to the front, restored when minimised).
+// The verbs are "raise" (come to the front, restored when minimised) and
+// "open" with a show as an encoded file URL (come to the front and open it).
 #pragma once
 
 #include <QObject>
@@ -42,6 +43,9 @@ QString SingleInstanceSocketPath(const QString& settingsFolder, std::string* pro
 // The user id of the program at the other end of a connected local socket
 // descriptor; -1 when it cannot be told.
 long PeerUserId(int socketDescriptor);
+
+// The verb that hands a show to the running program.
+inline constexpr char kOpenShowVerb[] = "open";
 
 enum class Handover {
   NobodyListens,  // no running program (or only a stale socket file)

@@ -71,7 +71,8 @@ std::string Lmr32HelpText(UiLanguage lang) {
       lang,
       "Aufruf: lmr32 [SHOW.LMR]\n"
       "Lumora programmiert und f\xC3\xBChrt Multivisions-Diashows vor. Eine genannte Show\n"
-      "wird beim Start geladen. L\xC3\xA4uft Lumora schon, kommt das laufende Fenster nach vorn.\n"
+      "wird beim Start geladen. L\xC3\xA4uft Lumora schon, kommt das laufende Fenster nach vorn\n"
+      "und \xC3\xB6" "ffnet die genannte Show (nach der Frage nach ungesicherten \xC3\x84nderungen).\n"
       "\n"
       "  --dump-grid SHOW    die Texte des Rasters wie `lmrtool dump` ausgeben und enden\n"
       "  --grab DATEI [SHOW] ein Bild des Hauptfensters in DATEI (PNG) sichern und enden\n"
@@ -85,7 +86,8 @@ std::string Lmr32HelpText(UiLanguage lang) {
       "Endstatus: 0 gut, 1 Fehler (keine Anzeige, Show nicht lesbar), 2 falscher Aufruf.\n",
       "Usage: lmr32 [SHOW.LMR]\n"
       "Lumora programs and runs multivision slide shows. A show named is loaded at\n"
-      "start. When Lumora runs already, its window comes to the front instead.\n"
+      "start. When Lumora runs already, its window comes to the front instead and opens\n"
+      "the show named there (after asking about unsaved changes).\n"
       "\n"
       "  --dump-grid SHOW    print the grid's texts as `lmrtool dump` does and end\n"
       "  --grab FILE [SHOW]  save a picture of the main window to FILE (PNG) and end\n"
@@ -99,7 +101,8 @@ std::string Lmr32HelpText(UiLanguage lang) {
       "Exit status: 0 fine, 1 trouble (no display, show unreadable), 2 wrong usage.\n",
       "Gebruik: lmr32 [SHOW.LMR]\n"
       "Lumora programmeert en speelt multivisie-diashows. Een genoemde show wordt bij\n"
-      "de start geladen. Draait Lumora al, dan komt dat venster naar voren.\n"
+      "de start geladen. Draait Lumora al, dan komt dat venster naar voren en opent het\n"
+      "de genoemde show (na de vraag over niet-opgeslagen wijzigingen).\n"
       "\n"
       "  --dump-grid SHOW    de teksten van het raster tonen zoals `lmrtool dump` en stoppen\n"
       "  --grab BESTAND [SHOW] een beeld van het hoofdvenster in BESTAND (PNG) opslaan en stoppen\n"

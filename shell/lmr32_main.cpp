@@ -42,6 +42,7 @@
 #include "shell/program_tools.h"
 #include "shell/program_transport.h"
 #include "shell/program_wave.h"
+#include "shell/show_handover.h"
 #include "shell/settings_folder.h"
 #include "shell/shell_program.h"
 
@@ -120,7 +121,13 @@ int main(int argc, char** argv) {
   if (!dumpGrid) {
     switch (lumora::BecomeFirstInstance(instance, socketPath, 1000)) {
       case lumora::InstanceStart::First: break;
-      case lumora::InstanceStart::HandedOver: return 0;
+      case lumora::InstanceStart::HandedOver:
+        // The running program came forward; a show named here is opened
+        // there. One that does not know the request yet has at least come
+        // forward, so this start ends without error either way.
+        if (!options.shows.empty())
+          lumora::HandShowToRunningInstance(socketPath, QString::fromStdString(options.shows.front()), 1000);
+        return 0;
       case lumora::InstanceStart::Unsafe:
         // Told once start-up's boxes can be shown; this run goes on alone.
         break;
@@ -211,6 +218,7 @@ int main(int argc, char** argv) {
   lumora::TMainForm& form = program.Form();
   QObject::connect(&instance, &lumora::SingleInstanceServer::raiseRequested, &program,
                    &lumora::ShellProgram::BringToFront);
+  lumora::AcceptHandedShows(instance, program);
   form.show();
   if (!waveFile.empty()) wave.UseWaveFile(waveFile);
   if (play) QTimer::singleShot(0, &form, [&playback] { playback.PressSyncAndPlay(); });
