@@ -56,8 +56,8 @@ int CreateTemporary(const std::string& path, std::string& tempPath, int& err) {
   const std::string dir = ParentDir(path);
   const std::string base = BaseName(path);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = dir + "/." + base + "." + std::to_string(::getpid()) + "." +
-               std::to_string(counter.fetch_add(1)) + ".tmp";
+    tempPath =
+        dir + "/." + base + "." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1)) + ".tmp";
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) break;
@@ -99,8 +99,7 @@ bool ReadFileBytes(const std::string& path, std::size_t maxBytes, std::vector<st
     return Fail(reason, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   }
   if (fileSize != nullptr) *fileSize = static_cast<std::uint64_t>(st.st_size);
-  const std::size_t want =
-      std::min<std::uint64_t>(maxBytes, static_cast<std::uint64_t>(st.st_size));
+  const std::size_t want = std::min<std::uint64_t>(maxBytes, static_cast<std::uint64_t>(st.st_size));
   out.resize(want);
   std::size_t got = 0;
   while (got < want) {
@@ -235,8 +234,8 @@ bool PrepareBackup(const std::string& path, const std::string& backupPath, std::
 
 }  // namespace
 
-bool ReplaceFileDurably(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                        const std::string& backupPath, std::string* reason) {
+bool ReplaceFileDurably(const std::string& path, const std::vector<std::uint8_t>& bytes, const std::string& backupPath,
+                        std::string* reason) {
   return ReplaceFileDurably(path, bytes, backupPath, reason, {});
 }
 

@@ -35,12 +35,12 @@ bool ReadFileBytes(const std::string& path, std::size_t maxBytes, std::vector<st
 // saves of the same name left when they were killed are removed. Returns
 // false with the reason when anything fails; path then still holds what
 // it held before.
-bool ReplaceFileDurably(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                        const std::string& backupPath, std::string* reason);
+bool ReplaceFileDurably(const std::string& path, const std::vector<std::uint8_t>& bytes, const std::string& backupPath,
+                        std::string* reason);
 // The same, calling afterStep after each change to the folder, so that a
 // test can look at the files at every moment a kill could come.
-bool ReplaceFileDurably(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                        const std::string& backupPath, std::string* reason, const std::function<void()>& afterStep);
+bool ReplaceFileDurably(const std::string& path, const std::vector<std::uint8_t>& bytes, const std::string& backupPath,
+                        std::string* reason, const std::function<void()>& afterStep);
 
 // The file a chain of symbolic links ends at (path itself when it is no
 // link; a dangling link gives the name it points to).

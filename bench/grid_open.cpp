@@ -9,9 +9,9 @@
 
 #include "editor/cue_grid.h"
 #include "editor/cue_grid_model.h"
+#include "platform/scripted_ui_services.h"
 #include "shell/main_form.h"
 #include "shell/shell_program.h"
-#include "platform/scripted_ui_services.h"
 #include "show/show_file.h"
 
 int main(int argc, char** argv) {
@@ -65,8 +65,9 @@ int main(int argc, char** argv) {
     total += ms;
     if (ms > worst) worst = ms;
   }
-  std::printf("open a show of %d cues into the grid (load, refresh, paint): mean %.2f ms, worst %.2f ms over %d rounds\n",
-              program.Table().CueCount(), total / rounds, worst, rounds);
+  std::printf(
+      "open a show of %d cues into the grid (load, refresh, paint): mean %.2f ms, worst %.2f ms over %d rounds\n",
+      program.Table().CueCount(), total / rounds, worst, rounds);
   program.Table().SetModified(false);
   return boxes.Shown().empty() ? 0 : 1;
 }

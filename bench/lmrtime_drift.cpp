@@ -99,8 +99,7 @@ int main(int argc, char** argv) {
   std::printf("elapsed %.4f s, counted %d ticks, whole ticks passed %.0f\n", elapsed, counted,
               std::floor(elapsed * 100.0));
   std::printf("final deviation %+ld ticks; range over %ld samples: %+ld .. %+ld ticks\n",
-              static_cast<long>(counted) - static_cast<long>(std::floor(elapsed * 100.0)), samples, lowest,
-              highest);
+              static_cast<long>(counted) - static_cast<long>(std::floor(elapsed * 100.0)), samples, lowest, highest);
 
   std::printf("counter rate: %.1f per second\n", Rate());
   if (MAKE10MSTIMER() == 0) {

@@ -121,13 +121,11 @@ void Report(const char* name, const Lateness& late, int cues) {
   std::vector<std::int64_t> v = late.Us;
   std::sort(v.begin(), v.end());
   auto at = [&](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)]; };
-  std::printf("%-7s cues %4d  commands %4zu  lateness ms: median %6.2f  p99 %6.2f  min %6.2f  max %6.2f\n",
-              name, cues, v.size(), Ms(at(0.5)), Ms(at(0.99)), Ms(v.front()), Ms(v.back()));
+  std::printf("%-7s cues %4d  commands %4zu  lateness ms: median %6.2f  p99 %6.2f  min %6.2f  max %6.2f\n", name, cues,
+              v.size(), Ms(at(0.5)), Ms(at(0.99)), Ms(v.front()), Ms(v.back()));
 }
 
-std::string LogPath(const char* name) {
-  return "/tmp/lumora_pacing_" + std::to_string(getpid()) + "_" + name + ".log";
-}
+std::string LogPath(const char* name) { return "/tmp/lumora_pacing_" + std::to_string(getpid()) + "_" + name + ".log"; }
 
 // Cues start four seconds into the clock, after the state that Play start
 // sends has left, so that the first ones are queued with their full

@@ -9,8 +9,8 @@
 
 #include "controller/memory_transport.h"
 #include "controller/transmit_drain.h"
-#include "lmrtime/lmrtime.h"
 #include "controller/transport.h"
+#include "lmrtime/lmrtime.h"
 
 namespace lumora {
 
@@ -32,9 +32,7 @@ void SleepUntilUs(std::int64_t us) {
 
 LocalPacingClock::LocalPacingClock() : startUs_(NowUs()) {}
 
-std::int32_t LocalPacingClock::ReadCounter() {
-  return static_cast<std::int32_t>((NowUs() - startUs_) / 10000);
-}
+std::int32_t LocalPacingClock::ReadCounter() { return static_cast<std::int32_t>((NowUs() - startUs_) / 10000); }
 
 bool LmrtimePacingClock::Start() {
   SETCLKON(0);
@@ -52,14 +50,13 @@ bool LmrtimePacingClock::Start() {
 
 std::int32_t LmrtimePacingClock::ReadCounter() { return READTIMECODE(); }
 
-std::vector<CueRecord> MakePacingShow(int count, std::int32_t first_step, std::int32_t span_steps,
-                                      unsigned seed, bool free_rates) {
+std::vector<CueRecord> MakePacingShow(int count, std::int32_t first_step, std::int32_t span_steps, unsigned seed,
+                                      bool free_rates) {
   std::mt19937 rng(seed);
   // Even slots with a random place inside each, so that cues keep apart
   // by at least two thirds of a slot.
   const std::int32_t slot = std::max<std::int32_t>(1, span_steps / std::max(count, 1));
-  const CueType types[] = {CueType::Altn, CueType::Diss, CueType::Fade,
-                           CueType::Tray, CueType::Snap, CueType::Rel};
+  const CueType types[] = {CueType::Altn, CueType::Diss, CueType::Fade, CueType::Tray, CueType::Snap, CueType::Rel};
   std::vector<CueRecord> records(static_cast<std::size_t>(count) + 1);
   for (int i = 0; i < count; ++i) {
     CueRecord& r = records[static_cast<std::size_t>(i)];
@@ -98,8 +95,8 @@ std::vector<std::vector<std::string>> ExpectedCommands(const std::vector<CueReco
   return out;
 }
 
-bool RunPacedDispatch(ControllerLink& link, PacingRate rate, const std::vector<CueRecord>& records,
-                      int count, PacingClock& clock, int drain_limit_ms) {
+bool RunPacedDispatch(ControllerLink& link, PacingRate rate, const std::vector<CueRecord>& records, int count,
+                      PacingClock& clock, int drain_limit_ms) {
   int send = 0;
   std::int64_t tick = NowUs();
   while (send < count) {
@@ -107,8 +104,8 @@ bool RunPacedDispatch(ControllerLink& link, PacingRate rate, const std::vector<C
     while (send < count) {
       const CueRecord& s = records[static_cast<std::size_t>(send)];
       if (static_cast<std::int64_t>(s.Time) * 5 > static_cast<std::int64_t>(k) + PacingLookAheadTicks) break;
-      PacedSend sent = SendPacedCue(link, rate, records, static_cast<std::uint16_t>(count),
-                                    static_cast<std::uint16_t>(send), k);
+      PacedSend sent =
+          SendPacedCue(link, rate, records, static_cast<std::uint16_t>(count), static_cast<std::uint16_t>(send), k);
       if (sent == PacedSend::QueueFull) break;
       ++send;
     }
@@ -157,13 +154,12 @@ Lateness MeasureLateness(const std::vector<LoggedCr>& log, const std::vector<Cue
   // Skip anything the stand-in saw before the show (a Reset, say).
   while (at < log.size() && !flat.empty() && log[at].Command != flat[0].first) ++at;
   if (log.size() - at < flat.size()) {
-    result.Mismatch = "the stand-in logged " + std::to_string(log.size() - at) + " of " +
-                      std::to_string(flat.size()) + " commands";
+    result.Mismatch =
+        "the stand-in logged " + std::to_string(log.size() - at) + " of " + std::to_string(flat.size()) + " commands";
   }
   for (std::size_t i = 0; i < flat.size() && at + i < log.size(); ++i) {
     if (log[at + i].Command != flat[i].first) {
-      result.Mismatch = "command " + std::to_string(i) + ": expected " + flat[i].first + ", got " +
-                        log[at + i].Command;
+      result.Mismatch = "command " + std::to_string(i) + ": expected " + flat[i].first + ", got " + log[at + i].Command;
       break;
     }
     result.Us.push_back(log[at + i].Us - clock.MicrosAt(flat[i].second * 5));

@@ -39,8 +39,8 @@ class LocalPacingClock final : public PacingClock {
 // drawn from a fixed seed; one ALTN, DISS, FADE, TRAY, SNAP or REL each,
 // which makes one command, or two for some with free_rates (N first).
 // The last record is the blank entry row.
-std::vector<CueRecord> MakePacingShow(int count, std::int32_t first_step, std::int32_t span_steps,
-                                      unsigned seed, bool free_rates);
+std::vector<CueRecord> MakePacingShow(int count, std::int32_t first_step, std::int32_t span_steps, unsigned seed,
+                                      bool free_rates);
 
 // The command texts (without CR, NULs and empty lines dropped) each cue
 // produces, in order, from a zero mirror.
@@ -49,8 +49,8 @@ std::vector<std::vector<std::string>> ExpectedCommands(const std::vector<CueReco
 // The 200 ms dispatch until every cue is queued, then waits (at most
 // drain_limit_ms) for the transmit queue to drain. False when the queue did
 // not drain.
-bool RunPacedDispatch(ControllerLink& link, PacingRate rate, const std::vector<CueRecord>& records,
-                      int count, PacingClock& clock, int drain_limit_ms);
+bool RunPacedDispatch(ControllerLink& link, PacingRate rate, const std::vector<CueRecord>& records, int count,
+                      PacingClock& clock, int drain_limit_ms);
 
 struct LoggedCr {
   std::int64_t Us;

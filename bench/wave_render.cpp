@@ -61,8 +61,8 @@ void BenchHandler(const CueTable& table) {
   }
   std::sort(us.begin(), us.end());
   std::printf("buffer handler: %d buffers, %d cues dispatched\n", n, stream.NextWaveCue);
-  std::printf("  median %.2f us, p99 %.2f us, max %.2f us per buffer (budget 50000 us)\n",
-              us[us.size() / 2], us[us.size() * 99 / 100], us.back());
+  std::printf("  median %.2f us, p99 %.2f us, max %.2f us per buffer (budget 50000 us)\n", us[us.size() / 2],
+              us[us.size() * 99 / 100], us.back());
 }
 
 bool WriteLongSound(const std::string& path, int minutes) {
@@ -109,8 +109,10 @@ int main(int argc, char** argv) {
   std::string folder = std::filesystem::temp_directory_path();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
-    if (a == "--minutes") minutes = std::max(1, std::atoi(argv[i + 1]));
-    else if (a == "--folder") folder = argv[i + 1];
+    if (a == "--minutes")
+      minutes = std::max(1, std::atoi(argv[i + 1]));
+    else if (a == "--folder")
+      folder = argv[i + 1];
   }
   CueTable table;
   FillShow(table, minutes);
@@ -133,8 +135,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "wave_render: cannot write %s\n", in.c_str());
     return 1;
   }
-  const std::string lmrtool =
-      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lmrtool").string();
+  const std::string lmrtool = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lmrtool").string();
   // Twice each, alternating, so that neither profits alone from a warm cache.
   double copy = 1e9, render = 1e9;
   for (int round = 0; round < 2; ++round) {
@@ -150,8 +151,8 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(dir);
   const double sound = minutes * 60.0;
-  std::printf("render of %d minutes (%d cues): %.2f s, %.0f times real time\n", minutes,
-              table.CueCount(), render, sound / render);
+  std::printf("render of %d minutes (%d cues): %.2f s, %.0f times real time\n", minutes, table.CueCount(), render,
+              sound / render);
   std::printf("cp of the same file: %.2f s; render / cp = %.2f\n", copy, render / copy);
   return 0;
 }

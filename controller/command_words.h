@@ -10,22 +10,22 @@
 
 namespace lumora::command {
 
-inline constexpr char Timecode = 'G';        // Gitt: time-code input and tolerance
-inline constexpr char Alternate = 'H';       // Hmmmmr: toggle lamps at a rate
-inline constexpr char Dissolve = 'I';        // Immmmr: toggle, dark ones move on a slide
-inline constexpr char Fade = 'J';            // Jmmmmrl: fade to a level; Jmmmm00 stops
-inline constexpr char Pulse = 'K';           // Kmmmmde: pulse, dark and light phase
-inline constexpr char StopPulse = 'L';       // Lmmmm: stop pulsing
-inline constexpr char Relays = 'M';          // Mmmmm: the relays to exactly this mask
-inline constexpr char FreeRate = 'N';        // Nvv: the rate of rate digit 0
-inline constexpr char SetSlide = 'O';        // Opss: slide position, no move; Op: home
-inline constexpr char MoveSlide = 'P';       // Ppss: move to the slide now
-inline constexpr char Release = 'Q';         // Q: release the projectors
-inline constexpr char Lamps = 'R';           // Rmmmm: the lamps to exactly this mask
-inline constexpr char Snap = 'S';            // Smmmm: SNAP to exactly this mask
-inline constexpr char TimecodeStart = 'T';   // Thhhhhh: generate time code; "TFFFFF" stops
-inline constexpr char Memory = 'X';          // Xhhhh: memory directory and upload openings
-inline constexpr char Telegram = 'Y';        // Ytaabb: one control telegram
+inline constexpr char Timecode = 'G';         // Gitt: time-code input and tolerance
+inline constexpr char Alternate = 'H';        // Hmmmmr: toggle lamps at a rate
+inline constexpr char Dissolve = 'I';         // Immmmr: toggle, dark ones move on a slide
+inline constexpr char Fade = 'J';             // Jmmmmrl: fade to a level; Jmmmm00 stops
+inline constexpr char Pulse = 'K';            // Kmmmmde: pulse, dark and light phase
+inline constexpr char StopPulse = 'L';        // Lmmmm: stop pulsing
+inline constexpr char Relays = 'M';           // Mmmmm: the relays to exactly this mask
+inline constexpr char FreeRate = 'N';         // Nvv: the rate of rate digit 0
+inline constexpr char SetSlide = 'O';         // Opss: slide position, no move; Op: home
+inline constexpr char MoveSlide = 'P';        // Ppss: move to the slide now
+inline constexpr char Release = 'Q';          // Q: release the projectors
+inline constexpr char Lamps = 'R';            // Rmmmm: the lamps to exactly this mask
+inline constexpr char Snap = 'S';             // Smmmm: SNAP to exactly this mask
+inline constexpr char TimecodeStart = 'T';    // Thhhhhh: generate time code; "TFFFFF" stops
+inline constexpr char Memory = 'X';           // Xhhhh: memory directory and upload openings
+inline constexpr char Telegram = 'Y';         // Ytaabb: one control telegram
 inline constexpr char TimecodeOptions = '[';  // [itt: the options dialog's time-code settings
 inline constexpr char Standby = '\\';         // \mmmm: ESTB to exactly this mask
 

@@ -103,17 +103,18 @@ std::uint8_t RateCode(std::uint8_t param) {
     case 2: return 2;
     case 4: return 3;
     case 6: return 4;
-    case 8: case 9: return 5;
-    case 16: case 17: return 6;
-    case 32: case 33: return 7;
+    case 8:
+    case 9: return 5;
+    case 16:
+    case 17: return 6;
+    case 32:
+    case 33: return 7;
     case 200: return 9;
     default: return 0;
   }
 }
 
-std::uint8_t PulseDigit(std::uint8_t index) {
-  return index <= 9 ? static_cast<std::uint8_t>(index + 1) : 0;
-}
+std::uint8_t PulseDigit(std::uint8_t index) { return index <= 9 ? static_cast<std::uint8_t>(index + 1) : 0; }
 
 void EncodeCue(ControllerLink& link, const CueRecord& cue) {
   ControllerMirror& m = link.Mirror;
@@ -140,49 +141,36 @@ void EncodeCue(ControllerLink& link, const CueRecord& cue) {
       }
       break;
     case CueType::Puls:
-      SendCommand(link, MaskCommand(command::Pulse, t) + HexDigit(PulseDigit(cue.Param)) +
-                            HexDigit(PulseDigit(cue.Level)));
+      SendCommand(link,
+                  MaskCommand(command::Pulse, t) + HexDigit(PulseDigit(cue.Param)) + HexDigit(PulseDigit(cue.Level)));
       break;
     case CueType::Unp:
       // Only the outputs that pulse, which may be none.
       SendCommand(link, MaskCommand(command::StopPulse, before.PulseMask & t));
       break;
-    case CueType::Snap:
-      SendCommand(link, MaskCommand(command::Snap, m.SnapMask));
-      break;
-    case CueType::Rel:
-      SendCommand(link, MaskCommand(command::Relays, m.RelayMask));
-      break;
+    case CueType::Snap: SendCommand(link, MaskCommand(command::Snap, m.SnapMask)); break;
+    case CueType::Rel: SendCommand(link, MaskCommand(command::Relays, m.RelayMask)); break;
     case CueType::Ctrl:
       SendCommand(link, command::Telegram + (HexDigit(t) + Hex(cue.Param, 2)) + Hex(cue.Level, 2));
       break;
-    case CueType::Estb:
-      SendCommand(link, MaskCommand(command::Standby, m.EstbMask));
-      break;
+    case CueType::Estb: SendCommand(link, MaskCommand(command::Standby, m.EstbMask)); break;
     case CueType::Tray:
     case CueType::Volt:
     case CueType::Zoom:
     case CueType::Back:
-    case CueType::Next:
-      SendSlides(link, t);
-      break;
-    case CueType::Home:
-      SendHome(link, before, t);
-      break;
+    case CueType::Next: SendSlides(link, t); break;
+    case CueType::Home: SendHome(link, before, t); break;
     case CueType::Blank:
-    default:
-      break;
+    default: break;
   }
 }
 
-void SendCue(ControllerLink& link, std::span<const CueRecord> records, std::uint16_t cue_count,
-             std::uint16_t n) {
+void SendCue(ControllerLink& link, std::span<const CueRecord> records, std::uint16_t cue_count, std::uint16_t n) {
   if (n > cue_count || n >= records.size()) return;
   EncodeCue(link, records[n]);
 }
 
-void ResetController(ControllerLink& link, std::uint8_t timecode_input,
-                     std::uint8_t tc_tolerance) {
+void ResetController(ControllerLink& link, std::uint8_t timecode_input, std::uint8_t tc_tolerance) {
   if (link.Transport != nullptr) link.Transport->FlushTransmit();
   SendTimecodeSetup(link, timecode_input, tc_tolerance);
   // Empty frames give the controller time to send its identification.
@@ -200,8 +188,8 @@ bool ReleaseController(ControllerLink& link, TransmitDrain& drain) {
   return drained;
 }
 
-void ResyncController(ControllerLink& link, std::span<const CueRecord> records,
-                      std::uint16_t cue_count, std::uint16_t n) {
+void ResyncController(ControllerLink& link, std::span<const CueRecord> records, std::uint16_t cue_count,
+                      std::uint16_t n) {
   ProjectorState replayed;
   std::size_t end = std::min<std::size_t>({n, cue_count, records.size()});
   for (std::size_t i = 0; i < end; ++i) ApplyCueEffect(replayed, records[i], CuePath::Resync);
@@ -229,13 +217,11 @@ void ResyncController(ControllerLink& link, std::span<const CueRecord> records,
   SendCommand(link, MaskCommand(command::Standby, m.EstbMask));
 }
 
-void SendTimecodeSetup(ControllerLink& link, std::uint8_t timecode_input,
-                       std::uint8_t tc_tolerance) {
+void SendTimecodeSetup(ControllerLink& link, std::uint8_t timecode_input, std::uint8_t tc_tolerance) {
   SendCommand(link, command::Timecode + (HexDigit(timecode_input + 4u) + Hex(tc_tolerance, 2)));
 }
 
-void SendTimecodeOptions(ControllerLink& link, std::uint8_t timecode_input,
-                         std::uint8_t tc_tolerance) {
+void SendTimecodeOptions(ControllerLink& link, std::uint8_t timecode_input, std::uint8_t tc_tolerance) {
   SendCommand(link, command::TimecodeOptions + (HexDigit(timecode_input) + Hex(tc_tolerance, 2)));
 }
 
@@ -245,12 +231,8 @@ void SendTimecodeStart(ControllerLink& link, std::int32_t show_time) {
 }
 
 // T and five F, not six: the controller's word for "stop".
-void SendTimecodeStop(ControllerLink& link) {
-  SendCommand(link, command::TimecodeStart + std::string("FFFFF"));
-}
+void SendTimecodeStop(ControllerLink& link) { SendCommand(link, command::TimecodeStart + std::string("FFFFF")); }
 
-void SendMemoryRequest(ControllerLink& link, std::uint16_t code) {
-  SendLine(link, command::Memory + Hex(code, 4));
-}
+void SendMemoryRequest(ControllerLink& link, std::uint16_t code) { SendLine(link, command::Memory + Hex(code, 4)); }
 
 }  // namespace lumora

@@ -60,13 +60,11 @@ void EncodeCue(ControllerLink& link, const CueRecord& cue);
 // EncodeCue of record n, for n up to cue_count (the entry row behind the
 // last cue, blank as a rule, is encoded as well); larger n do nothing.
 // `records` holds the cues and, when present, the entry row.
-void SendCue(ControllerLink& link, std::span<const CueRecord> records,
-             std::uint16_t cue_count, std::uint16_t n);
+void SendCue(ControllerLink& link, std::span<const CueRecord> records, std::uint16_t cue_count, std::uint16_t n);
 
 // Reset when the projectors are switched active: flush the transmit queue,
 // G with the time-code settings, ten empty frames, masks cleared.
-void ResetController(ControllerLink& link, std::uint8_t timecode_input,
-                     std::uint8_t tc_tolerance);
+void ResetController(ControllerLink& link, std::uint8_t timecode_input, std::uint8_t tc_tolerance);
 
 // Release: wait for the queue to drain, then 'Q', CR and 478 NUL straight
 // to the transport (whatever "projectors active" says), masks cleared.
@@ -75,16 +73,14 @@ void ResetController(ControllerLink& link, std::uint8_t timecode_input,
 bool ReleaseController(ControllerLink& link, TransmitDrain& drain);
 
 // Brings the controller to the state just before cue n (0..cue_count).
-void ResyncController(ControllerLink& link, std::span<const CueRecord> records,
-                      std::uint16_t cue_count, std::uint16_t n);
+void ResyncController(ControllerLink& link, std::span<const CueRecord> records, std::uint16_t cue_count,
+                      std::uint16_t n);
 
 // G: time-code input mode (TimecodeInput + 4) and tolerance; the controller
 // answers with its identification.
-void SendTimecodeSetup(ControllerLink& link, std::uint8_t timecode_input,
-                       std::uint8_t tc_tolerance);
+void SendTimecodeSetup(ControllerLink& link, std::uint8_t timecode_input, std::uint8_t tc_tolerance);
 // [: the same settings as chosen in the options dialog (TimecodeInput as is).
-void SendTimecodeOptions(ControllerLink& link, std::uint8_t timecode_input,
-                         std::uint8_t tc_tolerance);
+void SendTimecodeOptions(ControllerLink& link, std::uint8_t timecode_input, std::uint8_t tc_tolerance);
 // T: generate time code from this ShowTime on (six hex digits).
 void SendTimecodeStart(ControllerLink& link, std::int32_t show_time);
 // "TFFFFF": stop generating time code.

@@ -64,21 +64,15 @@ void ApplyCueEffect(ProjectorState& s, const CueRecord& cue, CuePath path, std::
       // stopped ("LFFFF"), so what it collects here is overwritten there.
       s.PulseMask |= t;
       break;
-    case CueType::Unp:
-      s.PulseMask &= not_t;
-      break;
-    case CueType::Snap:
-      s.SnapMask ^= t;
-      break;
+    case CueType::Unp: s.PulseMask &= not_t; break;
+    case CueType::Snap: s.SnapMask ^= t; break;
     case CueType::Rel:
       // The live hardware command keeps to the letters that have relays;
       // its replay and the other paths toggle the whole target, which the
       // controllers ignore beyond the relay letters.
       s.RelayMask ^= path == CuePath::Controller ? static_cast<std::uint16_t>(t & RelayLetters) : t;
       break;
-    case CueType::Estb:
-      s.EstbMask ^= t;
-      break;
+    case CueType::Estb: s.EstbMask ^= t; break;
     case CueType::Tray:
     case CueType::Volt:
     case CueType::Zoom:
@@ -107,9 +101,7 @@ void ApplyCueEffect(ProjectorState& s, const CueRecord& cue, CuePath path, std::
             s.RelayMask = static_cast<std::uint16_t>(not_t & s.RelayMask & RelayLetters);
           }
           break;
-        case CuePath::Resync:
-          s.RelayMask &= not_t;
-          break;
+        case CuePath::Resync: s.RelayMask &= not_t; break;
         case CuePath::Software:
           // The software stream sends every HOME step, the standby mask
           // included, so that its controller ends in a known state.
@@ -125,8 +117,7 @@ void ApplyCueEffect(ProjectorState& s, const CueRecord& cue, CuePath path, std::
       break;
     case CueType::Ctrl:
     case CueType::Blank:
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -67,9 +67,8 @@ bool WaitAcknowledge(MemoryExchange& ex, int limit_ms) {
   return t->ReadByte() == 'Y';
 }
 
-bool UploadShow(MemoryExchange& ex, std::span<const CueRecord> records, int cue_count,
-                std::uint16_t hardware_type, const HeaderFields& header, int slot,
-                const std::function<void(int)>& gauge) {
+bool UploadShow(MemoryExchange& ex, std::span<const CueRecord> records, int cue_count, std::uint16_t hardware_type,
+                const HeaderFields& header, int slot, const std::function<void(int)>& gauge) {
   if (ex.Link.Transport == nullptr) return false;
   const std::vector<UploadLine> lines = UploadLines(records, cue_count, hardware_type, header, slot);
   // The display timer keeps running while we wait; its reply parser must

@@ -59,8 +59,7 @@ bool WaitAcknowledge(MemoryExchange& ex, int limit_ms);
 // Uploads the show into slot `slot`. gauge(b) is called before data line
 // b (0..blocks). Stops at the first missing or wrong acknowledgement and
 // returns false (the upload error).
-bool UploadShow(MemoryExchange& ex, std::span<const CueRecord> records, int cue_count,
-                std::uint16_t hardware_type, const HeaderFields& header, int slot,
-                const std::function<void(int)>& gauge);
+bool UploadShow(MemoryExchange& ex, std::span<const CueRecord> records, int cue_count, std::uint16_t hardware_type,
+                const HeaderFields& header, int slot, const std::function<void(int)>& gauge);
 
 }  // namespace lumora

@@ -188,8 +188,8 @@ std::string HeaderText(const HeaderFields& h) {
   }
   std::string date = h.Date.substr(0, 9);
   date.resize(9, ' ');
-  std::string t = name + cues + " Cues " + date + "  CLK=" + (h.ClockInternal ? "int" : "ext") + "  TCT=" + tol +
-                  "s" + Hex4Text(h.SlotStart) + Hex4Text(h.SlotStart);
+  std::string t = name + cues + " Cues " + date + "  CLK=" + (h.ClockInternal ? "int" : "ext") + "  TCT=" + tol + "s" +
+                  Hex4Text(h.SlotStart) + Hex4Text(h.SlotStart);
   return t;
 }
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "show/cue_record.h"
 #include "base/ui_language.h"
+#include "show/cue_record.h"
 
 namespace lumora {
 
@@ -35,7 +35,7 @@ std::size_t PackedRecordSize(std::uint16_t hardware_type);
 // The controller's memory as its directory reported it. Kept between uses
 // of the memory functions; a successful read overwrites it.
 struct MemoryDirectory {
-  int SlotCount = 0;  // 3 or 4; 0 until a reply was read
+  int SlotCount = 0;                         // 3 or 4; 0 until a reply was read
   std::array<std::uint16_t, 4> SlotStart{};  // 0xFFFF when the two copies disagree
   std::array<std::string, 4> SlotText;       // the entry's first 52 characters
   std::array<std::int16_t, 4> MaxCues{};     // cues that fit, never below 0
@@ -70,11 +70,11 @@ void PackCue(const CueRecord& cue, std::uint16_t hardware_type, std::uint8_t* ou
 std::vector<std::uint8_t> PackShow(std::span<const CueRecord> records, int cue_count, std::uint16_t hardware_type);
 
 struct HeaderFields {
-  std::string ShowName;      // file name without folder and extension
+  std::string ShowName;  // file name without folder and extension
   int CueCount = 0;
   bool ClockInternal = false;  // clock source "TC int" or "WAVE"
   std::uint8_t TcTolerance = 0;
-  std::string Date;          // "dd-mmm-yy"
+  std::string Date;  // "dd-mmm-yy"
   std::uint16_t SlotStart = 0;
 };
 

@@ -7,9 +7,8 @@
 
 namespace lumora {
 
-std::optional<std::size_t> FillerForCue(std::int64_t cue_ticks, std::int32_t clock_ticks,
-                                        std::uint16_t queued, std::uint16_t queued_again,
-                                        PacingRate rate, std::size_t lead) {
+std::optional<std::size_t> FillerForCue(std::int64_t cue_ticks, std::int32_t clock_ticks, std::uint16_t queued,
+                                        std::uint16_t queued_again, PacingRate rate, std::size_t lead) {
   if (queued >= PacingQueueLimit) return std::nullopt;
   std::int64_t ahead = cue_ticks - clock_ticks;
   // Floor division, so that a fraction of a byte never makes the command
@@ -31,8 +30,7 @@ std::size_t PacingLead(std::span<const std::uint8_t> bytes, PacingRate rate) {
 }
 
 PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const CueRecord> records,
-                       std::uint16_t cue_count, std::uint16_t n, std::int32_t clock_ticks,
-                       std::size_t elapsed_bytes) {
+                       std::uint16_t cue_count, std::uint16_t n, std::int32_t clock_ticks, std::size_t elapsed_bytes) {
   ControllerTransport* t = link.Transport;
   if (t == nullptr) return PacedSend::Sent;
   std::int64_t cue_ticks = 0;
@@ -46,8 +44,8 @@ PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const Cu
   ControllerLink scratch = link;
   scratch.Transport = &encoded;
   SendCue(scratch, records, cue_count, n);
-  std::optional<std::size_t> filler = FillerForCue(cue_ticks, clock_ticks, queued, t->TransmitQueueCount(),
-                                                   rate, PacingLead(encoded.Bytes(), rate) + elapsed_bytes);
+  std::optional<std::size_t> filler = FillerForCue(cue_ticks, clock_ticks, queued, t->TransmitQueueCount(), rate,
+                                                   PacingLead(encoded.Bytes(), rate) + elapsed_bytes);
   if (!filler) return PacedSend::QueueFull;
   static constexpr std::array<std::uint8_t, MaxFiller> FillerBuffer{};
   t->WriteBytes(FillerBuffer.data(), *filler);

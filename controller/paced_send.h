@@ -52,9 +52,8 @@ inline constexpr std::size_t MaxFiller = 4000;
 // bounds are applied; lead is taken off the time left before the bounds.
 // nullopt when the queue already holds 3000 bytes or more: the cue stays
 // due for a later tick. Otherwise at least 1.
-std::optional<std::size_t> FillerForCue(std::int64_t cue_ticks, std::int32_t clock_ticks,
-                                        std::uint16_t queued, std::uint16_t queued_again,
-                                        PacingRate rate, std::size_t lead);
+std::optional<std::size_t> FillerForCue(std::int64_t cue_ticks, std::int32_t clock_ticks, std::uint16_t queued,
+                                        std::uint16_t queued_again, PacingRate rate, std::size_t lead);
 
 // The lead of a cue whose encoded bytes are `bytes` (nothing when the
 // projectors are inactive): 0 when the cue sends no command; otherwise, on

@@ -4,12 +4,11 @@
 
 namespace lumora {
 
-std::uint16_t PrepareProjectors(ControllerLink& link, PrepareContext& ctx,
-                                std::span<const CueRecord> records, std::uint16_t cue_count) {
+std::uint16_t PrepareProjectors(ControllerLink& link, PrepareContext& ctx, std::span<const CueRecord> records,
+                                std::uint16_t cue_count) {
   ctx.Drain.WaitTransmitEmpty(TransmitDrainLimitMs);
   const std::int32_t now = ctx.Clock.ReadCounter() / 5;
-  const std::uint16_t count =
-      static_cast<std::uint16_t>(std::min<std::size_t>(cue_count, records.size()));
+  const std::uint16_t count = static_cast<std::uint16_t>(std::min<std::size_t>(cue_count, records.size()));
   std::uint16_t index = 0;
   while (index < count && records[index].Time < now) ++index;
   ctx.Positions.SetSendIndex(index);
@@ -19,9 +18,8 @@ std::uint16_t PrepareProjectors(ControllerLink& link, PrepareContext& ctx,
   return index;
 }
 
-void SwitchProjectorsOn(ControllerLink& link, ProjectorModel& model,
-                        std::span<const CueRecord> records, std::uint16_t cue_count,
-                        std::uint16_t current_row, std::uint8_t timecode_input,
+void SwitchProjectorsOn(ControllerLink& link, ProjectorModel& model, std::span<const CueRecord> records,
+                        std::uint16_t cue_count, std::uint16_t current_row, std::uint8_t timecode_input,
                         std::uint8_t tc_tolerance) {
   link.ProjectorsActive = true;
   ResetController(link, timecode_input, tc_tolerance);

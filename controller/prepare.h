@@ -27,14 +27,13 @@ struct PrepareContext {
 // the show clock (cue_count when there is none) as send and display
 // position, resyncs the controller and replays the model to it. Returns that
 // index.
-std::uint16_t PrepareProjectors(ControllerLink& link, PrepareContext& ctx,
-                                std::span<const CueRecord> records, std::uint16_t cue_count);
+std::uint16_t PrepareProjectors(ControllerLink& link, PrepareContext& ctx, std::span<const CueRecord> records,
+                                std::uint16_t cue_count);
 
 // "Projectors active" on: Reset, the model cleared, then Resync and replay to
 // the grid's current row. (When playing, the caller follows with Prepare.)
-void SwitchProjectorsOn(ControllerLink& link, ProjectorModel& model,
-                        std::span<const CueRecord> records, std::uint16_t cue_count,
-                        std::uint16_t current_row, std::uint8_t timecode_input,
+void SwitchProjectorsOn(ControllerLink& link, ProjectorModel& model, std::span<const CueRecord> records,
+                        std::uint16_t cue_count, std::uint16_t current_row, std::uint8_t timecode_input,
                         std::uint8_t tc_tolerance);
 
 // "Projectors active" off: the switch goes off first, then Release.

@@ -29,8 +29,8 @@ void ShowOnly(PreviewContext& ctx, int projector, int seconds) {
 }
 
 void SlideTo(PreviewContext& ctx, int projector, int slide) {
-  Run(ctx, PreviewCue(CueType::Tray, static_cast<std::uint16_t>(1u << (projector & 15)),
-                      static_cast<std::uint8_t>(slide)));
+  Run(ctx,
+      PreviewCue(CueType::Tray, static_cast<std::uint16_t>(1u << (projector & 15)), static_cast<std::uint8_t>(slide)));
 }
 
 std::string PreviewLabelText(int projector, int slide) {
@@ -60,14 +60,15 @@ void PreviewSession::ChooseCell(int column, int row) {
 PreviewTexts PreviewTextsFor(UiLanguage lang) {
   switch (lang) {
     case UiLanguage::German:
-      return {"Dia rückwärts", "Dia vorwärts", "Zurück zu LUMORA", "Ok", "Projector wählen", "Überblendzeit",
-              "Dia-Nr wählen"};
+      return {"Dia rückwärts",    "Dia vorwärts",  "Zurück zu LUMORA", "Ok",
+              "Projector wählen", "Überblendzeit", "Dia-Nr wählen"};
     case UiLanguage::Dutch:
-      return {"Dia terug", "Dia verder", "Terug naar Lumora", "Einde", "Projector kiezen", "Preview dissolve tijd",
+      return {"Dia terug",       "Dia verder",       "Terug naar Lumora",
+              "Einde",           "Projector kiezen", "Preview dissolve tijd",
               "Dianummer kiezen"};
     default:
-      return {"Slide backward", "Slide forward", "Back to LUMORA", "Ende", "Select Projector",
-              "Preview Dissolve Rate", "Select Slide Nr."};
+      return {"Slide backward",   "Slide forward",         "Back to LUMORA",  "Ende",
+              "Select Projector", "Preview Dissolve Rate", "Select Slide Nr."};
   }
 }
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/ui_language.h"
 #include "controller/controller_commands.h"
 #include "controller/projector_model.h"
 #include "controller/show_clock.h"
-#include "base/ui_language.h"
 
 namespace lumora {
 

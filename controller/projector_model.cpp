@@ -10,9 +10,7 @@ std::int16_t FadeLevel(std::uint8_t level) { return static_cast<std::int16_t>(le
 
 }  // namespace
 
-std::uint16_t RateTenths(std::uint8_t param) {
-  return param == 200 ? 2 : static_cast<std::uint16_t>(param * 5);
-}
+std::uint16_t RateTenths(std::uint8_t param) { return param == 200 ? 2 : static_cast<std::uint16_t>(param * 5); }
 
 void ClearModel(ProjectorModel& model) {
   model.LampMask = model.SnapMask = model.PulseMask = 0;
@@ -85,19 +83,17 @@ void ApplyCue(ProjectorModel& m, const CueRecord& cue, ShowClock& clock) {
       // With the internal clock a HOME starts the show over.
       if (clock.CurrentClockSource() == ClockSourceTcInt) clock.SetClock(0);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
-void ApplyCueAt(ProjectorModel& model, std::span<const CueRecord> records,
-                std::uint16_t cue_count, std::uint16_t n, ShowClock& clock) {
+void ApplyCueAt(ProjectorModel& model, std::span<const CueRecord> records, std::uint16_t cue_count, std::uint16_t n,
+                ShowClock& clock) {
   if (n > cue_count || n >= records.size()) return;
   ApplyCue(model, records[n], clock);
 }
 
-void ReplayTo(ProjectorModel& model, std::span<const CueRecord> records, std::uint16_t cue_count,
-              std::uint16_t n) {
+void ReplayTo(ProjectorModel& model, std::span<const CueRecord> records, std::uint16_t cue_count, std::uint16_t n) {
   ProjectorState replayed;
   std::uint16_t faded = 0;  // brightness last set by a fade
   std::size_t end = std::min<std::size_t>({n, cue_count, records.size()});
@@ -108,9 +104,7 @@ void ReplayTo(ProjectorModel& model, std::span<const CueRecord> records, std::ui
     switch (cue.type()) {
       case CueType::Altn:
       case CueType::Diss:
-      case CueType::Home:
-        faded &= static_cast<std::uint16_t>(~t);
-        break;
+      case CueType::Home: faded &= static_cast<std::uint16_t>(~t); break;
       case CueType::Fade:
         if (cue.Level != 0) {
           faded |= t;
@@ -119,8 +113,7 @@ void ReplayTo(ProjectorModel& model, std::span<const CueRecord> records, std::ui
           }
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
   for (int p = 0; p < ProjectorCount; ++p) {

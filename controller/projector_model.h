@@ -45,12 +45,11 @@ void ClearModel(ProjectorModel& model);
 void ApplyCue(ProjectorModel& model, const CueRecord& cue, ShowClock& clock);
 
 // ApplyCue of record n for n up to cue_count (the entry row included).
-void ApplyCueAt(ProjectorModel& model, std::span<const CueRecord> records,
-                std::uint16_t cue_count, std::uint16_t n, ShowClock& clock);
+void ApplyCueAt(ProjectorModel& model, std::span<const CueRecord> records, std::uint16_t cue_count, std::uint16_t n,
+                ShowClock& clock);
 
 // The state just before cue n, computed from nothing (n is limited to
 // cue_count).
-void ReplayTo(ProjectorModel& model, std::span<const CueRecord> records,
-              std::uint16_t cue_count, std::uint16_t n);
+void ReplayTo(ProjectorModel& model, std::span<const CueRecord> records, std::uint16_t cue_count, std::uint16_t n);
 
 }  // namespace lumora

@@ -10,11 +10,11 @@
 
 #include <cstdint>
 
+#include "base/ui_language.h"
+#include "base/ui_services.h"
 #include "controller/hardware_identity.h"
 #include "controller/show_clock.h"
 #include "controller/transport.h"
-#include "base/ui_services.h"
-#include "base/ui_language.h"
 
 namespace lumora {
 

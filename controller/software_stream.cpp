@@ -7,9 +7,7 @@ namespace lumora {
 
 namespace {
 
-void Send(SoftwareController& controller, const std::string& text) {
-  controller.Command(text.c_str());
-}
+void Send(SoftwareController& controller, const std::string& text) { controller.Command(text.c_str()); }
 
 // TRAY, VOLT, ZOOM, BACK and NEXT: an O per projector, and a P behind it
 // when there is only one.
@@ -23,14 +21,12 @@ void SendSlides(const SoftwareMirror& m, SoftwareController& controller, std::ui
   }
 }
 
-bool UsesRate(CueType type) {
-  return type == CueType::Altn || type == CueType::Diss || type == CueType::Fade;
-}
+bool UsesRate(CueType type) { return type == CueType::Altn || type == CueType::Diss || type == CueType::Fade; }
 
 }  // namespace
 
-void SoftwareEncodeCue(SoftwareStream& stream, SoftwareController& controller,
-                       std::span<const CueRecord> records, std::uint16_t cue_count, int k) {
+void SoftwareEncodeCue(SoftwareStream& stream, SoftwareController& controller, std::span<const CueRecord> records,
+                       std::uint16_t cue_count, int k) {
   if (k < 0 || k >= cue_count || static_cast<std::size_t>(k) >= records.size()) return;
   const CueRecord& cue = records[static_cast<std::size_t>(k)];
   SoftwareMirror& m = stream.Mirror;
@@ -41,42 +37,28 @@ void SoftwareEncodeCue(SoftwareStream& stream, SoftwareController& controller,
   // sent it one cue ahead.
   const char rate = HexDigit(RateCode(cue.Param));
   switch (cue.type()) {
-    case CueType::Altn:
-      Send(controller, MaskCommand(command::Alternate, t) + rate);
-      break;
-    case CueType::Diss:
-      Send(controller, MaskCommand(command::Dissolve, t) + rate);
-      break;
-    case CueType::Fade:
-      Send(controller, MaskCommand(command::Fade, t) + rate + HexDigit(cue.Level));
-      break;
+    case CueType::Altn: Send(controller, MaskCommand(command::Alternate, t) + rate); break;
+    case CueType::Diss: Send(controller, MaskCommand(command::Dissolve, t) + rate); break;
+    case CueType::Fade: Send(controller, MaskCommand(command::Fade, t) + rate + HexDigit(cue.Level)); break;
     case CueType::Puls:
-      Send(controller, MaskCommand(command::Pulse, t) + HexDigit(PulseDigit(cue.Param)) +
-                           HexDigit(PulseDigit(cue.Level)));
+      Send(controller,
+           MaskCommand(command::Pulse, t) + HexDigit(PulseDigit(cue.Param)) + HexDigit(PulseDigit(cue.Level)));
       break;
     case CueType::Unp:
       // The whole target: the software controller clears what pulses.
       Send(controller, MaskCommand(command::StopPulse, t));
       break;
-    case CueType::Snap:
-      Send(controller, MaskCommand(command::Snap, m.SnapMask));
-      break;
-    case CueType::Rel:
-      Send(controller, MaskCommand(command::Relays, m.RelayMask));
-      break;
+    case CueType::Snap: Send(controller, MaskCommand(command::Snap, m.SnapMask)); break;
+    case CueType::Rel: Send(controller, MaskCommand(command::Relays, m.RelayMask)); break;
     case CueType::Ctrl:
       Send(controller, command::Telegram + (HexDigit(t) + Hex(cue.Param, 2)) + Hex(cue.Level, 2));
       break;
-    case CueType::Estb:
-      Send(controller, MaskCommand(command::Standby, m.EstbMask));
-      break;
+    case CueType::Estb: Send(controller, MaskCommand(command::Standby, m.EstbMask)); break;
     case CueType::Tray:
     case CueType::Volt:
     case CueType::Zoom:
     case CueType::Back:
-    case CueType::Next:
-      SendSlides(m, controller, t);
-      break;
+    case CueType::Next: SendSlides(m, controller, t); break;
     case CueType::Home:
       // Every step goes out, also with an empty mask, so the software
       // controller ends in a known state.
@@ -91,13 +73,12 @@ void SoftwareEncodeCue(SoftwareStream& stream, SoftwareController& controller,
       Send(controller, MaskCommand(command::StopPulse, t));
       Send(controller, MaskCommand(command::Standby, m.EstbMask));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
-void PreSendFreeRate(SoftwareStream& stream, SoftwareController& controller,
-                     std::span<const CueRecord> records, std::uint16_t cue_count, int k) {
+void PreSendFreeRate(SoftwareStream& stream, SoftwareController& controller, std::span<const CueRecord> records,
+                     std::uint16_t cue_count, int k) {
   if (k < 0 || k >= cue_count || static_cast<std::size_t>(k) >= records.size()) return;
   const CueRecord& cue = records[static_cast<std::size_t>(k)];
   if (!UsesRate(cue.type()) || cue.Param == stream.LastFreeRate || RateCode(cue.Param) != 0) {
@@ -107,8 +88,8 @@ void PreSendFreeRate(SoftwareStream& stream, SoftwareController& controller,
   Send(controller, command::FreeRate + Hex(cue.Param, 2));
 }
 
-void StartSoftwarePlay(SoftwareStream& stream, SoftwareController& controller,
-                       const ProjectorModel& model, WaveOutputControl& wave, std::uint16_t n) {
+void StartSoftwarePlay(SoftwareStream& stream, SoftwareController& controller, const ProjectorModel& model,
+                       WaveOutputControl& wave, std::uint16_t n) {
   if (wave.WavePlaying()) return;
   stream.NextWaveCue = static_cast<std::int16_t>(n);
   for (int p = 0; p < ProjectorCount; ++p) {

@@ -47,18 +47,18 @@ struct SoftwareStream {
 };
 
 // The commands of cue k (0 <= k < cue_count) to the software controller.
-void SoftwareEncodeCue(SoftwareStream& stream, SoftwareController& controller,
-                       std::span<const CueRecord> records, std::uint16_t cue_count, int k);
+void SoftwareEncodeCue(SoftwareStream& stream, SoftwareController& controller, std::span<const CueRecord> records,
+                       std::uint16_t cue_count, int k);
 
 // N with cue k's free rate, when cue k is ALTN, DISS or FADE with a free
 // rate that differs from the last one sent.
-void PreSendFreeRate(SoftwareStream& stream, SoftwareController& controller,
-                     std::span<const CueRecord> records, std::uint16_t cue_count, int k);
+void PreSendFreeRate(SoftwareStream& stream, SoftwareController& controller, std::span<const CueRecord> records,
+                     std::uint16_t cue_count, int k);
 
 // Play start in WAVE mode at cue n: the model's state to the software
 // controller, the mirror set from the model, the wave started. Nothing
 // happens while the wave plays.
-void StartSoftwarePlay(SoftwareStream& stream, SoftwareController& controller,
-                       const ProjectorModel& model, WaveOutputControl& wave, std::uint16_t n);
+void StartSoftwarePlay(SoftwareStream& stream, SoftwareController& controller, const ProjectorModel& model,
+                       WaveOutputControl& wave, std::uint16_t n);
 
 }  // namespace lumora

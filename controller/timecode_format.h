@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/ui_language.h"
 #include "controller/controller_commands.h"
 #include "controller/show_clock.h"
 #include "show/show_time.h"
-#include "base/ui_language.h"
 
 namespace lumora {
 

@@ -55,9 +55,9 @@ WindowStrip WindowStripFor(int desktop_width, int desktop_height, int window_hei
 }
 
 std::string BadValueText(UiLanguage lang, const std::string& item, const std::string& text) {
-  const char* pattern = PickText(lang, "cadenz AV: ungültiger Wert für %s: \"%s\"",
-                                 "cadenz AV: invalid value for %s: \"%s\"",
-                                 "cadenz AV: ongeldige waarde voor %s: \"%s\"");
+  const char* pattern =
+      PickText(lang, "cadenz AV: ungültiger Wert für %s: \"%s\"", "cadenz AV: invalid value for %s: \"%s\"",
+               "cadenz AV: ongeldige waarde voor %s: \"%s\"");
   // The text comes from outside; keep the notice short and printable.
   std::string shown;
   for (char c : text.substr(0, 40)) shown += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;

@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/ui_language.h"
 #include "playback/show_clock.h"
 #include "show/show_time.h"
-#include "base/ui_language.h"
 
 namespace lumora {
 

@@ -14,8 +14,7 @@ namespace lumora {
 class ByteQueue {
  public:
   // capacity must be a power of two.
-  explicit ByteQueue(std::size_t capacity)
-      : mask_(capacity - 1), slots_(std::make_unique<Slot[]>(capacity)) {
+  explicit ByteQueue(std::size_t capacity) : mask_(capacity - 1), slots_(std::make_unique<Slot[]>(capacity)) {
     for (std::size_t i = 0; i < capacity; ++i) slots_[i].sequence.store(i, std::memory_order_relaxed);
   }
 

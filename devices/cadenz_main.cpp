@@ -75,7 +75,7 @@ bool ParseLong(const char* s, long long lo, long long hi, long long& out) {
 struct Locator {
   long long freq = 44100;
   bool playing = false;
-  long long base = 0;      // position at baseMs
+  long long base = 0;  // position at baseMs
   std::int64_t baseMs = 0;
 
   long long At(std::int64_t ms) const { return playing ? base + (ms - baseMs) * freq / 1000 : base; }

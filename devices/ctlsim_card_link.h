@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "devices/ctlsim_runner.h"
 #include "devices/card_controller_link.h"
+#include "devices/ctlsim_runner.h"
 
 namespace lumora {
 
@@ -17,9 +17,7 @@ class CtlsimCardLink final : public CardControllerLink {
  public:
   explicit CtlsimCardLink(std::shared_ptr<ControllerSimRunner> runner) : runner_(std::move(runner)) {}
   void FromCard(const std::uint8_t* bytes, std::size_t count) override { runner_->Deliver(bytes, count); }
-  std::size_t ToCard(std::uint8_t* buffer, std::size_t capacity) override {
-    return runner_->Collect(buffer, capacity);
-  }
+  std::size_t ToCard(std::uint8_t* buffer, std::size_t capacity) override { return runner_->Collect(buffer, capacity); }
 
  private:
   std::shared_ptr<ControllerSimRunner> runner_;

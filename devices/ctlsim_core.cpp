@@ -13,9 +13,9 @@ namespace {
 
 constexpr std::int64_t ByteNs = 1'000'000'000 / 960;  // one byte slot at 9600 baud
 constexpr std::int64_t StepNs = 50'000'000;           // one ShowTime step
-constexpr std::size_t LongestCommand = 1024;           // longer text is garbage
-constexpr std::int64_t DropQuietNs = 100'000'000;      // a flood has ended after this long without a drop
-constexpr std::int64_t DropReportNs = 1'000'000'000;   // during a flood, one log line a second
+constexpr std::size_t LongestCommand = 1024;          // longer text is garbage
+constexpr std::int64_t DropQuietNs = 100'000'000;     // a flood has ended after this long without a drop
+constexpr std::int64_t DropReportNs = 1'000'000'000;  // during a flood, one log line a second
 
 int Hex1(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -74,8 +74,8 @@ ControllerSim::ControllerSim(CtlsimConfig config, std::int64_t start_us) : confi
   slots_.resize(4);
   const std::uint16_t flash[4] = {0x0000, 0x4000, 0x8000, 0xC000};
   const std::uint16_t eeprom[4] = {0x0100, 0x5500, 0xAA00, 0xFFFF};
-  for (int i = 0; i < 4; ++i) slots_[static_cast<std::size_t>(i)].Start =
-      FourSlotFamily(config_.HardwareType) ? flash[i] : eeprom[i];
+  for (int i = 0; i < 4; ++i)
+    slots_[static_cast<std::size_t>(i)].Start = FourSlotFamily(config_.HardwareType) ? flash[i] : eeprom[i];
   if (config_.Clock == CtlsimConfig::ClockMode::Internal) StartClock(0, startNs);
   if (config_.Clock == CtlsimConfig::ClockMode::Tape) tapeStartNs_ = startNs + config_.TapeDelayUs * 1000;
 }
@@ -161,8 +161,8 @@ void ControllerSim::StepClock() {
   int every = config_.ZEveryMs / 50;
   if (every > 0 && state_.ClockSteps % every == 0) {
     std::int32_t t = state_.ClockSteps;
-    output_ += config_.ZInSeconds ? "Z" + Hex(static_cast<unsigned>(t / 20), 4)
-                                  : "Z" + Hex(static_cast<unsigned>(t / 2), 5);
+    output_ +=
+        config_.ZInSeconds ? "Z" + Hex(static_cast<unsigned>(t / 20), 4) : "Z" + Hex(static_cast<unsigned>(t / 2), 5);
     output_ += '\r';
   }
 }
@@ -322,11 +322,8 @@ void ControllerSim::Act(const std::string& c, std::int64_t ns) {
         return;
       }
       break;
-    case ':':
-      ActUploadLine(c);
-      return;
-    default:
-      break;
+    case ':': ActUploadLine(c); return;
+    default: break;
   }
   ++s.Unknown;
 }

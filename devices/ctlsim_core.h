@@ -24,16 +24,16 @@
 namespace lumora {
 
 struct CtlsimConfig {
-  std::uint8_t HardwareType = 8;      // the G reply's first digit
+  std::uint8_t HardwareType = 8;  // the G reply's first digit
   std::uint16_t HardwareVersion = 104;
-  int VersionDigits = 3;              // hex digits of the version in the G reply
+  int VersionDigits = 3;  // hex digits of the version in the G reply
   enum class ClockMode { None, Internal, Tape } Clock = ClockMode::None;
-  std::int32_t TapeStart = 0;         // ShowTime on the tape where it starts
-  std::int64_t TapeDelayUs = 0;       // the tape starts this long after start-up
-  std::int64_t TapeStopUs = -1;       // and stops this long after it started; -1 never
-  int ZEveryMs = 1000;                // a Z reply this often while the clock runs; 0 never
-  bool ZInSeconds = false;            // four-digit seconds instead of tenths
-  int NakLine = 0;                    // refuse this upload line (1 = the first after the opening); 0 none
+  std::int32_t TapeStart = 0;    // ShowTime on the tape where it starts
+  std::int64_t TapeDelayUs = 0;  // the tape starts this long after start-up
+  std::int64_t TapeStopUs = -1;  // and stops this long after it started; -1 never
+  int ZEveryMs = 1000;           // a Z reply this often while the clock runs; 0 never
+  bool ZInSeconds = false;       // four-digit seconds instead of tenths
+  int NakLine = 0;               // refuse this upload line (1 = the first after the opening); 0 none
 };
 
 struct LoggedCommand {
@@ -49,7 +49,7 @@ inline constexpr std::size_t ReceiveBufferBytes = 8192;
 
 // A memory slot as the directory reports it.
 struct CtlsimSlot {
-  std::string Name = "";      // up to 10 characters
+  std::string Name = "";  // up to 10 characters
   int Cues = 0;
   std::string Date = "01-Jan-26";
   bool ClockInt = false;
@@ -76,7 +76,7 @@ struct CtlsimState {
   unsigned UploadLinesTaken = 0;
   unsigned UploadLinesRefused = 0;
   std::uint64_t Dropped = 0;  // bytes the full receive buffer dropped
-  int UploadSlot = -1;  // slot of the upload under way (from the erase line or the header's address)
+  int UploadSlot = -1;        // slot of the upload under way (from the erase line or the header's address)
   unsigned UploadsStored = 0;
 };
 
@@ -139,7 +139,7 @@ class ControllerSim {
   struct Upload {
     bool Open = false;
     bool Flash = false;
-    int Lines = 0;      // lines taken since the opening
+    int Lines = 0;  // lines taken since the opening
     int DataLines = 0;
     std::vector<std::uint8_t> Data;  // data line bytes, unscrambled, in address order of arrival
     bool HaveHeader = false;

@@ -63,10 +63,10 @@ Exit status: 0 ended by a signal, 1 the line could not be opened or the log
 not written, 2 bad input on the command line.
 )";
 
-const char* const VersionText =
-    "lumora-ctlsim (Lumora) " LUMORA_VERSION "\n"
-    "Copyright (C) 2026 The Lumora developers.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+const char* const VersionText = "lumora-ctlsim (Lumora) " LUMORA_VERSION
+                                "\n"
+                                "Copyright (C) 2026 The Lumora developers.\n"
+                                "There is NO WARRANTY, to the extent permitted by law.\n";
 
 bool SetRaw9600(int fd) {
   termios tio{};

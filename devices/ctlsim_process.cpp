@@ -25,8 +25,7 @@ std::string CtlsimBesideThisProgram() {
   return self.substr(0, self.rfind('/') + 1) + "lumora-ctlsim";
 }
 
-bool CtlsimProcess::Start(const std::string& program, const std::vector<std::string>& extra,
-                          int timeout_ms) {
+bool CtlsimProcess::Start(const std::string& program, const std::vector<std::string>& extra, int timeout_ms) {
   std::vector<std::string> args{program, "--pty"};
   args.insert(args.end(), extra.begin(), extra.end());
   return Launch(std::move(args), "pty ", timeout_ms);

@@ -24,8 +24,8 @@ class CtlsimProcess {
   bool Start(const std::string& program, const std::vector<std::string>& extra, int timeout_ms);
   // Starts `program --device PATH extra...` and waits for its "device"
   // line in the same way.
-  bool StartOnDevice(const std::string& program, const std::string& device,
-                     const std::vector<std::string>& extra, int timeout_ms);
+  bool StartOnDevice(const std::string& program, const std::string& device, const std::vector<std::string>& extra,
+                     int timeout_ms);
   // SIGTERM, then waits at most timeout_ms for it to end (SIGKILL after).
   // Returns its exit status, -1 when it had to be killed.
   int Stop(int timeout_ms = 5000);

@@ -97,13 +97,10 @@ FrameContent InterpretFrameWord(FrameWord w) {
       c.RateCode = static_cast<std::uint8_t>(Nibble(w, 5) << 4 | Nibble(w, 3));
       // Relays travel with the first and third of each group exchanged.
       const std::uint16_t order = ProjectorsFromNibbles(w);
-      c.Relays = static_cast<std::uint16_t>((order & 0x2222) | (order & 0x1111) << 2 |
-                                            (order & 0x4444) >> 2);
+      c.Relays = static_cast<std::uint16_t>((order & 0x2222) | (order & 0x1111) << 2 | (order & 0x4444) >> 2);
       break;
     }
-    default:
-      c.KnownKind = false;
-      break;
+    default: c.KnownKind = false; break;
   }
   return c;
 }
@@ -112,38 +109,27 @@ std::string DescribeFrameWord(FrameWord w) {
   const FrameContent c = InterpretFrameWord(w);
   const std::string rate = "rate " + HexDigit(c.Rate);
   switch (static_cast<FrameKind>(c.KindNibble)) {
-    case FrameKind::Toggle:
-      return "toggle, " + rate + ": lit " + Letters(c.Projectors);
-    case FrameKind::Dissolve:
-      return "dissolve, " + rate + ": lit " + Letters(c.Projectors);
+    case FrameKind::Toggle: return "toggle, " + rate + ": lit " + Letters(c.Projectors);
+    case FrameKind::Dissolve: return "dissolve, " + rate + ": lit " + Letters(c.Projectors);
     case FrameKind::Fade:
       if (c.Level == 0) return "fade stop, " + rate + ": " + Letters(c.Projectors);
-      return "fade to " + std::to_string(c.Level * 10) + " %, " + rate + ": " +
-             Letters(c.Projectors);
+      return "fade to " + std::to_string(c.Level * 10) + " %, " + rate + ": " + Letters(c.Projectors);
     case FrameKind::Pulse:
-      return "pulse, dark " + HexDigit(c.Dark) + " light " + HexDigit(c.Light) + ": " +
-             Letters(c.Projectors);
+      return "pulse, dark " + HexDigit(c.Dark) + " light " + HexDigit(c.Light) + ": " + Letters(c.Projectors);
     case FrameKind::LampState:
-      return std::string(c.Repeat ? "lamp state (repeat)" : "lamp state") + ": lit " +
-             Letters(c.Projectors);
+      return std::string(c.Repeat ? "lamp state (repeat)" : "lamp state") + ": lit " + Letters(c.Projectors);
     case FrameKind::DirectData: {
       char buf[64];
-      std::snprintf(buf, sizeof buf, "control telegram: protocol %u, data %02X %02X",
-                    static_cast<unsigned>(c.Protocol), static_cast<unsigned>(c.Data1),
-                    static_cast<unsigned>(c.Data2));
+      std::snprintf(buf, sizeof buf, "control telegram: protocol %u, data %02X %02X", static_cast<unsigned>(c.Protocol),
+                    static_cast<unsigned>(c.Data1), static_cast<unsigned>(c.Data2));
       return buf;
     }
-    case FrameKind::StateMask:
-      return std::string(c.Estb ? "ESTB state: " : "snap state: ") + Letters(c.Projectors);
-    case FrameKind::PulseState:
-      return "pulse state: pulsing " + Letters(c.Projectors);
+    case FrameKind::StateMask: return std::string(c.Estb ? "ESTB state: " : "snap state: ") + Letters(c.Projectors);
+    case FrameKind::PulseState: return "pulse state: pulsing " + Letters(c.Projectors);
     case FrameKind::TrayPositions:
-      return "tray positions: " + Tray(2 * c.Pair, c.Trays[0]) + ", " +
-             Tray(2 * c.Pair + 1, c.Trays[1]);
-    case FrameKind::RateAndRelays:
-      return "rate code " + std::to_string(c.RateCode) + ", relays " + Letters(c.Relays);
-    default:
-      return "unknown kind " + HexDigit(c.KindNibble);
+      return "tray positions: " + Tray(2 * c.Pair, c.Trays[0]) + ", " + Tray(2 * c.Pair + 1, c.Trays[1]);
+    case FrameKind::RateAndRelays: return "rate code " + std::to_string(c.RateCode) + ", relays " + Letters(c.Relays);
+    default: return "unknown kind " + HexDigit(c.KindNibble);
   }
 }
 

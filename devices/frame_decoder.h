@@ -19,23 +19,22 @@
 
 namespace lumora {
 
-
 // The fields of a frame word; which ones mean something depends on Kind.
 struct FrameContent {
-  std::uint8_t KindNibble = 0;   // high nibble of the top byte
+  std::uint8_t KindNibble = 0;  // high nibble of the top byte
   bool KnownKind = false;
   std::uint16_t Projectors = 0;  // bit n = projector A+n
   std::uint8_t Rate = 0;         // rate nibble (toggle, dissolve, fade)
   std::uint8_t Level = 0;        // fade level digit, 0 = stop
   std::uint8_t Dark = 0;         // pulse phase digits
   std::uint8_t Light = 0;
-  bool Repeat = false;           // lamp state from the idle sequence
-  bool Estb = false;             // state mask: ESTB rather than SNAP
-  int Pair = 0;                  // tray positions: projectors 2*Pair, 2*Pair+1
-  std::array<int, 2> Trays{};    // 0..80, or -1 when the byte is not 1..81
-  std::uint8_t RateCode = 0;     // free-rate code
-  std::uint16_t Relays = 0;      // bit n = relay A+n
-  std::uint8_t Protocol = 0;     // control telegram
+  bool Repeat = false;         // lamp state from the idle sequence
+  bool Estb = false;           // state mask: ESTB rather than SNAP
+  int Pair = 0;                // tray positions: projectors 2*Pair, 2*Pair+1
+  std::array<int, 2> Trays{};  // 0..80, or -1 when the byte is not 1..81
+  std::uint8_t RateCode = 0;   // free-rate code
+  std::uint16_t Relays = 0;    // bit n = relay A+n
+  std::uint8_t Protocol = 0;   // control telegram
   std::uint8_t Data1 = 0;
   std::uint8_t Data2 = 0;
 };
@@ -45,7 +44,7 @@ struct DecodedFrame {
   bool SymbolsValid = false;   // every nibble, start, stop bit and the preamble right
   bool ChecksumValid = false;  // the word's checksum holds (judged on Word as read)
   FrameContent Content;
-  std::string Description;     // one line for a person
+  std::string Description;  // one line for a person
 };
 
 // Projector mask from the four low nibbles of a frame word (A..D in the top

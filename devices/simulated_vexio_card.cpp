@@ -139,12 +139,16 @@ void SimulatedVexioCard::Feed(std::uint8_t byte) {
     return;
   }
   switch (m) {
-    case Mode::Idle:
-      break;
+    case Mode::Idle: break;
     case Mode::Attention:
       if (byte == 'Z') {
         ready_.store(false, std::memory_order_release);
-        const std::uint8_t reply[8] = {'V', 'E', 'X', 'I', 'O', 0,
+        const std::uint8_t reply[8] = {'V',
+                                       'E',
+                                       'X',
+                                       'I',
+                                       'O',
+                                       0,
                                        static_cast<std::uint8_t>(settings_.cardNumber & 0xFF),
                                        static_cast<std::uint8_t>(settings_.cardNumber >> 8)};
         for (std::uint8_t r : reply) toProgram_.Push(r);
@@ -154,8 +158,7 @@ void SimulatedVexioCard::Feed(std::uint8_t byte) {
       break;
     case Mode::Download:
       switch (download_.Feed(byte)) {
-        case VexioDownload::Step::More:
-          break;
+        case VexioDownload::Step::More: break;
         case VexioDownload::Step::Taken:
           toProgram_.Push('Y');
           blocksTaken_.fetch_add(1, std::memory_order_acq_rel);
@@ -171,9 +174,7 @@ void SimulatedVexioCard::Feed(std::uint8_t byte) {
           break;
       }
       break;
-    case Mode::Running:
-      toController_.push_back(byte);
-      break;
+    case Mode::Running: toController_.push_back(byte); break;
   }
 }
 

@@ -71,7 +71,7 @@ class SimulatedVexioCard final : public PortBus {
   void DeliverFromController(const std::uint8_t* bytes, std::size_t count);
 
   const SimulatedCardSettings settings_;
-  ByteQueue input_{512};      // program -> card
+  ByteQueue input_{512};       // program -> card
   ByteQueue toProgram_{1024};  // card -> program
   std::atomic<bool> ready_{false};
   std::atomic<Mode> mode_{Mode::Idle};

@@ -21,8 +21,7 @@ namespace lumora {
 inline constexpr std::size_t VexioCardMemory = 0x10000;
 
 // The whole block, length bytes and checksum included.
-inline std::vector<std::uint8_t> EncodeVexioDriverBlock(std::uint16_t address,
-                                                        const std::vector<std::uint8_t>& code) {
+inline std::vector<std::uint8_t> EncodeVexioDriverBlock(std::uint16_t address, const std::vector<std::uint8_t>& code) {
   std::vector<std::uint8_t> block;
   const auto length = static_cast<std::uint16_t>(code.size());
   block.push_back(static_cast<std::uint8_t>(length & 0xFF));

@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "base/ui_language.h"
+#include "base/ui_services.h"
 #include "editor/block_ops.h"
 #include "editor/grid_refresh.h"
-#include "base/ui_services.h"
 #include "show/cue_table.h"
-#include "base/ui_language.h"
 
 namespace lumora {
 

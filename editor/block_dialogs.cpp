@@ -157,7 +157,9 @@ void TShiftDlg::BtnShiftSignClick() {
   ShowSign();
 }
 
-void TShiftDlg::ShowSign() { sign_->setText(values_ && values_->backwards ? QStringLiteral("-") : QStringLiteral("+")); }
+void TShiftDlg::ShowSign() {
+  sign_->setText(values_ && values_->backwards ? QStringLiteral("-") : QStringLiteral("+"));
+}
 
 void TShiftDlg::BShiftEditExit() {
   if (!values_) return;

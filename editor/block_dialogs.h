@@ -6,8 +6,8 @@
 
 #include <QDialog>
 
-#include "editor/block_commands.h"
 #include "base/ui_language.h"
+#include "editor/block_commands.h"
 
 class QLabel;
 class QLineEdit;

@@ -21,8 +21,8 @@ class TStretchDlg;
 class BlockMenu : public QObject, private BlockDialogs, private BlockCursor {
   Q_OBJECT
  public:
-  BlockMenu(CueGrid& grid, CueTable& table, GridRefresh& refresh, MessageBoxService& messages,
-            FileDialogService& files, UiLanguage lang, std::function<bool()> timeFormatSeconds, QWidget* parent);
+  BlockMenu(CueGrid& grid, CueTable& table, GridRefresh& refresh, MessageBoxService& messages, FileDialogService& files,
+            UiLanguage lang, std::function<bool()> timeFormatSeconds, QWidget* parent);
   ~BlockMenu() override;
 
   // Wires every entry of the menu except "Save block" (a File command) and

@@ -72,35 +72,28 @@ bool EditsInPlace(int col, std::uint8_t type) {
   switch (col) {
     case TimeColumn:
     case GapColumn:
-    case CommentColumn:
-      return true;
+    case CommentColumn: return true;
     case ParamColumn:
       return IsRate(t) || t == CueType::Tray || t == CueType::Ctrl || t == CueType::Back || t == CueType::Next ||
              t == CueType::Volt || t == CueType::Zoom;
-    case LevelColumn:
-      return t == CueType::Ctrl;
-    default:
-      return false;
+    case LevelColumn: return t == CueType::Ctrl;
+    default: return false;
   }
 }
 
 std::string EditMask(int col, std::uint8_t type, bool timeFormatSeconds) {
   const auto t = static_cast<CueType>(type);
   switch (col) {
-    case TimeColumn:
-      return timeFormatSeconds ? "00000.00" : "00:00.00";
+    case TimeColumn: return timeFormatSeconds ? "00000.00" : "00:00.00";
     case ParamColumn:
       if (IsRate(t)) return "00.0";
       if (t == CueType::Tray || t == CueType::Back || t == CueType::Next || t == CueType::Zoom) return " 00";
       if (t == CueType::Ctrl) return " AA";
       if (t == CueType::Volt) return " 0.0";
       return "";
-    case LevelColumn:
-      return " AA";
-    case GapColumn:
-      return "00.00";
-    default:
-      return "";
+    case LevelColumn: return " AA";
+    case GapColumn: return "00.00";
+    default: return "";
   }
 }
 
@@ -113,8 +106,7 @@ std::optional<std::string> StartText(const CueTable& table, int col, int row, bo
   const CueRecord& cue = table[static_cast<std::size_t>(row)];
   const auto t = cue.type();
   switch (col) {
-    case TimeColumn:
-      return FormatTime(cue.Time, timeFormatSeconds);
+    case TimeColumn: return FormatTime(cue.Time, timeFormatSeconds);
     case ParamColumn:
       if (IsRate(t)) {
         if (cue.Param == RateTwoTenths) return std::string(" 0.2");
@@ -125,14 +117,10 @@ std::optional<std::string> StartText(const CueTable& table, int col, int row, bo
       if (t == CueType::Ctrl) return Format(" %2.2X", cue.Param);
       if (t == CueType::Volt) return Format(" %1.1d.%1.1d", cue.Param / 10, cue.Param % 10);
       return std::nullopt;
-    case LevelColumn:
-      return Format(" %2.2X", cue.Level);
-    case GapColumn:
-      return GapText(table, row);
-    case CommentColumn:
-      return CommentText(cue);
-    default:
-      return std::nullopt;
+    case LevelColumn: return Format(" %2.2X", cue.Level);
+    case GapColumn: return GapText(table, row);
+    case CommentColumn: return CommentText(cue);
+    default: return std::nullopt;
   }
 }
 
@@ -193,9 +181,7 @@ void CellEditing::SetEditText(int col, int row, std::string_view s) {
         cue.Param = static_cast<std::uint8_t>(ParseHexField(s, 254));
       }
       break;
-    case LevelColumn:
-      cue.Level = static_cast<std::uint8_t>(ParseHexField(s, 254));
-      break;
+    case LevelColumn: cue.Level = static_cast<std::uint8_t>(ParseHexField(s, 254)); break;
     case GapColumn: {
       if (row >= n) break;  // the entry row has no gap
       const std::int32_t i = ParseWholePart(s);
@@ -221,8 +207,7 @@ void CellEditing::SetEditText(int col, int row, std::string_view s) {
       for (std::size_t k = 0; k < CommentLength; ++k) cue.Comment[k] = k < ansi.size() ? ansi[k] : ' ';
       break;
     }
-    default:
-      break;
+    default: break;
   }
   Commit();
 }

@@ -70,8 +70,7 @@ void CueGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
 
 QChar CueGrid::PreviewKey(QChar key) const {
   const int col = CurrentCol();
-  if (key == QLatin1Char(',') &&
-      (col == TimeColumn || col == ParamColumn || col == LevelColumn || col == GapColumn))
+  if (key == QLatin1Char(',') && (col == TimeColumn || col == ParamColumn || col == LevelColumn || col == GapColumn))
     return QLatin1Char('.');
   return key;
 }

@@ -41,9 +41,7 @@ void CueGridModel::ChangedRange(int firstRow, int lastRow, int firstCol, int las
 void CueGridModel::RefreshCell(int row, int col) { ChangedRange(row, row, col, col); }
 void CueGridModel::RefreshRow(int row) { ChangedRange(row, row, 0, kColumns - 1); }
 void CueGridModel::RefreshRowsFrom(int row) { ChangedRange(row, table_.CueCount(), 0, kColumns - 1); }
-void CueGridModel::RefreshTimesFrom(int row) {
-  ChangedRange(row, table_.CueCount(), kTimeColumn, kTimeColumn);
-}
+void CueGridModel::RefreshTimesFrom(int row) { ChangedRange(row, table_.CueCount(), kTimeColumn, kTimeColumn); }
 void CueGridModel::RefreshAllGaps() { ChangedRange(0, table_.CueCount(), kGapColumn, kGapColumn); }
 
 void CueGridModel::CueCountChanged(std::uint16_t count) {

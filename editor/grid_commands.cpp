@@ -54,8 +54,7 @@ constexpr HintText kLight{"duration of Light-phase", "Dauer der   Hell -Phase", 
 
 const HintText* HintOf(int col, CueType t) {
   switch (col) {
-    case TargetColumn:
-      return t == CueType::Rel ? &kRelays : &kProjectors;
+    case TargetColumn: return t == CueType::Rel ? &kRelays : &kProjectors;
     case ParamColumn:
       if (IsRate(t)) return &kRate;
       if (t == CueType::Puls) return &kDark;

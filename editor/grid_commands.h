@@ -8,11 +8,11 @@
 #include <functional>
 #include <string>
 
+#include "base/ui_language.h"
 #include "editor/cell_editing.h"
 #include "editor/grid_refresh.h"
 #include "show/cue_table.h"
 #include "show/show_time.h"
-#include "base/ui_language.h"
 
 namespace lumora {
 
@@ -38,13 +38,13 @@ inline constexpr std::uint8_t RatePopupParams[14] = {0, 200, 1, 2, 3, 4, 5, 6, 7
 inline constexpr const char* RatePopupCaptions[14] = {"0.0", "0.2", "0.5", "1.0", "1.5", "2.0",  "2.5",
                                                       "3.0", "3.5", "4.0", "6.0", "8.0", "12.0", "16.0"};
 // The type popup's items and the letter each passes to the key handler.
-inline constexpr const char* CueTypePopupCaptions[15] = {"ALTN", "DISS", "FADE", "SNAP", "TRAY",
-                                                         "PULS", "UNP",  "CTRL", "REL",  "HOME",
-                                                         "ESTB", "NEXT", "BACK", "VOLT", "ZOOM"};
-inline constexpr char CueTypePopupKeys[15] = {'a', 'd', 'f', 's', 't', 'p', 'u', 'c', 'r', 'h', 'e', 'n', 'b', 'v', 'z'};
+inline constexpr const char* CueTypePopupCaptions[15] = {"ALTN", "DISS", "FADE", "SNAP", "TRAY", "PULS", "UNP", "CTRL",
+                                                         "REL",  "HOME", "ESTB", "NEXT", "BACK", "VOLT", "ZOOM"};
+inline constexpr char CueTypePopupKeys[15] = {'a', 'd', 'f', 's', 't', 'p', 'u', 'c',
+                                              'r', 'h', 'e', 'n', 'b', 'v', 'z'};
 inline constexpr const char* PulsePopupCaptions[10] = {"0.05", "0.1", "0.2", "0.3", "0.4",
                                                        "0.5",  "0.6", "0.7", "0.8", "0.9"};
-inline constexpr const char* LevelPopupCaptions[11] = {"10", "20", "30", "40", "50", "60",
+inline constexpr const char* LevelPopupCaptions[11] = {"10", "20", "30", "40",  "50", "60",
                                                        "70", "80", "90", "100", "STP"};
 inline constexpr char LevelPopupKeys[11] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 's'};
 inline constexpr const char* CtrlPopupCaptions[3] = {"ASCII", "ESI", "RC5"};

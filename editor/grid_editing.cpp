@@ -68,9 +68,8 @@ class CellEditorDelegate : public QStyledItemDelegate {
     e->setInputMask(ToolkitMask(cells_.GetEditMask(index.column(), index.row())));
     const int col = index.column();
     const int row = index.row();
-    connect(e, &QLineEdit::textEdited, e, [this, e, col, row] {
-      cells_.SetEditText(col, row, e->displayText().toStdString());
-    });
+    connect(e, &QLineEdit::textEdited, e,
+            [this, e, col, row] { cells_.SetEditText(col, row, e->displayText().toStdString()); });
     e->installEventFilter(const_cast<CellEditorDelegate*>(this));
     return e;
   }
@@ -123,10 +122,9 @@ GridEditing::GridEditing(const GridEditingSetup& setup, QWidget* popupParent)
     : setup_(setup), popupParent_(popupParent) {
   CueTable& table = *setup_.table;
   ControllerLink* link = setup_.link;
-  cells_ = std::make_unique<CellEditing>(table, *setup_.model, remembered_, *setup_.timeFormatSeconds,
-                                         [link](int p) -> std::uint8_t {
-                                           return link ? link->Mirror.SlideNumber[static_cast<std::size_t>(p)] : 0;
-                                         });
+  cells_ = std::make_unique<CellEditing>(
+      table, *setup_.model, remembered_, *setup_.timeFormatSeconds,
+      [link](int p) -> std::uint8_t { return link ? link->Mirror.SlideNumber[static_cast<std::size_t>(p)] : 0; });
   commands_ = std::make_unique<GridCommands>(table, *setup_.model, *cells_, remembered_, setup_.locateClock);
   if (setup_.link && setup_.projectors && setup_.clock) {
     follow_ = std::make_unique<CursorFollow>(table, *setup_.link, *setup_.projectors, *setup_.clock, setup_.playMode,
@@ -135,7 +133,9 @@ GridEditing::GridEditing(const GridEditingSetup& setup, QWidget* popupParent)
 
   CueGrid* grid = setup_.grid;
   CueTable* t = setup_.table;
-  setup_.model->editable = [t](int row, int col) { return EditsInPlace(col, (*t)[static_cast<std::size_t>(row)].Type); };
+  setup_.model->editable = [t](int row, int col) {
+    return EditsInPlace(col, (*t)[static_cast<std::size_t>(row)].Type);
+  };
   grid->editsInPlace = [t](int col, int row) {
     return row >= 0 && row <= t->CueCount() && EditsInPlace(col, (*t)[static_cast<std::size_t>(row)].Type);
   };

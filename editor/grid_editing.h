@@ -9,10 +9,10 @@
 #include <functional>
 #include <memory>
 
+#include "base/ui_language.h"
 #include "editor/cell_editing.h"
 #include "editor/cursor_follow.h"
 #include "editor/grid_commands.h"
-#include "base/ui_language.h"
 
 class QLabel;
 class QMenu;
@@ -30,11 +30,11 @@ struct GridEditingSetup {
   CueTable* table = nullptr;
   const bool* timeFormatSeconds = nullptr;
   UiLanguage language = UiLanguage::English;
-  QLabel* messageBar = nullptr;             // where the column hint goes
-  ControllerLink* link = nullptr;           // the controller path and its slide numbers
-  ProjectorModel* projectors = nullptr;     // what the audience sees
-  ShowClock* clock = nullptr;               // for HOME cues while following
-  std::function<bool()> playMode;           // nothing follows the cursor in Play mode
+  QLabel* messageBar = nullptr;               // where the column hint goes
+  ControllerLink* link = nullptr;             // the controller path and its slide numbers
+  ProjectorModel* projectors = nullptr;       // what the audience sees
+  ShowClock* clock = nullptr;                 // for HOME cues while following
+  std::function<bool()> playMode;             // nothing follows the cursor in Play mode
   std::function<void(ShowTime)> locateClock;  // SendClockToCadenz
 };
 

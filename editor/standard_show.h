@@ -14,10 +14,10 @@ namespace lumora {
 
 // The dialog's values; the defaults are the dialog's as designed.
 struct StandardShowValues {
-  int start = 200;   // S0, 1/20 s
-  int wait = 100;    // W, how long a slide stands, 1/20 s
-  int fade = 40;     // F, dissolve duration, 1/20 s
-  int count = 10;    // C, slides
+  int start = 200;  // S0, 1/20 s
+  int wait = 100;   // W, how long a slide stands, 1/20 s
+  int fade = 40;    // F, dissolve duration, 1/20 s
+  int count = 10;   // C, slides
   int projectors = 2;
 };
 

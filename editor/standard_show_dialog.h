@@ -4,8 +4,8 @@
 
 #include <QDialog>
 
-#include "editor/standard_show.h"
 #include "base/ui_language.h"
+#include "editor/standard_show.h"
 
 class QButtonGroup;
 class QLabel;

@@ -27,8 +27,8 @@ EMUCTL_API uint16_t EMUCTL_VERSION(void) { return EMUCTL_VERSION_NUMBER; }
 
 EMUCTL_API void EMUCTL_GET25(uint8_t* frame) {
   if (frame == nullptr) return;
-  lumora::NextDataTrackFrame(g_state, std::span<std::uint8_t, lumora::kDataTrackFrameSize>(
-                                          frame, lumora::kDataTrackFrameSize));
+  lumora::NextDataTrackFrame(g_state,
+                             std::span<std::uint8_t, lumora::kDataTrackFrameSize>(frame, lumora::kDataTrackFrameSize));
 }
 
 }  // extern "C"

@@ -17,14 +17,14 @@ inline constexpr std::size_t kFrameByteCount = 25;
 
 // What a frame word tells the decoder, by the high nibble of its top byte.
 enum class FrameKind : std::uint8_t {
-  Toggle = 0x1,       // lamps toggled at a rate (H)
-  Dissolve = 0x2,     // lamps toggled, those going dark advance a slide (I)
-  Fade = 0x3,         // fade to a level (J)
-  Pulse = 0x4,        // start pulsing (K)
-  LampState = 0x9,    // lamps exactly as given (R, idle)
-  DirectData = 0xB,   // a control telegram (Y)
-  StateMask = 0xC,    // SNAP or ESTB state (S, \)
-  PulseState = 0xD,   // which outputs pulse (L, idle)
+  Toggle = 0x1,      // lamps toggled at a rate (H)
+  Dissolve = 0x2,    // lamps toggled, those going dark advance a slide (I)
+  Fade = 0x3,        // fade to a level (J)
+  Pulse = 0x4,       // start pulsing (K)
+  LampState = 0x9,   // lamps exactly as given (R, idle)
+  DirectData = 0xB,  // a control telegram (Y)
+  StateMask = 0xC,   // SNAP or ESTB state (S, \)
+  PulseState = 0xD,  // which outputs pulse (L, idle)
   TrayPositions = 0xE,
   RateAndRelays = 0xF,
 };

@@ -3,7 +3,6 @@
 namespace lumora {
 namespace {
 
-
 // The fields of a command by 1-based character position.
 struct Fields {
   char Letter;
@@ -20,8 +19,8 @@ Fields Extract(const std::array<char, 10>& t) {
   f.Letter = t[0];
   f.P = HexValue(t[1]);
   f.V = HexValue(t[2]) * 16 + HexValue(t[3]);
-  f.Mask = static_cast<std::uint16_t>(HexValue(t[1]) * 4096 + HexValue(t[2]) * 256 + HexValue(t[3]) * 16 +
-                                      HexValue(t[4]));
+  f.Mask =
+      static_cast<std::uint16_t>(HexValue(t[1]) * 4096 + HexValue(t[2]) * 256 + HexValue(t[3]) * 16 + HexValue(t[4]));
   f.B = HexValue(t[1]) * 16 + HexValue(t[2]);
   f.D6 = HexValue(t[5]);
   f.D7 = HexValue(t[6]);
@@ -38,8 +37,7 @@ std::uint32_t RateNibble(const SoftControllerState& s, std::uint32_t d6) {
 // Relays travel with the first and third of each group of four exchanged;
 // the fourth relay of a group does not exist and is dropped.
 std::uint16_t RelayFrameOrder(std::uint16_t mask) {
-  return static_cast<std::uint16_t>((mask & 0x2222) + ((mask & 0x4444) >> 2) +
-                                    ((mask & 0x1111) << 2));
+  return static_cast<std::uint16_t>((mask & 0x2222) + ((mask & 0x4444) >> 2) + ((mask & 0x1111) << 2));
 }
 
 }  // namespace
@@ -67,15 +65,11 @@ FrameWord PulseClearFrame(const SoftControllerState& s) {
 FrameWord IdleFrame(const SoftControllerState& s, std::uint32_t cycle) {
   if (cycle <= 7) return PositionFrame(s, static_cast<int>(cycle));
   switch (cycle) {
-    case 8:
-      return SnapStateWord + ProjectorNibbles(s.SnapState);
-    case 9:
-      return RateAndRelayFrame(s);
+    case 8: return SnapStateWord + ProjectorNibbles(s.SnapState);
+    case 9: return RateAndRelayFrame(s);
     case 10:
-    case 11:
-      return LampStateRepeatWord + ProjectorNibbles(s.LampState);
-    default:
-      return PulseClearFrame(s);
+    case 11: return LampStateRepeatWord + ProjectorNibbles(s.LampState);
+    default: return PulseClearFrame(s);
   }
 }
 
@@ -97,9 +91,7 @@ void InterpretCommand(SoftControllerState& s, std::string_view text) {
   const Fields f = Extract(s.CommandText);
   FrameWord w = 0;
   switch (f.Letter) {
-    case 'O':
-      s.TrayPositions[f.P] = static_cast<std::uint8_t>(f.V);
-      break;
+    case 'O': s.TrayPositions[f.P] = static_cast<std::uint8_t>(f.V); break;
     case 'P':
       s.TrayPositions[f.P] = static_cast<std::uint8_t>(f.V);
       w = PositionFrame(s, static_cast<int>(f.P / 2));
@@ -145,24 +137,19 @@ void InterpretCommand(SoftControllerState& s, std::string_view text) {
     }
     case 'J':
       if (f.D7 != 0) s.LampState = static_cast<std::uint16_t>(s.LampState | f.Mask);
-      w = KindWord(FrameKind::Fade) + f.D7 * (1u << 20) + RateNibble(s, f.D6) * (1u << 12) +
-          ProjectorNibbles(f.Mask);
+      w = KindWord(FrameKind::Fade) + f.D7 * (1u << 20) + RateNibble(s, f.D6) * (1u << 12) + ProjectorNibbles(f.Mask);
       break;
     case 'N':
       s.NRate = static_cast<std::uint8_t>(f.B >= 200 ? 0 : f.B);
-      s.NRateCode = s.NRate > 15 ? static_cast<std::uint16_t>(s.NRate / 2 + 1)
-                                 : NRateCodeTable[s.NRate];
+      s.NRateCode = s.NRate > 15 ? static_cast<std::uint16_t>(s.NRate / 2 + 1) : NRateCodeTable[s.NRate];
       w = RateAndRelayFrame(s);
       break;
     case 'M':
       s.RelayState = RelayFrameOrder(f.Mask);
       w = RateAndRelayFrame(s);
       break;
-    case 'Y':
-      w = KindWord(FrameKind::DirectData) + FrameWord{f.Mask} * (1u << 12) + f.D6 * (1u << 8);
-      break;
-    default:
-      break;
+    case 'Y': w = KindWord(FrameKind::DirectData) + FrameWord{f.Mask} * (1u << 12) + f.D6 * (1u << 8); break;
+    default: break;
   }
   if (w != 0) QueueFrame(s, w);
 }
@@ -203,8 +190,7 @@ void EncodeFrame(FrameWord w, std::span<std::uint8_t, kDataTrackFrameSize> out) 
   }
 }
 
-void NextDataTrackFrame(SoftControllerState& state,
-                        std::span<std::uint8_t, kDataTrackFrameSize> out) {
+void NextDataTrackFrame(SoftControllerState& state, std::span<std::uint8_t, kDataTrackFrameSize> out) {
   EncodeFrame(ApplyChecksum(TakeNextFrameWord(state)), out);
 }
 

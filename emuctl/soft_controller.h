@@ -24,7 +24,7 @@ inline constexpr int kIdleCycleLength = 13;
 // Everything the library remembers. Zero-initialised, which is the state at
 // load; the exported library keeps exactly one.
 struct SoftControllerState {
-  std::array<char, 10> CommandText{};  // the command being interpreted
+  std::array<char, 10> CommandText{};            // the command being interpreted
   std::array<std::uint8_t, 16> TrayPositions{};  // per projector A..P
   std::uint16_t LampState = 0;
   std::uint16_t SnapState = 0;
@@ -44,11 +44,10 @@ struct SoftControllerState {
 inline constexpr std::array<std::uint8_t, 16> RateDigitTable = {
     0x0,  // digit 0 is never looked up: it selects the free rate
     0x9, 0xA, 0x2, 0xB, 0x3, 0x4, 0x5, 0x9, 0x1, 0xA, 0x2, 0xB, 0x3, 0x4, 0x5};
-inline constexpr std::array<std::uint8_t, 34> NRateTable = {
-    0x9, 0xD, 0xA, 0xD, 0x2, 0xD, 0xB, 0xD, 0x3, 0x3, 0xD, 0xD, 0xC, 0xC, 0xD, 0xD, 0x4,
-    0x4, 0xD, 0xD, 0xD, 0xD, 0xD, 0xD, 0xD, 0xD, 0xD, 0xD, 0xD, 0xD, 0xD, 0xD, 0x5, 0x5};
-inline constexpr std::array<std::uint8_t, 16> NRateCodeTable = {0, 1, 2, 2, 3, 3, 4, 4,
-                                                                5, 5, 5, 5, 7, 7, 7, 7};
+inline constexpr std::array<std::uint8_t, 34> NRateTable = {0x9, 0xD, 0xA, 0xD, 0x2, 0xD, 0xB, 0xD, 0x3, 0x3, 0xD, 0xD,
+                                                            0xC, 0xC, 0xD, 0xD, 0x4, 0x4, 0xD, 0xD, 0xD, 0xD, 0xD, 0xD,
+                                                            0xD, 0xD, 0xD, 0xD, 0xD, 0xD, 0xD, 0xD, 0x5, 0x5};
+inline constexpr std::array<std::uint8_t, 16> NRateCodeTable = {0, 1, 2, 2, 3, 3, 4, 4, 5, 5, 5, 5, 7, 7, 7, 7};
 inline constexpr std::array<std::uint8_t, 4> SymbolTable = {0x00, 0x20, 0x02, 0x22};
 inline constexpr std::array<std::uint8_t, 5> FramePreamble = {0x35, 0x55, 0x55, 0x55, 0x55};
 
@@ -92,7 +91,6 @@ FrameWord ApplyChecksum(FrameWord w);
 void EncodeFrame(FrameWord w, std::span<std::uint8_t, kDataTrackFrameSize> out);
 
 // TakeNextFrameWord, ApplyChecksum and EncodeFrame: one EMUCTL_GET25.
-void NextDataTrackFrame(SoftControllerState& state,
-                        std::span<std::uint8_t, kDataTrackFrameSize> out);
+void NextDataTrackFrame(SoftControllerState& state, std::span<std::uint8_t, kDataTrackFrameSize> out);
 
 }  // namespace lumora

@@ -18,10 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto bytes = EncodeConfig(s, size % 9);
   Settings back;
   DecodeConfig(back, bytes.data(), bytes.size());
-  if (back.TimeFormatSeconds != s.TimeFormatSeconds || back.ComPort != s.ComPort ||
-      back.VexioActive != s.VexioActive || back.VexioAddressIndex != s.VexioAddressIndex ||
-      back.Spare != s.Spare || back.TimecodeInput != s.TimecodeInput || back.TcTolerance != s.TcTolerance ||
-      back.Autoplay != s.Autoplay || back.ClockSource != s.ClockSource) {
+  if (back.TimeFormatSeconds != s.TimeFormatSeconds || back.ComPort != s.ComPort || back.VexioActive != s.VexioActive ||
+      back.VexioAddressIndex != s.VexioAddressIndex || back.Spare != s.Spare || back.TimecodeInput != s.TimecodeInput ||
+      back.TcTolerance != s.TcTolerance || back.Autoplay != s.Autoplay || back.ClockSource != s.ClockSource) {
     std::abort();
   }
   return 0;

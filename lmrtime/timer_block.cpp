@@ -8,8 +8,7 @@ constexpr std::uint64_t Pack(std::uint16_t read, std::uint16_t write, std::uint1
          static_cast<std::uint64_t>(count) << 32 | static_cast<std::uint64_t>(flushes) << 48;
 }
 constexpr TxIndices Unpack(std::uint64_t s) {
-  return {static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(s >> 16),
-          static_cast<std::uint16_t>(s >> 32)};
+  return {static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(s >> 16), static_cast<std::uint16_t>(s >> 32)};
 }
 constexpr std::uint16_t Flushes(std::uint64_t s) { return static_cast<std::uint16_t>(s >> 48); }
 constexpr std::uint16_t Advance(std::uint16_t index) {
@@ -28,8 +27,7 @@ bool TakeTransmitByte(TimerBlock& block, std::uint8_t* byte) {
     const TxIndices tx = Unpack(s);
     if (tx.count == 0) return false;
     const std::uint8_t b = block.TxRing[tx.read].load(std::memory_order_relaxed);
-    const std::uint64_t next =
-        Pack(Advance(tx.read), tx.write, static_cast<std::uint16_t>(tx.count - 1), Flushes(s));
+    const std::uint64_t next = Pack(Advance(tx.read), tx.write, static_cast<std::uint16_t>(tx.count - 1), Flushes(s));
     if (block.TxState.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_acquire)) {
       *byte = b;
       return true;
@@ -39,9 +37,7 @@ bool TakeTransmitByte(TimerBlock& block, std::uint8_t* byte) {
 
 }  // namespace
 
-TxIndices TransmitIndices(const TimerBlock& block) {
-  return Unpack(block.TxState.load(std::memory_order_acquire));
-}
+TxIndices TransmitIndices(const TimerBlock& block) { return Unpack(block.TxState.load(std::memory_order_acquire)); }
 
 void Tick(TimerBlock& block, PortBus& bus) {
   const std::uint16_t port = block.CardPort.load(std::memory_order_relaxed);
@@ -53,8 +49,7 @@ void Tick(TimerBlock& block, PortBus& bus) {
     if (TakeTransmitByte(block, &b) && b != 0) bus.Out(port, b);
     // A full receive ring leaves the byte waiting in the card rather than
     // letting the 8-bit count wrap and lose everything queued.
-    if (block.RxCount.load(std::memory_order_acquire) < RxCapacity &&
-        (bus.In(status) & NoByteWaiting) == 0) {
+    if (block.RxCount.load(std::memory_order_acquire) < RxCapacity && (bus.In(status) & NoByteWaiting) == 0) {
       const std::uint8_t w = block.RxWrite.load(std::memory_order_relaxed);
       block.RxRing[w] = bus.In(port);
       block.RxWrite.store(static_cast<std::uint8_t>(w + 1), std::memory_order_relaxed);

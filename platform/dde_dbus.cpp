@@ -12,8 +12,7 @@ DdeServerObject::DdeServerObject(PokeHandler poke, RequestHandler request, QObje
     : QObject(parent), poke_(std::move(poke)), request_(std::move(request)) {}
 
 void DdeServerObject::Poke(const QString& item, const QString& text) {
-  DdeAnswer a = poke_ ? poke_(item.toStdString(), text.toStdString())
-                      : DdeAnswer{DdeUnknownItemError, "no items", {}};
+  DdeAnswer a = poke_ ? poke_(item.toStdString(), text.toStdString()) : DdeAnswer{DdeUnknownItemError, "no items", {}};
   if (!a.ErrorName.empty() && calledFromDBus())
     sendErrorReply(QString::fromStdString(a.ErrorName), QString::fromStdString(a.ErrorText));
 }
@@ -21,8 +20,7 @@ void DdeServerObject::Poke(const QString& item, const QString& text) {
 QString DdeServerObject::Request(const QString& item) {
   DdeAnswer a = request_ ? request_(item.toStdString()) : DdeAnswer{DdeUnknownItemError, "no items", {}};
   if (!a.ErrorName.empty()) {
-    if (calledFromDBus())
-      sendErrorReply(QString::fromStdString(a.ErrorName), QString::fromStdString(a.ErrorText));
+    if (calledFromDBus()) sendErrorReply(QString::fromStdString(a.ErrorName), QString::fromStdString(a.ErrorText));
     return {};
   }
   return QString::fromStdString(a.Value);
@@ -34,8 +32,9 @@ bool PublishOnSessionBus(const QString& bus_name, const QString& path, QObject* 
     if (reason) *reason = bus.lastError().message();
     return false;
   }
-  if (!bus.registerObject(path, object, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
-                                             QDBusConnection::ExportAllSignals)) {
+  if (!bus.registerObject(
+          path, object,
+          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSignals)) {
     if (reason) *reason = QStringLiteral("the object %1 is taken").arg(path);
     return false;
   }

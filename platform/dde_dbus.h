@@ -29,7 +29,7 @@ inline constexpr const char* DdeBadValueError = "net.lumora.Dde.BadValue";
 struct DdeAnswer {
   std::string ErrorName;  // empty: done
   std::string ErrorText;
-  std::string Value;      // a request's text
+  std::string Value;  // a request's text
 };
 
 // The server object at /EEI. Handlers run on the thread of the event loop

@@ -31,8 +31,7 @@ UiLanguage UiLanguageFromLocaleValues(const char* lcAll, const char* lcMessages,
 }
 
 UiLanguage UiLanguageFromEnvironment() {
-  return UiLanguageFromLocaleValues(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
-                                    std::getenv("LANG"));
+  return UiLanguageFromLocaleValues(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
 }  // namespace lumora

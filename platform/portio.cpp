@@ -8,8 +8,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/plain_ini.h"
 #include "base/settings_dir.h"
+#include "platform/plain_ini.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
@@ -101,9 +101,7 @@ PortIoStatus SelectLocked(Selection& s, const PortIoSettings& settings) {
   PortIoStatus status;
   std::unique_ptr<PortBus> bus;
   switch (settings.backend) {
-    case PortIoBackend::None:
-      bus = std::make_unique<EmptyBus>();
-      break;
+    case PortIoBackend::None: bus = std::make_unique<EmptyBus>(); break;
     case PortIoBackend::Hardware:
 #ifdef LUMORA_HAVE_PORT_IO
       if (ioperm(HardwareFirstPort, HardwarePortCount, 1) == 0) {
@@ -114,8 +112,8 @@ PortIoStatus SelectLocked(Selection& s, const PortIoSettings& settings) {
         // without port access (ENOSYS) or any other refusal is told as
         // the system gives it.
         const int err = errno;
-        status.error = err == EPERM || err == EACCES ? PortIoError::HardwareNotPermitted
-                                                      : PortIoError::HardwareUnavailable;
+        status.error =
+            err == EPERM || err == EACCES ? PortIoError::HardwareNotPermitted : PortIoError::HardwareUnavailable;
         status.detail = std::strerror(err);
         bus = std::make_unique<EmptyBus>();
       }

@@ -73,13 +73,13 @@ struct PortIoSettings {
 
 enum class PortIoError {
   None,
-  UnknownBackend,        // detail: the Backend= value
-  BadSetting,            // detail: the key and its value
-  HardwareUnsupported,   // not an x86 machine
-  HardwareNotPermitted,  // no privilege for ioperm; detail: the system's reason
-  HardwareUnavailable,   // ioperm failed for another reason (ENOSYS...); detail: the system's reason
-  ControllerUnavailable, // detail: the device path and the system's reason
-  SimulatedCardMissing   // Backend=simulated in a program without the card model
+  UnknownBackend,         // detail: the Backend= value
+  BadSetting,             // detail: the key and its value
+  HardwareUnsupported,    // not an x86 machine
+  HardwareNotPermitted,   // no privilege for ioperm; detail: the system's reason
+  HardwareUnavailable,    // ioperm failed for another reason (ENOSYS...); detail: the system's reason
+  ControllerUnavailable,  // detail: the device path and the system's reason
+  SimulatedCardMissing    // Backend=simulated in a program without the card model
 };
 
 // The outcome of choosing a backend. On an error the bus still works: an
@@ -95,8 +95,7 @@ struct PortIoStatus {
 // Makes the simulated card for a selection and starts it. status comes
 // back with backend Simulated, and with ControllerUnavailable when the card
 // cannot reach its controller (it works without one).
-using SimulatedCardFactory = std::unique_ptr<PortBus> (*)(const SimulatedCardSettings& settings,
-                                                          PortIoStatus& status);
+using SimulatedCardFactory = std::unique_ptr<PortBus> (*)(const SimulatedCardSettings& settings, PortIoStatus& status);
 
 // Plugs in the maker of the simulated card; nullptr takes it out. Without
 // one, a selection of Backend=simulated leaves the bus empty and reports

@@ -1,13 +1,13 @@
 #include "platform/process_start.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 namespace lumora {
 
@@ -53,8 +53,7 @@ std::string FindProgram(const std::string& name, const std::vector<std::string>&
   return {};
 }
 
-ProcessStartResult StartDetachedProcess(const std::string& programPath,
-                                        const std::vector<std::string>& args) {
+ProcessStartResult StartDetachedProcess(const std::string& programPath, const std::vector<std::string>& args) {
   ProcessStartResult result;
   if (!IsExecutableFile(programPath)) {
     struct stat st {};

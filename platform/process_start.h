@@ -21,7 +21,6 @@ struct ProcessStartResult {
 
 // Starts programPath with args (argv[0] is the program's file name).
 // Returns once the program has been executed or has failed to be.
-ProcessStartResult StartDetachedProcess(const std::string& programPath,
-                                        const std::vector<std::string>& args);
+ProcessStartResult StartDetachedProcess(const std::string& programPath, const std::vector<std::string>& args);
 
 }  // namespace lumora

@@ -2,9 +2,9 @@
 
 #include <QFileDialog>
 #include <QLibraryInfo>
-#include <QTranslator>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 
 namespace lumora {
 
@@ -24,9 +24,7 @@ MsgAnswer QtMessageBoxService::ShowMessage(MsgKind kind, MsgButtons buttons, con
     return QString::fromUtf8(PickText(lang_, de, en, nl));
   };
   switch (buttons) {
-    case MsgButtons::Ok:
-      box.setStandardButtons(QMessageBox::Ok);
-      break;
+    case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
     case MsgButtons::YesNo:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       box.setEscapeButton(QMessageBox::No);

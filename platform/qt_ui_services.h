@@ -3,8 +3,8 @@
 
 #include <QString>
 
-#include "base/ui_services.h"
 #include "base/ui_language.h"
+#include "base/ui_services.h"
 
 class QTranslator;
 class QWidget;

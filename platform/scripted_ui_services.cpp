@@ -2,8 +2,7 @@
 
 namespace lumora {
 
-MsgAnswer ScriptedMessageBoxService::ShowMessage(MsgKind kind, MsgButtons buttons,
-                                                 const std::string& text) {
+MsgAnswer ScriptedMessageBoxService::ShowMessage(MsgKind kind, MsgButtons buttons, const std::string& text) {
   bool scripted = !answers_.empty();
   shown_.push_back({kind, buttons, text, scripted});
   if (scripted) {
@@ -26,12 +25,8 @@ std::string ScriptedFileDialogService::Next(bool save, const FileDialogRequest& 
   return p;
 }
 
-std::string ScriptedFileDialogService::OpenFile(const FileDialogRequest& request) {
-  return Next(false, request);
-}
+std::string ScriptedFileDialogService::OpenFile(const FileDialogRequest& request) { return Next(false, request); }
 
-std::string ScriptedFileDialogService::SaveFile(const FileDialogRequest& request) {
-  return Next(true, request);
-}
+std::string ScriptedFileDialogService::SaveFile(const FileDialogRequest& request) { return Next(true, request); }
 
 }  // namespace lumora

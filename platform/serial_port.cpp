@@ -137,15 +137,12 @@ void SerialPort::DropQueued(std::size_t n) {
   queued_ -= n;
 }
 
-bool SerialPort::Write(const std::uint8_t* bytes, std::size_t count,
-                       std::chrono::milliseconds timeout) {
+bool SerialPort::Write(const std::uint8_t* bytes, std::size_t count, std::chrono::milliseconds timeout) {
   if (fd_ < 0) return false;
   if (count > SerialTransmitCapacity) return false;
   if (count == 0) return true;
   std::unique_lock lk(mutex_);
-  bool room = changed_.wait_for(lk, timeout, [&] {
-    return SerialTransmitCapacity - queued_ >= count;
-  });
+  bool room = changed_.wait_for(lk, timeout, [&] { return SerialTransmitCapacity - queued_ >= count; });
   if (!room) return false;
   for (std::size_t i = 0; i < count; ++i) ring_[(head_ + queued_ + i) % SerialTransmitCapacity] = bytes[i];
   queued_ += count;
@@ -190,8 +187,7 @@ void SerialPort::WriterLoop() {
   // As the tick thread: real-time when permitted, else as it is.
   sched_param param{};
   param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10;
-  writerRealTime_.store(pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0,
-                        std::memory_order_release);
+  writerRealTime_.store(pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0, std::memory_order_release);
 
   std::unique_lock lk(mutex_);
   std::int64_t epoch = MonotonicNs();
@@ -214,8 +210,7 @@ void SerialPort::WriterLoop() {
     }
     // Slots that have begun by now, less those already used.
     std::uint64_t begun =
-        now < epoch ? 0
-                    : static_cast<std::uint64_t>(now - epoch) * SerialBytesPerSecond / 1'000'000'000ULL + 1;
+        now < epoch ? 0 : static_cast<std::uint64_t>(now - epoch) * SerialBytesPerSecond / 1'000'000'000ULL + 1;
     if (begun <= sent) {
       // Sleep to the slot's absolute start; new bytes need not wake us,
       // they wait for that slot anyway.

@@ -96,8 +96,8 @@ class SerialPort {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::array<std::uint8_t, SerialTransmitCapacity> ring_{};
-  std::size_t head_ = 0;    // oldest queued byte
-  std::size_t queued_ = 0;  // bytes in the ring
+  std::size_t head_ = 0;       // oldest queued byte
+  std::size_t queued_ = 0;     // bytes in the ring
   std::uint64_t flushes_ = 0;  // a write in flight while this changed is not taken off the queue
   bool stop_ = false;
   bool lineLost_ = false;

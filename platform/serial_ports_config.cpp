@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/plain_ini.h"
 #include "base/settings_dir.h"
+#include "platform/plain_ini.h"
 
 namespace lumora {
 

@@ -1,13 +1,13 @@
 #include "platform/single_instance.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -58,10 +58,10 @@ QString SingleInstanceFolder(std::string* problem) {
 }
 
 QString SingleInstanceSocketName(const QString& settingsFolder) {
-  QByteArray hash = QCryptographicHash::hash(QDir::cleanPath(QDir(settingsFolder).absolutePath()).toUtf8(),
-                                             QCryptographicHash::Sha1)
-                        .toHex()
-                        .left(12);
+  QByteArray hash =
+      QCryptographicHash::hash(QDir::cleanPath(QDir(settingsFolder).absolutePath()).toUtf8(), QCryptographicHash::Sha1)
+          .toHex()
+          .left(12);
   return QStringLiteral("lumora-lmr32-%1-%2").arg(::geteuid()).arg(QString::fromLatin1(hash));
 }
 
@@ -78,8 +78,7 @@ long PeerUserId(int socketDescriptor) {
   return static_cast<long>(cred.uid);
 }
 
-Handover SendToRunningInstance(const QString& socketPath, const QString& verb, const QString& argument,
-                               int timeoutMs) {
+Handover SendToRunningInstance(const QString& socketPath, const QString& verb, const QString& argument, int timeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(socketPath);
   // A socket file nobody listens on is refused at once: a stale one.
@@ -131,14 +130,14 @@ InstanceStart BecomeFirstInstance(SingleInstanceServer& server, const QString& s
 
 std::string UnsafeInstanceText(UiLanguage lang, const std::string& problem) {
   return PickText(lang,
-                  "Lumora kann nicht pr\xC3\xBC" "fen, ob es schon l\xC3\xA4uft, und l\xC3\xA4uft darum allein weiter:\r",
+                  "Lumora kann nicht pr\xC3\xBC"
+                  "fen, ob es schon l\xC3\xA4uft, und l\xC3\xA4uft darum allein weiter:\r",
                   "Lumora cannot check whether it runs already, so it runs on its own:\r",
                   "Lumora kan niet nagaan of het al draait en draait daarom op zichzelf:\r") +
          problem;
 }
 
-SingleInstanceServer::SingleInstanceServer(QObject* parent)
-    : QObject(parent), server_(new QLocalServer(this)) {
+SingleInstanceServer::SingleInstanceServer(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   connect(server_, &QLocalServer::newConnection, this, &SingleInstanceServer::OnConnection);
 }

@@ -55,8 +55,7 @@ enum class Handover {
 
 // Sends one request line to the running program, if there is one, and
 // waits at most timeoutMs for each step. verb is e.g. "raise".
-Handover SendToRunningInstance(const QString& socketPath, const QString& verb, const QString& argument,
-                               int timeoutMs);
+Handover SendToRunningInstance(const QString& socketPath, const QString& verb, const QString& argument, int timeoutMs);
 
 // True when an instance of this user runs and took the request to come
 // forward.

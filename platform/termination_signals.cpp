@@ -1,8 +1,8 @@
 #include "platform/termination_signals.h"
 
-#include <csignal>
 #include <sys/signalfd.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace lumora {
 

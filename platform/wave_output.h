@@ -26,13 +26,13 @@ namespace lumora {
 // Why an output could not start or stopped working.
 enum class WaveOutputError {
   None,
-  NoServer,        // no sound server answered in time
-  DeviceMissing,   // no such device or sink
-  DeviceBusy,      // someone else holds the device
-  FormatRefused,   // the device does not take 16-bit stereo 44100 Hz as it is
-  WriteFailed,     // writing (file or device) failed
-  BadSetting,      // [Wave] Output names nothing this program knows
-  NoWaveFile,      // no wave file chosen, or it cannot be positioned
+  NoServer,       // no sound server answered in time
+  DeviceMissing,  // no such device or sink
+  DeviceBusy,     // someone else holds the device
+  FormatRefused,  // the device does not take 16-bit stereo 44100 Hz as it is
+  WriteFailed,    // writing (file or device) failed
+  BadSetting,     // [Wave] Output names nothing this program knows
+  NoWaveFile,     // no wave file chosen, or it cannot be positioned
 };
 
 struct WaveOutputFailure {
@@ -42,11 +42,11 @@ struct WaveOutputFailure {
 
 // What the pulse output found about the sink it plays to.
 struct SinkReport {
-  bool Known = false;          // the server told us
+  bool Known = false;  // the server told us
   std::string Name;
-  std::uint32_t Rate = 0;      // Hz
-  bool Signed16 = true;        // s16le
-  bool FullVolume = true;      // every channel at 100 %
+  std::uint32_t Rate = 0;  // Hz
+  bool Signed16 = true;    // s16le
+  bool FullVolume = true;  // every channel at 100 %
   // The data track arrives unchanged only through a sink at 44100 Hz,
   // 16 bit, at full volume.
   bool Exact() const { return !Known || (Rate == 44100 && Signed16 && FullVolume); }

@@ -17,7 +17,7 @@ namespace lumora {
 namespace {
 
 constexpr std::size_t kTailBytes = 4 * kWaveBufferBytes;  // 200 ms
-constexpr snd_pcm_uframes_t kPeriodFrames = 1102;          // 25 ms
+constexpr snd_pcm_uframes_t kPeriodFrames = 1102;         // 25 ms
 
 WaveOutputError OpenErrorOf(int err) {
   switch (-err) {
@@ -43,8 +43,7 @@ class AlsaWaveOutput final : public WaveOutput {
     queue_.SetRoomCallback(std::move(onRoom));
     drained_ = false;
     int err = snd_pcm_open(&pcm_, device_.c_str(), SND_PCM_STREAM_PLAYBACK,
-                           SND_PCM_NO_AUTO_RESAMPLE | SND_PCM_NO_AUTO_CHANNELS |
-                               SND_PCM_NO_AUTO_FORMAT);
+                           SND_PCM_NO_AUTO_RESAMPLE | SND_PCM_NO_AUTO_CHANNELS | SND_PCM_NO_AUTO_FORMAT);
     if (err < 0) {
       pcm_ = nullptr;
       failure = {OpenErrorOf(err), device_ + ": " + snd_strerror(err)};
@@ -55,8 +54,7 @@ class AlsaWaveOutput final : public WaveOutput {
     unsigned rate = kWaveRate;
     snd_pcm_uframes_t period = kPeriodFrames;
     snd_pcm_uframes_t buffer = 4 * kPeriodFrames;
-    if ((err = snd_pcm_hw_params_any(pcm_, hw)) < 0 ||
-        (err = snd_pcm_hw_params_set_rate_resample(pcm_, hw, 0)) < 0 ||
+    if ((err = snd_pcm_hw_params_any(pcm_, hw)) < 0 || (err = snd_pcm_hw_params_set_rate_resample(pcm_, hw, 0)) < 0 ||
         (err = snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
         (err = snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_S16_LE)) < 0 ||
         (err = snd_pcm_hw_params_set_channels(pcm_, hw, 2)) < 0 ||

@@ -48,8 +48,7 @@ class FileWaveOutput final : public WaveOutput {
     SF_INFO info{};
     info.samplerate = kWaveRate;
     info.channels = 2;
-    info.format = EndsWithFlac(path_) ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16)
-                                      : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    info.format = EndsWithFlac(path_) ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
     if (!file_) {
       failure = {WaveOutputError::WriteFailed, path_ + ": " + sf_strerror(nullptr)};

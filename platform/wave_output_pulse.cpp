@@ -132,8 +132,7 @@ class PulseWaveOutput final : public WaveOutput {
   bool Connect(WaveOutputFailure& failure) {
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), client_.c_str());
     if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-      failure = {WaveOutputError::NoServer,
-                 context_ ? pa_strerror(pa_context_errno(context_)) : "no context"};
+      failure = {WaveOutputError::NoServer, context_ ? pa_strerror(pa_context_errno(context_)) : "no context"};
       return false;
     }
     const bool settled = WaitFor([this] {
@@ -141,8 +140,7 @@ class PulseWaveOutput final : public WaveOutput {
       return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
     });
     if (!settled || pa_context_get_state(context_) != PA_CONTEXT_READY) {
-      failure = {WaveOutputError::NoServer,
-                 settled ? pa_strerror(pa_context_errno(context_)) : "no answer"};
+      failure = {WaveOutputError::NoServer, settled ? pa_strerror(pa_context_errno(context_)) : "no answer"};
       return false;
     }
     return true;
@@ -211,8 +209,7 @@ class PulseWaveOutput final : public WaveOutput {
       return false;
     }
     pa_stream_set_write_callback(
-        stream_, [](pa_stream*, size_t n, void* u) { static_cast<PulseWaveOutput*>(u)->Feed(n); },
-        this);
+        stream_, [](pa_stream*, size_t n, void* u) { static_cast<PulseWaveOutput*>(u)->Feed(n); }, this);
     // A small server buffer: the lead of the sound over the read position
     // is then mostly the player's own ten buffers.
     pa_buffer_attr attr;
@@ -223,8 +220,7 @@ class PulseWaveOutput final : public WaveOutput {
     attr.fragsize = static_cast<std::uint32_t>(-1);
     pa_cvolume volume;
     pa_cvolume_set(&volume, 2, PA_VOLUME_NORM);  // the data track needs 100 %
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
-                                                      PA_STREAM_NO_REMIX_CHANNELS |
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_NO_REMIX_CHANNELS |
                                                       PA_STREAM_NO_REMAP_CHANNELS);
     if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, &volume, nullptr) < 0) {
       const int e = pa_context_errno(context_);
@@ -237,8 +233,7 @@ class PulseWaveOutput final : public WaveOutput {
     });
     if (!settled || pa_stream_get_state(stream_) != PA_STREAM_READY) {
       const int e = pa_context_errno(context_);
-      failure = {settled ? ErrorOf(e) : WaveOutputError::NoServer,
-                 settled ? pa_strerror(e) : "no answer"};
+      failure = {settled ? ErrorOf(e) : WaveOutputError::NoServer, settled ? pa_strerror(e) : "no answer"};
       return false;
     }
     return true;
@@ -253,8 +248,7 @@ class PulseWaveOutput final : public WaveOutput {
       if (n == 0) break;
       void* data = nullptr;
       if (pa_stream_begin_write(stream_, &data, &n) < 0 || !data || n == 0) break;
-      const std::size_t got =
-          queue_.Pull(std::span<std::uint8_t>(static_cast<std::uint8_t*>(data), n));
+      const std::size_t got = queue_.Pull(std::span<std::uint8_t>(static_cast<std::uint8_t*>(data), n));
       if (got == 0) {
         pa_stream_cancel_write(stream_);
         break;
@@ -265,10 +259,11 @@ class PulseWaveOutput final : public WaveOutput {
     if (!draining_ && queue_.Finished()) {
       draining_ = true;
       pa_operation* op = pa_stream_drain(
-          stream_, [](pa_stream*, int, void* u) { static_cast<PulseWaveOutput*>(u)->drained_ = true; },
-          this);
-      if (op) pa_operation_unref(op);
-      else drained_ = true;
+          stream_, [](pa_stream*, int, void* u) { static_cast<PulseWaveOutput*>(u)->drained_ = true; }, this);
+      if (op)
+        pa_operation_unref(op);
+      else
+        drained_ = true;
     }
   }
 

@@ -35,8 +35,7 @@ WindowPlacement ReadWindowPlacement(const QString& iniPath, const QString& secti
   return p;
 }
 
-bool WriteWindowPlacement(const QString& iniPath, const QString& section, const WindowPlacement& p,
-                          QString* reason) {
+bool WriteWindowPlacement(const QString& iniPath, const QString& section, const WindowPlacement& p, QString* reason) {
   QDir().mkpath(QFileInfo(iniPath).absolutePath());
   QSettings ini(iniPath, QSettings::IniFormat);
   ini.beginGroup(section);

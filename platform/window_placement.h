@@ -23,7 +23,6 @@ struct WindowPlacement {
 WindowPlacement ReadWindowPlacement(const QString& iniPath, const QString& section);
 
 // Returns false with the reason when the file cannot be written.
-bool WriteWindowPlacement(const QString& iniPath, const QString& section, const WindowPlacement& p,
-                          QString* reason);
+bool WriteWindowPlacement(const QString& iniPath, const QString& section, const WindowPlacement& p, QString* reason);
 
 }  // namespace lumora

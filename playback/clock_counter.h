@@ -10,10 +10,10 @@ namespace lumora {
 class ClockCounter {
  public:
   virtual ~ClockCounter() = default;
-  virtual std::int32_t Read() = 0;              // READTIMECODE
-  virtual void Set(std::int32_t counter) = 0;   // SETTIMECODE
-  virtual void SetOn(bool on) = 0;              // SETCLKON
-  virtual bool IsOn() = 0;                      // GETCLKON
+  virtual std::int32_t Read() = 0;             // READTIMECODE
+  virtual void Set(std::int32_t counter) = 0;  // SETTIMECODE
+  virtual void SetOn(bool on) = 0;             // SETCLKON
+  virtual bool IsOn() = 0;                     // GETCLKON
   // True when the counter steps by itself every 10 ms while on (the
   // library's does; a counter moved by hand does not).
   virtual bool Ticks() { return false; }

@@ -48,7 +48,6 @@ struct WaveCueStream {
 // cue per buffer, with the next cue's free rate sent behind it), then the
 // controller's next frame goes into the buffer. Returns whether a frame was
 // embedded.
-bool MMWaveOutBufferFilled(WaveCueStream& s, std::span<std::uint8_t> data, std::size_t filled,
-                           std::int64_t positionMs);
+bool MMWaveOutBufferFilled(WaveCueStream& s, std::span<std::uint8_t> data, std::size_t filled, std::int64_t positionMs);
 
 }  // namespace lumora

@@ -18,8 +18,7 @@ NoDrain noDrain;
 }  // namespace
 
 const char* JumpMessage(UiLanguage language) {
-  return PickText(language, "Zeit-Code Sprung gefunden !", "Time-Code jump detected !",
-                  "Tijdkode sprong gevonden !");
+  return PickText(language, "Zeit-Code Sprung gefunden !", "Time-Code jump detected !", "Tijdkode sprong gevonden !");
 }
 
 const char* SyncHint(UiLanguage language, bool projectors_active) {
@@ -29,8 +28,7 @@ const char* SyncHint(UiLanguage language, bool projectors_active) {
   return PickText(language, "Proj. aktiv schalten", "Switch projectors active", "Proj. aktiveren");
 }
 
-PlaybackEngine::PlaybackEngine(PlaybackContext ctx)
-    : ctx_(ctx), clock_(ctx.Counter, ctx.Config.ClockSource) {}
+PlaybackEngine::PlaybackEngine(PlaybackContext ctx) : ctx_(ctx), clock_(ctx.Counter, ctx.Config.ClockSource) {}
 
 void PlaybackEngine::AttachTransport(TransmitDrain* drain, bool vexio) {
   drain_ = drain;
@@ -39,9 +37,7 @@ void PlaybackEngine::AttachTransport(TransmitDrain* drain, bool vexio) {
 
 TransmitDrain& PlaybackEngine::Drain() { return drain_ ? *drain_ : noDrain; }
 
-std::span<const CueRecord> PlaybackEngine::Records() const {
-  return {&ctx_.Table[0], CueTableSize};
-}
+std::span<const CueRecord> PlaybackEngine::Records() const { return {&ctx_.Table[0], CueTableSize}; }
 
 // ---- modes ----
 
@@ -86,8 +82,8 @@ void PlaybackEngine::BtnSyncClick() {
   const bool active = !ctx_.Link.ProjectorsActive;
   if (active) {
     const std::uint16_t row = Playing() ? displayIndex_ : (hooks_.GridRow ? hooks_.GridRow() : 0);
-    SwitchProjectorsOn(ctx_.Link, ctx_.Model, Records(), ctx_.Table.CueCount(), row,
-                       ctx_.Config.TimecodeInput, ctx_.Config.TcTolerance);
+    SwitchProjectorsOn(ctx_.Link, ctx_.Model, Records(), ctx_.Table.CueCount(), row, ctx_.Config.TimecodeInput,
+                       ctx_.Config.TcTolerance);
     if (Playing()) Prepare();
   } else {
     SwitchProjectorsOff(ctx_.Link, Drain());

@@ -25,6 +25,8 @@
 #include <span>
 #include <string>
 
+#include "base/ui_language.h"
+#include "base/ui_services.h"
 #include "controller/controller_commands.h"
 #include "controller/cue_positions.h"
 #include "controller/hardware_identity.h"
@@ -32,7 +34,6 @@
 #include "controller/projector_model.h"
 #include "controller/replies.h"
 #include "controller/transmit_drain.h"
-#include "base/ui_services.h"
 #include "playback/counter_phase.h"
 #include "playback/playback_hooks.h"
 #include "playback/playback_view.h"
@@ -40,7 +41,6 @@
 #include "playback/show_clock.h"
 #include "show/config.h"
 #include "show/cue_table.h"
-#include "base/ui_language.h"
 
 namespace lumora {
 

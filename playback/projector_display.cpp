@@ -4,8 +4,7 @@
 
 namespace lumora {
 
-void AnimateLevel(std::int16_t& shown, std::int16_t& remainder, std::int16_t target,
-                  std::uint16_t rate) {
+void AnimateLevel(std::int16_t& shown, std::int16_t& remainder, std::int16_t target, std::uint16_t rate) {
   if (shown == target) return;
   if (rate == 0) {
     shown = target;
@@ -25,8 +24,7 @@ void AnimateLevel(std::int16_t& shown, std::int16_t& remainder, std::int16_t tar
   }
 }
 
-ProjectorFrame StepProjectorDisplay(ProjectorModel& model, ProjectorAnimation& anim,
-                                    bool blink_phase) {
+ProjectorFrame StepProjectorDisplay(ProjectorModel& model, ProjectorAnimation& anim, bool blink_phase) {
   ProjectorFrame frame;
   for (int i = 0; i < ProjectorCount; ++i) {
     const std::uint16_t bit = static_cast<std::uint16_t>(1u << i);
@@ -41,8 +39,7 @@ ProjectorFrame StepProjectorDisplay(ProjectorModel& model, ProjectorAnimation& a
     v.Letter = static_cast<char>(((model.SnapMask & bit) != 0 ? 'a' : 'A') + i);
     v.RelayOn = (model.RelayMask & bit) != 0;
     std::int16_t& shown = anim.ShownLevel[static_cast<std::size_t>(i)];
-    AnimateLevel(shown, anim.LevelRemainder[static_cast<std::size_t>(i)],
-                 model.LampTarget[static_cast<std::size_t>(i)],
+    AnimateLevel(shown, anim.LevelRemainder[static_cast<std::size_t>(i)], model.LampTarget[static_cast<std::size_t>(i)],
                  model.FadeRate[static_cast<std::size_t>(i)]);
     if (shown == 0) model.ChangingMask = static_cast<std::uint16_t>(model.ChangingMask & ~bit);
     v.Gauge = shown / 50;

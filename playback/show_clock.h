@@ -35,8 +35,7 @@ inline constexpr ShowTime JumpSteps = 10;
 
 class ShowClockState final : public ReplyClock {
  public:
-  explicit ShowClockState(ClockCounter& counter, std::uint8_t source = 0)
-      : counter_(counter), source_(source & 3) {}
+  explicit ShowClockState(ClockCounter& counter, std::uint8_t source = 0) : counter_(counter), source_(source & 3) {}
 
   // ShowTime of the counter, truncated toward zero (-3 shows 0, -5 shows -1).
   ShowTime Now() { return counter_.Read() / 5; }

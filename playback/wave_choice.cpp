@@ -9,8 +9,7 @@ FileDialogRequest WaveOpenDialogRequest(UiLanguage lang) {
   req.title = WaveOpenDialogTitle(lang);
   req.defaultExtension = kWaveDefaultExtension;
   req.filter = std::string(kWaveOpenFilter) + "|" +
-               PickText(lang, "Klangdateien(*.WAV;*.AIF;*.AIFF;*.FLAC)",
-                        "Sound files(*.WAV;*.AIF;*.AIFF;*.FLAC)",
+               PickText(lang, "Klangdateien(*.WAV;*.AIF;*.AIFF;*.FLAC)", "Sound files(*.WAV;*.AIF;*.AIFF;*.FLAC)",
                         "Geluidsbestanden(*.WAV;*.AIF;*.AIFF;*.FLAC)") +
                "|*.WAV;*.AIF;*.AIFF;*.FLAC";
   req.mustExist = true;
@@ -38,8 +37,7 @@ std::optional<std::string> ChooseWaveFile(WaveChoice& c, const std::string& path
     return std::nullopt;
   }
   if (!probe.Format().Playable()) {
-    c.Messages.ShowMessage(MsgKind::Error, MsgButtons::Ok,
-                           WaveFormatRefusedText(c.Language, name, probe.Format()));
+    c.Messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, WaveFormatRefusedText(c.Language, name, probe.Format()));
     return std::nullopt;
   }
   probe.Close();

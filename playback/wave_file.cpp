@@ -9,9 +9,7 @@
 
 namespace lumora {
 
-bool WaveFileFormat::Playable() const {
-  return Subtype == SF_FORMAT_PCM_16 && Channels == 2 && Rate == 44100;
-}
+bool WaveFileFormat::Playable() const { return Subtype == SF_FORMAT_PCM_16 && Channels == 2 && Rate == 44100; }
 
 std::string DescribeWaveFormat(UiLanguage lang, const WaveFileFormat& f) {
   std::string enc;
@@ -68,9 +66,7 @@ void WaveFile::Close() {
   position_ = 0;
 }
 
-std::int64_t WaveFile::PositionMs() const {
-  return format_.Rate > 0 ? position_ * 1000 / format_.Rate : 0;
-}
+std::int64_t WaveFile::PositionMs() const { return format_.Rate > 0 ? position_ * 1000 / format_.Rate : 0; }
 
 bool WaveFile::SetPositionMs(std::int64_t ms) {
   if (!file_ || ms < 0) return false;

@@ -15,8 +15,8 @@ typedef struct sf_private_tag SNDFILE;
 namespace lumora {
 
 struct WaveFileFormat {
-  int Major = 0;     // container (SF_FORMAT_TYPEMASK part)
-  int Subtype = 0;   // sample encoding (SF_FORMAT_SUBMASK part)
+  int Major = 0;    // container (SF_FORMAT_TYPEMASK part)
+  int Subtype = 0;  // sample encoding (SF_FORMAT_SUBMASK part)
   int Channels = 0;
   int Rate = 0;
   std::int64_t Frames = 0;

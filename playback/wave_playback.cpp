@@ -12,9 +12,7 @@ WavePlayback::WavePlayback(WavePlayer& player, SoftwareStream& stream, SoftwareC
 
 void WavePlayback::StartWaveOutput(std::uint16_t index) {
   failure_ = {};
-  const std::int64_t ms = index <= cues_.Table.CueCount()
-                              ? std::int64_t{cues_.Table[index].Time} * 50
-                              : 0;
+  const std::int64_t ms = index <= cues_.Table.CueCount() ? std::int64_t{cues_.Table[index].Time} * 50 : 0;
   if (!player_.File().IsOpen()) {
     failure_ = {WaveOutputError::NoWaveFile, ""};
     return;

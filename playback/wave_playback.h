@@ -18,8 +18,8 @@ class WavePlayback final : public WaveOutputControl {
  public:
   using OutputFactory = std::function<std::unique_ptr<WaveOutput>(WaveOutputFailure&)>;
 
-  WavePlayback(WavePlayer& player, SoftwareStream& stream, SoftwareController& controller,
-               DataTrackFrames& frames, const CueTable& table, OutputFactory makeOutput);
+  WavePlayback(WavePlayer& player, SoftwareStream& stream, SoftwareController& controller, DataTrackFrames& frames,
+               const CueTable& table, OutputFactory makeOutput);
 
   bool WavePlaying() override { return playing_; }
   // Positions the wave at cue index's Time x 50 ms and starts it. When that

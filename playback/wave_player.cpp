@@ -95,8 +95,7 @@ void WavePlayer::Service() {
   }
 }
 
-bool WavePlayer::RunToEnd(WaveOutputFailure& failure,
-                          const std::function<void(std::int64_t ms)>& progress) {
+bool WavePlayer::RunToEnd(WaveOutputFailure& failure, const std::function<void(std::int64_t ms)>& progress) {
   filling_ = true;
   while (output_ && !atEnd_) {
     if (output_->Room() == 0) {

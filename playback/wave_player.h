@@ -65,8 +65,7 @@ class WavePlayer {
   // Drives an output that never waits (a file) to the end of the file and
   // closes it. False when writing failed.
   // progress, when given, hears the read position after every buffer.
-  bool RunToEnd(WaveOutputFailure& failure,
-                const std::function<void(std::int64_t ms)>& progress = {});
+  bool RunToEnd(WaveOutputFailure& failure, const std::function<void(std::int64_t ms)>& progress = {});
 
  private:
   bool FillOne(WaveOutputFailure& failure);

@@ -6,13 +6,11 @@ const char* WaveOpenDialogTitle(UiLanguage lang) {
   return PickText(lang, "Wave-Datei auswählen", "Open wave File", "Wave file kiezen");
 }
 
-std::string WaveFormatRefusedText(UiLanguage lang, const std::string& fileName,
-                                  const WaveFileFormat& format) {
+std::string WaveFormatRefusedText(UiLanguage lang, const std::string& fileName, const WaveFileFormat& format) {
   const std::string what = DescribeWaveFormat(lang, format);
   return std::string(PickText(lang, "Die Datei ", "The file ", "Het bestand ")) + fileName +
          PickText(lang, " ist ", " is ", " is ") + what +
-         PickText(lang,
-                  ". Lumora spielt nur 16-Bit-PCM, stereo, 44100 Hz; die Datei wird nicht verwendet.",
+         PickText(lang, ". Lumora spielt nur 16-Bit-PCM, stereo, 44100 Hz; die Datei wird nicht verwendet.",
                   ". Lumora plays only 16-bit PCM, stereo, 44100 Hz; the file is not used.",
                   ". Lumora speelt alleen 16-bit PCM, stereo, 44100 Hz; het bestand wordt niet gebruikt.");
 }
@@ -21,12 +19,10 @@ std::string WaveOutputFailedText(UiLanguage lang, const WaveOutputFailure& failu
   std::string why;
   switch (failure.Error) {
     case WaveOutputError::NoServer:
-      why = PickText(lang, "kein Sound-Server erreichbar", "no sound server answers",
-                     "geen geluidsserver bereikbaar");
+      why = PickText(lang, "kein Sound-Server erreichbar", "no sound server answers", "geen geluidsserver bereikbaar");
       break;
     case WaveOutputError::DeviceMissing:
-      why = PickText(lang, "Audiogerät nicht gefunden", "sound device not found",
-                     "geluidsapparaat niet gevonden");
+      why = PickText(lang, "Audiogerät nicht gefunden", "sound device not found", "geluidsapparaat niet gevonden");
       break;
     case WaveOutputError::DeviceBusy:
       why = PickText(lang, "Audiogerät belegt", "sound device busy", "geluidsapparaat bezet");
@@ -44,11 +40,9 @@ std::string WaveOutputFailedText(UiLanguage lang, const WaveOutputFailure& failu
                      "onbekende instelling [Wave] Output");
       break;
     case WaveOutputError::NoWaveFile:
-      why = PickText(lang, "keine Wave-Datei gewählt", "no wave file chosen",
-                     "geen wave file gekozen");
+      why = PickText(lang, "keine Wave-Datei gewählt", "no wave file chosen", "geen wave file gekozen");
       break;
-    case WaveOutputError::None:
-      break;
+    case WaveOutputError::None: break;
   }
   std::string text = PickText(lang, "Kein Ton: ", "No sound: ", "Geen geluid: ") + why;
   if (!failure.Detail.empty()) text += " (" + failure.Detail + ")";
@@ -63,8 +57,7 @@ std::string SinkNotExactText(UiLanguage lang, const SinkReport& sink) {
   };
   if (sink.Rate != 44100) add(std::to_string(sink.Rate) + " Hz");
   if (!sink.Signed16) add(PickText(lang, "nicht 16 Bit", "not 16-bit", "niet 16-bit"));
-  if (!sink.FullVolume) add(PickText(lang, "Lautstärke nicht 100 %", "volume not 100 %",
-                                      "volume niet 100 %"));
+  if (!sink.FullVolume) add(PickText(lang, "Lautstärke nicht 100 %", "volume not 100 %", "volume niet 100 %"));
   return PickText(lang, "Datenspur wird verändert: Ausgabe ", "Data track will be altered: output ",
                   "Datasporen worden veranderd: uitvoer ") +
          sink.Name + " (" + what + ")";

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "base/ui_language.h"
 #include "platform/wave_output.h"
 #include "playback/wave_file.h"
-#include "base/ui_language.h"
 
 namespace lumora {
 
@@ -17,8 +17,7 @@ inline constexpr const char* kWaveOpenFilter = "Wave-Files(*.WAV)|*.WAV";
 inline constexpr const char* kWaveDefaultExtension = "WAV";
 
 // A file in a format whose samples cannot carry the data track.
-std::string WaveFormatRefusedText(UiLanguage lang, const std::string& fileName,
-                                  const WaveFileFormat& format);
+std::string WaveFormatRefusedText(UiLanguage lang, const std::string& fileName, const WaveFileFormat& format);
 // The output did not start; play goes on without sound.
 std::string WaveOutputFailedText(UiLanguage lang, const WaveOutputFailure& failure);
 // The sink converts the sound, so the data track does not arrive as sent.

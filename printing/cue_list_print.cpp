@@ -34,8 +34,8 @@ std::string PrintHeaderText(const std::string& fileName, const std::string& date
 bool PrintCueList(PrintCanvas& canvas, const PrintJob& job) {
   if (!canvas.BeginDoc()) return false;
   canvas.TextOut(0, 0, " ");
-  const PrintGeometry g = ComputePrintGeometry(canvas.PageWidth(), canvas.PageHeight(), job.windowWidth,
-                                               job.columnWidths);
+  const PrintGeometry g =
+      ComputePrintGeometry(canvas.PageWidth(), canvas.PageHeight(), job.windowWidth, job.columnWidths);
   canvas.SetFont(PrintFontName, g.FontHeight);
   for (int r = 0; r < job.rowCount; ++r) {
     const int line = r % PrintRowsPerPage;

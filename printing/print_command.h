@@ -4,9 +4,9 @@
 
 #include <functional>
 
+#include "base/ui_language.h"
 #include "base/ui_services.h"
 #include "printing/cue_list_print.h"
-#include "base/ui_language.h"
 
 class QPrinter;
 class QTableView;

@@ -38,9 +38,9 @@ TAboutBox::TAboutBox(UiLanguage lang, QWidget* parent) : QDialog(parent) {
   auto* bottom = new QFrame(this);
   bottom->setObjectName(QStringLiteral("Panel2"));
   bottom->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  auto* title = new QLabel(lang == UiLanguage::Dutch ? QStringLiteral("Laatst gedetecteerd:")
-                                                     : QStringLiteral("Last Hardware detected :"),
-                           bottom);
+  auto* title = new QLabel(
+      lang == UiLanguage::Dutch ? QStringLiteral("Laatst gedetecteerd:") : QStringLiteral("Last Hardware detected :"),
+      bottom);
   title->setObjectName(QStringLiteral("LblHardTitle"));
   hardware_ = new QLabel(bottom);
   hardware_->setObjectName(QStringLiteral("LblHardInfo"));

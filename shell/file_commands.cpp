@@ -40,8 +40,8 @@ std::string ShowFolder(const std::string& show) {
 
 std::string RecoveryPathFor(const std::string& show) { return show + ".recover"; }
 
-FileCommands::FileCommands(CueTable& table, ShowDocument& doc, MessageBoxService& messages,
-                           FileDialogService& dialogs, FileCommandsView& view, UiLanguage lang)
+FileCommands::FileCommands(CueTable& table, ShowDocument& doc, MessageBoxService& messages, FileDialogService& dialogs,
+                           FileCommandsView& view, UiLanguage lang)
     : table_(table), files_(doc), messages_(messages), dialogs_(dialogs), view_(view), lang_(lang) {}
 
 bool FileCommands::SaveChangesQuery() {

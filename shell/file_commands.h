@@ -8,10 +8,10 @@
 #include <functional>
 #include <string>
 
+#include "base/ui_language.h"
 #include "base/ui_services.h"
 #include "show/cue_table.h"
 #include "show/show_file.h"
-#include "base/ui_language.h"
 
 namespace lumora {
 

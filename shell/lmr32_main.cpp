@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "controller/controller_commands.h"
-#include "editor/cue_grid.h"
-#include "editor/grid_editing.h"
 #include "devices/simulated_vexio_card.h"
+#include "editor/cue_grid.h"
 #include "editor/cue_grid_model.h"
+#include "editor/grid_editing.h"
 #include "lmrtime/lmrtime.h"
 #include "platform/locale_language.h"
 #include "platform/single_instance.h"
@@ -42,9 +42,9 @@
 #include "shell/program_tools.h"
 #include "shell/program_transport.h"
 #include "shell/program_wave.h"
-#include "shell/show_handover.h"
 #include "shell/settings_folder.h"
 #include "shell/shell_program.h"
+#include "shell/show_handover.h"
 
 namespace {
 
@@ -151,10 +151,10 @@ int main(int argc, char** argv) {
   }
   lumora::ProgramTransport transport;
   if (!dumpGrid) {  // printing the grid needs no controller
-    transport.Install(setup.hooks, link, hardware,
-                      {settings.VexioActive, settings.VexioAddressIndex, settings.ComPort},
-                      [&running]() -> lumora::MessageBoxService& { return running->Messages(); },
-                      [&state] { return state.Language; });
+    transport.Install(
+        setup.hooks, link, hardware, {settings.VexioActive, settings.VexioAddressIndex, settings.ComPort},
+        [&running]() -> lumora::MessageBoxService& { return running->Messages(); },
+        [&state] { return state.Language; });
   }
   setup.hooks.InitTimerLibrary = [] { INITLMRTIME(1); };
   setup.hooks.ConfigurationRead = [&settings](bool fileValid) {
@@ -197,7 +197,8 @@ int main(int argc, char** argv) {
   }
   wave.Attach(program, state, settingsFolder, playback.Model(), nullptr);
   if (playback.Engine()) wave.ConnectEngine(*playback.Engine());
-  if (clockSource >= 0 && playback.Engine()) playback.Engine()->SelectClockSource(static_cast<std::uint8_t>(clockSource));
+  if (clockSource >= 0 && playback.Engine())
+    playback.Engine()->SelectClockSource(static_cast<std::uint8_t>(clockSource));
   if (dumpGrid) {
     // A show it could not take was told on stderr; no grid follows.
     const bool failed = diagnosticMessages.ErrorShown();

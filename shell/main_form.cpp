@@ -298,13 +298,9 @@ QWidget* TMainForm::BuildStatusLine() {
   return line;
 }
 
-QAction* TMainForm::Entry(const char* name) const {
-  return findChild<QAction*>(QString::fromLatin1(name));
-}
+QAction* TMainForm::Entry(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
 
-QToolButton* TMainForm::Button(const char* name) const {
-  return findChild<QToolButton*>(QString::fromLatin1(name));
-}
+QToolButton* TMainForm::Button(const char* name) const { return findChild<QToolButton*>(QString::fromLatin1(name)); }
 
 QWidget* TMainForm::ProjectorGauge(int i) const { return gauges_.at(i); }
 QLabel* TMainForm::ProjectorLabel(int i) const { return projectorLabels_.at(i); }
@@ -320,8 +316,9 @@ void TMainForm::CreateProjectorControls() {
     g->setRange(0, 19);
     g->setValue(0);
     g->setGeometry(10 + 25 * i, 1, 10, 60);
-    g->setStyleSheet(QStringLiteral("QProgressBar{border:none;background:palette(button);}"
-                                    "QProgressBar::chunk{background:yellow;}"));
+    g->setStyleSheet(
+        QStringLiteral("QProgressBar{border:none;background:palette(button);}"
+                       "QProgressBar::chunk{background:yellow;}"));
     auto* letter = new QLabel(QString(QChar('A' + i)), panelGauge_);
     letter->setObjectName(QStringLiteral("ProjectorLabel%1").arg(i));
     letter->setGeometry(10 + 25 * i, 62, 20, 15);
@@ -343,9 +340,7 @@ void TMainForm::CreateProjectorControls() {
   }
 }
 
-void TMainForm::SetBaseColumnWidths() {
-  grid_->SetColumnWidths(kBaseColumnWidths.data(), kGridColumns);
-}
+void TMainForm::SetBaseColumnWidths() { grid_->SetColumnWidths(kBaseColumnWidths.data(), kGridColumns); }
 
 // The hints of the speed buttons, the mode area and the status line, from
 // the one table; German is the designer's language, shown until the
@@ -398,9 +393,7 @@ void TMainForm::FormResize() {
 
 void TMainForm::KSTransForm1ButtonClick(CaptionButton button) {
   switch (button) {
-    case CaptionButton::Minimize:
-      showMinimized();
-      break;
+    case CaptionButton::Minimize: showMinimized(); break;
     case CaptionButton::Restore:
       setGeometry(state_.Restore.Left, state_.Restore.Top, kBaseWindowWidth, state_.Restore.Height);
       break;
@@ -412,9 +405,7 @@ void TMainForm::KSTransForm1ButtonClick(CaptionButton button) {
       setGeometry(0, 0, display.width(), display.height());
       break;
     }
-    case CaptionButton::Close:
-      close();
-      break;
+    case CaptionButton::Close: close(); break;
   }
 }
 

@@ -22,10 +22,13 @@ struct Caption {
 
 // The dialog is designed in English; these are the other two languages.
 constexpr Caption kCaptions[] = {
-    {"OptionDlg", "Einstellungen", "Instellingen"},  {"SecBox", "Zeitanzeige", "Tijdweergave"},
-    {"ComBox", "Schnittstelle", "Interface"},        {"TcToleranz", "TC tolerance", "TC tolerantie"},
+    {"OptionDlg", "Einstellungen", "Instellingen"},
+    {"SecBox", "Zeitanzeige", "Tijdweergave"},
+    {"ComBox", "Schnittstelle", "Interface"},
+    {"TcToleranz", "TC tolerance", "TC tolerantie"},
     {"OptClkTitle", "Clk Source bei Start", "Klok-bron bij start"},
-    {"BtnOptSave", "Sichern", "Opslaan "},           {"CancelBtn", "Abbrechen", "Annuleer"},
+    {"BtnOptSave", "Sichern", "Opslaan "},
+    {"CancelBtn", "Abbrechen", "Annuleer"},
 };
 
 QString Latin(const char* s) { return QString::fromUtf8(s); }
@@ -62,7 +65,8 @@ TOptionDlg::TOptionDlg(UiLanguage lang, QWidget* parent) : QDialog(parent) {
   xAdrPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   xAdrPanel_->setAlignment(Qt::AlignCenter);
   xAdrPanel_->setGeometry(46, 18, 40, 22);
-  xAdrSpin_ = SpinButton("XAdrSpin", [this] { XAdrSpinUpClick(); }, [this] { XAdrSpinDownClick(); });
+  xAdrSpin_ = SpinButton(
+      "XAdrSpin", [this] { XAdrSpinUpClick(); }, [this] { XAdrSpinDownClick(); });
   xAdrSpin_->setParent(vexioBox);
   xAdrSpin_->setGeometry(92, 16, 18, 26);
   xAdrSpin_->setToolTip(QStringLiteral("Adr. VEXIO"));
@@ -77,7 +81,8 @@ TOptionDlg::TOptionDlg(UiLanguage lang, QWidget* parent) : QDialog(parent) {
   lbltct_ = new QLabel(tol);
   lbltct_->setObjectName(QStringLiteral("Lbltct"));
   lbltct_->setGeometry(12, 20, 60, 22);
-  QWidget* spin1 = SpinButton("SpinButton1", [this] { SpinButton1UpClick(); }, [this] { SpinButton1DownClick(); });
+  QWidget* spin1 = SpinButton(
+      "SpinButton1", [this] { SpinButton1UpClick(); }, [this] { SpinButton1DownClick(); });
   spin1->setParent(tol);
   spin1->setGeometry(80, 16, 18, 26);
 

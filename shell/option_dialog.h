@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <functional>
 
-#include "shell/options.h"
 #include "base/ui_language.h"
+#include "shell/options.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -24,13 +24,13 @@ int SpinUp(int value, int max);
 
 // What the dialog shows and returns.
 struct OptionValues {
-  int TimecodeInput = 0;   // TcinBox index
-  int SecBox = 0;          // 1: seconds form
-  int ComBox = 0;          // 0 COM1, 1 COM2, 2 VEXIO
+  int TimecodeInput = 0;  // TcinBox index
+  int SecBox = 0;         // 1: seconds form
+  int ComBox = 0;         // 0 COM1, 1 COM2, 2 VEXIO
   bool Autoplay = false;
-  int Tolerance = 0;       // 0..60
-  int ClockSource = 0;     // 0..3
-  int AddressIndex = 0;    // 0..7
+  int Tolerance = 0;     // 0..60
+  int ClockSource = 0;   // 0..3
+  int AddressIndex = 0;  // 0..7
 };
 
 // The dialog's starting values. openComPort is the COM port in use (0 or 1).

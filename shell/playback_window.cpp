@@ -18,18 +18,15 @@ namespace {
 
 // The controls Play mode disables: menus, file, print, wave, options, the
 // about box and the clock-source button.
-constexpr const char* kPlayLocked[] = {"MenuBlock", "MenuDatei", "MenuTool",      "MenuHilfe",
-                                       "BtnInfo",   "OpenBtn",   "BtnClkChg",     "BtnSave",
-                                       "BtnDruck",  "BtnWaveSelect", "BtnOption"};
+constexpr const char* kPlayLocked[] = {"MenuBlock", "MenuDatei", "MenuTool", "MenuHilfe",     "BtnInfo",  "OpenBtn",
+                                       "BtnClkChg", "BtnSave",   "BtnDruck", "BtnWaveSelect", "BtnOption"};
 
 }  // namespace
 
 PlaybackWindow::PlaybackWindow(TMainForm& form, ShellState& state, PlaybackEngine& engine)
     : form_(form), state_(state), engine_(engine) {
   engine_.SetView(this);
-  engine_.Hooks().GridRow = [this] {
-    return static_cast<std::uint16_t>(std::max(0, form_.MGrid()->CurrentRow()));
-  };
+  engine_.Hooks().GridRow = [this] { return static_cast<std::uint16_t>(std::max(0, form_.MGrid()->CurrentRow())); };
 
   connect(form_.Button("BtnPlay"), &QToolButton::clicked, this, [this] {
     // The button group already shows it down; the engine decides.
@@ -58,9 +55,8 @@ PlaybackWindow::PlaybackWindow(TMainForm& form, ShellState& state, PlaybackEngin
   QToolButton* chg = form_.Button("BtnClkChg");
   chg->setEnabled(true);
   connect(chg, &QToolButton::clicked, this, [this] { BtnClkChgClick(); });
-  connect(form_.Button("BtnTimeToLoc"), &QToolButton::clicked, this, [this] {
-    engine_.TakeClockIntoCue(static_cast<std::uint16_t>(std::max(0, form_.MGrid()->CurrentRow())));
-  });
+  connect(form_.Button("BtnTimeToLoc"), &QToolButton::clicked, this,
+          [this] { engine_.TakeClockIntoCue(static_cast<std::uint16_t>(std::max(0, form_.MGrid()->CurrentRow()))); });
 
   auto key = [this](QKeySequence seq, std::function<void()> fn) {
     auto* s = new QShortcut(seq, &form_);
@@ -76,9 +72,8 @@ PlaybackWindow::PlaybackWindow(TMainForm& form, ShellState& state, PlaybackEngin
   key(QKeySequence(Qt::ALT | Qt::Key_Y), [this] {
     if (form_.Button("BtnSync")->isEnabled()) engine_.BtnSyncClick();
   });
-  key(QKeySequence(Qt::Key_F6), [this] {
-    engine_.TakeClockIntoCue(static_cast<std::uint16_t>(std::max(0, form_.MGrid()->CurrentRow())));
-  });
+  key(QKeySequence(Qt::Key_F6),
+      [this] { engine_.TakeClockIntoCue(static_cast<std::uint16_t>(std::max(0, form_.MGrid()->CurrentRow()))); });
   key(QKeySequence(Qt::Key_F8), [this] { engine_.SelectClockSource(ClockSourceTcExt); });
   key(QKeySequence(Qt::Key_F9), [this] { engine_.SelectClockSource(ClockSourceTcInt); });
   // Enter belongs to the grid's editing in Edit mode; these two shortcuts
@@ -151,21 +146,15 @@ void PlaybackWindow::SetSyncHint(const std::string& text) {
   form_.Button("BtnSync")->setToolTip(QString::fromStdString(text));
 }
 
-void PlaybackWindow::ShowMessage(const std::string& text) {
-  form_.MessageBar()->setText(QString::fromStdString(text));
-}
+void PlaybackWindow::ShowMessage(const std::string& text) { form_.MessageBar()->setText(QString::fromStdString(text)); }
 
-void PlaybackWindow::ShowClock(const std::string& text) {
-  form_.ClkPanel()->setText(QString::fromStdString(text));
-}
+void PlaybackWindow::ShowClock(const std::string& text) { form_.ClkPanel()->setText(QString::fromStdString(text)); }
 
 void PlaybackWindow::ShowTimeOfDay() {
   form_.UhrPanel()->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
 }
 
-void PlaybackWindow::ShowClockSource(const char* name) {
-  form_.PanelClksrc()->setText(QString::fromLatin1(name));
-}
+void PlaybackWindow::ShowClockSource(const char* name) { form_.PanelClksrc()->setText(QString::fromLatin1(name)); }
 
 void PlaybackWindow::ShowProjectors(const ProjectorFrame& frame) {
   for (int i = 0; i < ProjectorCount; ++i) {

@@ -39,8 +39,7 @@ class ProgramDde::Host final : public CadenzHost {
   void SetCounter(std::int32_t counter) override { d_.controls_.SetCounter(counter); }
   void ShowClockNow() override {
     ShowTime now = d_.controls_.Clock().ReadCounter() / 5;
-    d_.program_.Form().ClkPanel()->setText(
-        QString::fromStdString(FormatTime(now, d_.settings_.TimeFormatSeconds)));
+    d_.program_.Form().ClkPanel()->setText(QString::fromStdString(FormatTime(now, d_.settings_.TimeFormatSeconds)));
   }
   void ShowNotice(const std::string& text) override {
     d_.program_.Form().MessageBar()->setText(QString::fromStdString(text));

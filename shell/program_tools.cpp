@@ -75,7 +75,8 @@ void ProgramControllerTools::Wire() {
   previewContext_ = std::make_unique<PreviewContext>(PreviewContext{link_, controls_.Model(), controls_.Clock()});
   previewSession_ = std::make_unique<PreviewSession>(*previewContext_);
   memoryDlg_ = std::make_unique<TMemoryDlg>(lang, &f);
-  formatDlg_ = std::make_unique<TFormatDlg>(lang, *generation_, [this] { return hardware_.HardwareType; }, &f);
+  formatDlg_ = std::make_unique<TFormatDlg>(
+      lang, *generation_, [this] { return hardware_.HardwareType; }, &f);
   previewDlg_ = std::make_unique<TPreViewDlg>(lang, *previewSession_, &f);
   // The replies come only over a serial line, so only there.
   f.Entry("Memoryfuncs")->setEnabled(state_.TransportAvailable && !settings_.VexioActive);
@@ -99,8 +100,8 @@ void ProgramControllerTools::MemoryfuncsClick() {
   MemoryFunctions m{ex, controls_, program_.Messages(), state_.Language, hardware_.HardwareType, directory_};
   CueTable& table = program_.Table();
   QDate today = QDate::currentDate();
-  MemoryShow show{Records(table), table.CueCount(), program_.Files().CurrentFileName, settings_.ClockSource,
-                  settings_.TcTolerance, HeaderDate(today.day(), today.month(), today.year())};
+  MemoryShow show{Records(table),        table.CueCount(),      program_.Files().CurrentFileName,
+                  settings_.ClockSource, settings_.TcTolerance, HeaderDate(today.day(), today.month(), today.year())};
   QApplication::setOverrideCursor(Qt::WaitCursor);
   lumora::MemoryfuncsClick(m, [&] {
     QApplication::restoreOverrideCursor();

@@ -23,11 +23,11 @@ void ProgramTransport::Install(SubsystemHooks& hooks, ControllerLink& link, Hard
                                std::function<UiLanguage()> language) {
   Impl* d = impl_.get();
   hooks.SelectTransport = [d, &link, &hardware, choice, messages, language] {
-    d->env = std::make_unique<TransportEnvironment>(TransportEnvironment{
-        messages(), language(), ProcessPortBus(), ReadSerialPortPaths(), DefaultVexioDriverPath(),
-        // Window messages, but not the termination signal: that is handled
-        // once start-up is through.
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers); }});
+    d->env = std::make_unique<TransportEnvironment>(
+        TransportEnvironment{messages(), language(), ProcessPortBus(), ReadSerialPortPaths(), DefaultVexioDriverPath(),
+                             // Window messages, but not the termination signal: that is handled
+                             // once start-up is through.
+                             [] { QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers); }});
     d->settings = {choice.VexioActive, choice.VexioAddressIndex, choice.ComPort};
     // A [VEXIO] setting that cannot be used is told before the card is
     // looked for; the bus then falls back to what still works.

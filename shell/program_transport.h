@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
+#include "base/ui_language.h"
 #include "base/ui_services.h"
 #include "shell/startup.h"
-#include "base/ui_language.h"
 
 namespace lumora {
 

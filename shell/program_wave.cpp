@@ -40,10 +40,9 @@ void ProgramWave::Attach(ShellProgram& program, ShellState& state, const QString
   showHeld_ = std::move(showHeld);
   QSettings ini(settingsFolder + QStringLiteral("/lumora.ini"), QSettings::IniFormat);
   outputSetting_ = ini.value(QStringLiteral("Wave/Output"), QStringLiteral("pulse")).toString().toStdString();
-  playback_ = std::make_unique<WavePlayback>(player_, stream_, controller_, frames_, program.Table(),
-                                             [this](WaveOutputFailure& failure) {
-                                               return MakeWaveOutput(outputSetting_, failure);
-                                             });
+  playback_ = std::make_unique<WavePlayback>(
+      player_, stream_, controller_, frames_, program.Table(),
+      [this](WaveOutputFailure& failure) { return MakeWaveOutput(outputSetting_, failure); });
   player_.SetOnFailed([this](const WaveOutputFailure& failure) {
     if (state_) ShowHeld(WaveOutputFailedText(state_->Language, failure));
   });
@@ -69,8 +68,8 @@ void ProgramWave::ConnectEngine(PlaybackEngine& engine) {
 
 bool ProgramWave::UseWaveFile(const std::string& path) {
   if (!program_ || !state_) return false;
-  WaveChoice choice{state_->PlayMode, state_->Language, program_->Dialogs(), program_->Messages(), player_,
-                    state_->WaveFileName};
+  WaveChoice choice{state_->PlayMode,     state_->Language, program_->Dialogs(),
+                    program_->Messages(), player_,          state_->WaveFileName};
   auto bar = lumora::ChooseWaveFile(choice, path);
   if (bar) program_->Form().WaveNameBar()->setText(QString::fromStdString(*bar));
   return bar.has_value();
@@ -101,8 +100,8 @@ std::optional<std::int64_t> ProgramWave::WavePositionMs() {
 
 void ProgramWave::BtnWaveSelectClick() {
   if (!program_ || !state_) return;
-  WaveChoice choice{state_->PlayMode, state_->Language, program_->Dialogs(), program_->Messages(), player_,
-                    state_->WaveFileName};
+  WaveChoice choice{state_->PlayMode,     state_->Language, program_->Dialogs(),
+                    program_->Messages(), player_,          state_->WaveFileName};
   if (auto bar = lumora::BtnWaveSelectClick(choice)) {
     program_->Form().WaveNameBar()->setText(QString::fromStdString(*bar));
   }

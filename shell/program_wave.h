@@ -36,8 +36,8 @@ class ProgramWave final : public QObject {
   // After start-up: the window's controls, the settings, the projector model
   // the start sequence comes from, and how to show a message that outlasts
   // the display timer's column hint.
-  void Attach(ShellProgram& program, ShellState& state, const QString& settingsFolder,
-              const ProjectorModel& model, std::function<void(const std::string&)> showHeld);
+  void Attach(ShellProgram& program, ShellState& state, const QString& settingsFolder, const ProjectorModel& model,
+              std::function<void(const std::string&)> showHeld);
 
   // The engine's WAVE steps (Play, Edit, the display timer's clock) go to
   // this object; its messages are held as long as the jump message.

@@ -1,18 +1,18 @@
 #include "shell/shell_program.h"
 
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
-#include <QMenu>
-#include <QToolButton>
 #include <QDateTime>
 #include <QDir>
+#include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 #include <cstdio>
-#include <unistd.h>
 
 #include "controller/controller_commands.h"
 #include "editor/block_menu.h"
@@ -315,8 +315,7 @@ void ShellProgram::WireEditorCommands() {
   if (!setup_.printDialog) ownPrintDialog_ = std::make_unique<QtPrintDialogService>(&f);
   PrintDialogService& dialog = setup_.printDialog ? *setup_.printDialog : *ownPrintDialog_;
   printer_ = std::make_unique<CueListPrinter>(dialog, *messages_, state_.Language, [this] {
-    return GridPrintJob(*form_->MGrid(), form_->width(), FileNamePart(files_.CurrentFileName),
-                        table_.CueCount() + 1,
+    return GridPrintJob(*form_->MGrid(), form_->width(), FileNamePart(files_.CurrentFileName), table_.CueCount() + 1,
                         [this](int row, int col) { return CellText(table_, row, col, settings_.TimeFormatSeconds); });
   });
   auto print = [this] {
@@ -401,13 +400,15 @@ void ShellProgram::OptionenClick() {
   if (result != TOptionDlg::SaveResult) return;
   std::string reason;
   if (!WriteConfig(settings_, hardware_->HardwareType, &reason)) {
-    messages_->ShowMessage(MsgKind::Error, MsgButtons::Ok, FormatText(Pick(state_.Language, msg::ConfigWriteFailed), reason));
+    messages_->ShowMessage(MsgKind::Error, MsgButtons::Ok,
+                           FormatText(Pick(state_.Language, msg::ConfigWriteFailed), reason));
   }
 }
 
 void ShellProgram::ShowHelp() {
   if (!help_) help_ = std::make_unique<HelpViewer>(FindManualFolder(), state_.Language);
-  if (!help_->ShowContents()) messages_->ShowMessage(MsgKind::Error, MsgButtons::Ok, Pick(state_.Language, msg::HelpMissing));
+  if (!help_->ShowContents())
+    messages_->ShowMessage(MsgKind::Error, MsgButtons::Ok, Pick(state_.Language, msg::HelpMissing));
 }
 
 void ShellProgram::EntryTogglerClick() {

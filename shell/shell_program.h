@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/ui_services.h"
 #include "controller/hardware_identity.h"
 #include "controller/projector_model.h"
 #include "controller/show_clock.h"
-#include "base/ui_services.h"
 #include "shell/app_state.h"
 #include "shell/file_commands.h"
 #include "shell/startup.h"
@@ -41,8 +41,8 @@ class TOptionDlg;
 class TMainForm;
 
 struct ProgramSetup {
-  QString settingsFolder;               // lumora.ini lives here
-  std::vector<std::string> arguments;   // the first names a show to load
+  QString settingsFolder;                 // lumora.ini lives here
+  std::vector<std::string> arguments;     // the first names a show to load
   MessageBoxService* messages = nullptr;  // nullptr: Qt message boxes
   FileDialogService* dialogs = nullptr;   // nullptr: Qt file dialogs
   SubsystemHooks hooks;

@@ -21,8 +21,8 @@ QString ShowFromHandoverArgument(const QString& argument) {
 }
 
 bool HandShowToRunningInstance(const QString& socketPath, const QString& show, int timeoutMs) {
-  return SendToRunningInstance(socketPath, QString::fromLatin1(kOpenShowVerb), ShowHandoverArgument(show),
-                               timeoutMs) == Handover::Taken;
+  return SendToRunningInstance(socketPath, QString::fromLatin1(kOpenShowVerb), ShowHandoverArgument(show), timeoutMs) ==
+         Handover::Taken;
 }
 
 void AcceptHandedShows(SingleInstanceServer& server, ShellProgram& program) {

@@ -12,8 +12,8 @@ ToolLaunch TogglerLaunch(const std::string& currentFileName, const std::string& 
 
 ToolLaunch PrismaLaunch() { return {"prisma", {}}; }
 
-bool StartSiblingTool(const ToolLaunch& launch, const std::vector<std::string>& firstDirs,
-                      const char* notAvailable, MessageBoxService& messages) {
+bool StartSiblingTool(const ToolLaunch& launch, const std::vector<std::string>& firstDirs, const char* notAvailable,
+                      MessageBoxService& messages) {
   std::string path = FindProgram(launch.program, firstDirs);
   ProcessStartResult r;
   if (path.empty()) {

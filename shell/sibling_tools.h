@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "base/ui_services.h"
 #include "base/ui_language.h"
+#include "base/ui_services.h"
 
 namespace lumora {
 
 struct ToolLaunch {
-  std::string program;             // file name to look up
-  std::vector<std::string> args;   // exactly what the tool receives
+  std::string program;            // file name to look up
+  std::vector<std::string> args;  // exactly what the tool receives
 };
 
 // Toggler gets the show's file name and the wave file's name (empty when
@@ -24,7 +24,7 @@ ToolLaunch PrismaLaunch();
 // Starts the tool; when it cannot be started, shows notAvailable in an
 // error box (the system's reason goes to stderr). Returns whether it
 // started.
-bool StartSiblingTool(const ToolLaunch& launch, const std::vector<std::string>& firstDirs,
-                      const char* notAvailable, MessageBoxService& messages);
+bool StartSiblingTool(const ToolLaunch& launch, const std::vector<std::string>& firstDirs, const char* notAvailable,
+                      MessageBoxService& messages);
 
 }  // namespace lumora

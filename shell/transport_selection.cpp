@@ -68,11 +68,13 @@ std::string EditOnlyMessage(UiLanguage language) {
 }
 
 std::string PortBusyMessage(UiLanguage language, int configured_port, int used_port) {
-  return Format2(PickText(language,
-                          "Schnittstelle COM%1.1d ist belegt.\rEs wird jetzt COM%1.1d verwendet.\rBitte Einstellungen korrigieren.",
-                          "Port COM%1.1d not available.\rNow, Port COM%1.1d is in use.\rPlease Correct Option-Settings.",
-                          "COM%1.1d poort is niet vrij.\rCOM%1.1d  wordt gebruikt.\rPas de instellingen aan."),
-                 configured_port, used_port);
+  return Format2(
+      PickText(
+          language,
+          "Schnittstelle COM%1.1d ist belegt.\rEs wird jetzt COM%1.1d verwendet.\rBitte Einstellungen korrigieren.",
+          "Port COM%1.1d not available.\rNow, Port COM%1.1d is in use.\rPlease Correct Option-Settings.",
+          "COM%1.1d poort is niet vrij.\rCOM%1.1d  wordt gebruikt.\rPas de instellingen aan."),
+      configured_port, used_port);
 }
 
 std::string VexioAbsentMessage(UiLanguage language) {
@@ -139,15 +141,14 @@ std::uint16_t ReadVexioCardNumber(PortBus& bus, std::uint8_t address_index) {
     std::uint8_t reply[8] = {};
     int got = 0;
     while (got < 8 && !(bus.In(status) & NoByteWaiting)) reply[got++] = bus.In(base);
-    if (got >= 8 && reply[0] == 'V' && reply[1] == 'E' && reply[2] == 'X' && reply[3] == 'I' &&
-        reply[4] == 'O' && reply[5] == 0)
+    if (got >= 8 && reply[0] == 'V' && reply[1] == 'E' && reply[2] == 'X' && reply[3] == 'I' && reply[4] == 'O' &&
+        reply[5] == 0)
       return static_cast<std::uint16_t>(reply[6] | reply[7] << 8);
   }
   return NoVexioCard;
 }
 
-bool LoadVexioDriver(PortBus& bus, std::uint8_t address_index, const std::string& path,
-                     int byte_wait_limit_ms) {
+bool LoadVexioDriver(PortBus& bus, std::uint8_t address_index, const std::string& path, int byte_wait_limit_ms) {
   std::vector<std::uint8_t> driver;
   if (!ReadDriver(path, driver)) return false;
   const std::uint16_t base = Base(address_index);
@@ -171,8 +172,8 @@ void DetectVexio(TransportSettings& settings, HardwareIdentity& hardware, Transp
   if (env.ProcessPendingEvents) env.ProcessPendingEvents();
   std::uint16_t n = ReadVexioCardNumber(env.Bus, settings.VexioAddressIndex);
   // Every number but that of an unanswered exchange is a card.
-  bool present = n != NoVexioCard &&
-                 LoadVexioDriver(env.Bus, settings.VexioAddressIndex, env.DriverPath, env.ByteWaitLimitMs);
+  bool present =
+      n != NoVexioCard && LoadVexioDriver(env.Bus, settings.VexioAddressIndex, env.DriverPath, env.ByteWaitLimitMs);
   if (present) {
     hardware.VexioCardNumber = n;
     hardware.HardwareType = VexioHardwareType;
@@ -215,8 +216,7 @@ bool SelectPort(TransportSettings& settings, HardwareIdentity& hardware, Transpo
   return true;
 }
 
-void CloseTransport(const TransportSettings& settings, TransportEnvironment& env,
-                    ControllerConnection& connection) {
+void CloseTransport(const TransportSettings& settings, TransportEnvironment& env, ControllerConnection& connection) {
   if (settings.VexioActive && connection.Card) {
     if (!connection.Card->WaitTransmitEmpty(env.DrainLimitMs))
       env.Messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, VexioStuckMessage(env.Language));
@@ -231,8 +231,7 @@ void CloseTransport(const TransportSettings& settings, TransportEnvironment& env
 std::string PortIoErrorText(const PortIoStatus& status, UiLanguage language) {
   const char* format = nullptr;
   switch (status.error) {
-    case PortIoError::None:
-      return {};
+    case PortIoError::None: return {};
     case PortIoError::UnknownBackend:
       format = PickText(language,
                         "lumora.ini: [VEXIO] Backend=%s ist unbekannt.\rErlaubt sind none, hardware und simulated.",
@@ -240,12 +239,11 @@ std::string PortIoErrorText(const PortIoStatus& status, UiLanguage language) {
                         "lumora.ini: [VEXIO] Backend=%s is onbekend.\rGebruik none, hardware of simulated.");
       break;
     case PortIoError::BadSetting:
-      format = PickText(language, "lumora.ini: [VEXIO] %s ist ungültig.",
-                        "lumora.ini: [VEXIO] %s is not valid.", "lumora.ini: [VEXIO] %s is ongeldig.");
+      format = PickText(language, "lumora.ini: [VEXIO] %s ist ungültig.", "lumora.ini: [VEXIO] %s is not valid.",
+                        "lumora.ini: [VEXIO] %s is ongeldig.");
       break;
     case PortIoError::HardwareUnsupported:
-      format = PickText(language,
-                        "Direkter Zugriff auf die Ports der VEXIO-Karte ist nur auf x86-PCs möglich.%s",
+      format = PickText(language, "Direkter Zugriff auf die Ports der VEXIO-Karte ist nur auf x86-PCs möglich.%s",
                         "Direct access to the VEXIO card's ports exists only on x86 PCs.%s",
                         "Directe toegang tot de poorten van de VEXIO-kaart bestaat alleen op x86-pc's.%s");
       break;
@@ -259,13 +257,12 @@ std::string PortIoErrorText(const PortIoStatus& status, UiLanguage language) {
                         "recht CAP_SYS_RAWIO nodig.");
       break;
     case PortIoError::HardwareUnavailable:
-      format = PickText(language, "Kein Zugriff auf die Ports der VEXIO-Karte:\r%s",
-                        "No access to the VEXIO card's ports:\r%s",
-                        "Geen toegang tot de poorten van de VEXIO-kaart:\r%s");
+      format =
+          PickText(language, "Kein Zugriff auf die Ports der VEXIO-Karte:\r%s",
+                   "No access to the VEXIO card's ports:\r%s", "Geen toegang tot de poorten van de VEXIO-kaart:\r%s");
       break;
     case PortIoError::ControllerUnavailable:
-      format = PickText(language,
-                        "Die simulierte VEXIO-Karte erreicht ihr Steuergerät nicht:\r%s",
+      format = PickText(language, "Die simulierte VEXIO-Karte erreicht ihr Steuergerät nicht:\r%s",
                         "The simulated VEXIO card cannot reach its controller:\r%s",
                         "De gesimuleerde VEXIO-kaart bereikt haar besturing niet:\r%s");
       break;

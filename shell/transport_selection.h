@@ -26,15 +26,15 @@
 #include <string>
 #include <vector>
 
+#include "base/ui_language.h"
+#include "base/ui_services.h"
 #include "controller/card_transport.h"
 #include "controller/hardware_identity.h"
 #include "controller/serial_transport.h"
 #include "platform/portio.h"
 #include "platform/serial_port.h"
 #include "platform/serial_ports_config.h"
-#include "base/ui_services.h"
 #include "show/config.h"  // VexioAddressTable
-#include "base/ui_language.h"
 
 namespace lumora {
 
@@ -53,12 +53,12 @@ struct TransportSettings {
 struct TransportEnvironment {
   MessageBoxService& Messages;
   UiLanguage Language;
-  PortBus& Bus;                 // the card's ports: ProcessPortBus() in the program
-  SerialPortPaths Ports;        // ReadSerialPortPaths() in the program
-  std::string DriverPath;       // VEXIO.DRV; see DefaultVexioDriverPath
+  PortBus& Bus;                                // the card's ports: ProcessPortBus() in the program
+  SerialPortPaths Ports;                       // ReadSerialPortPaths() in the program
+  std::string DriverPath;                      // VEXIO.DRV; see DefaultVexioDriverPath
   std::function<void()> ProcessPendingEvents;  // may be empty
-  int ByteWaitLimitMs = 1000;   // each wait on a status bit of the download
-  int DrainLimitMs = 6000;      // the card's transmit ring at shutdown (4004 bytes take 4.5 s)
+  int ByteWaitLimitMs = 1000;                  // each wait on a status bit of the download
+  int DrainLimitMs = 6000;                     // the card's transmit ring at shutdown (4004 bytes take 4.5 s)
 };
 
 // The transport of the run.
@@ -86,8 +86,7 @@ std::uint16_t ReadVexioCardNumber(PortBus& bus, std::uint8_t address_index);
 // Downloads VEXIO.DRV block by block, each acknowledged with 'Y'. False
 // when the file is missing or ends inside a block (nothing is sent then),
 // when a block is not acknowledged, or when the card stops answering.
-bool LoadVexioDriver(PortBus& bus, std::uint8_t address_index, const std::string& path,
-                     int byte_wait_limit_ms);
+bool LoadVexioDriver(PortBus& bus, std::uint8_t address_index, const std::string& path, int byte_wait_limit_ms);
 
 // Identifies the card and downloads its driver. On success the hardware
 // is the card; otherwise VexioActive is cleared and "No response from
@@ -102,8 +101,7 @@ bool SelectPort(TransportSettings& settings, HardwareIdentity& hardware, Transpo
 // Shutdown: on the card, waits for its ring to drain and runs the
 // identification exchange once more (so the card stops passing bytes on);
 // otherwise closes the port.
-void CloseTransport(const TransportSettings& settings, TransportEnvironment& env,
-                    ControllerConnection& connection);
+void CloseTransport(const TransportSettings& settings, TransportEnvironment& env, ControllerConnection& connection);
 
 // The texts of this phase, in the language.
 std::string EditOnlyMessage(UiLanguage language);

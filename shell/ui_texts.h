@@ -52,9 +52,9 @@ inline constexpr LanguageText HelpMissing{"Das Handbuch wurde nicht gefunden.", 
                                           "De handleiding is niet gevonden."};
 // The options dialog's Save could not write the settings file; %s is the
 // system's reason. The values stay applied for this run.
-inline constexpr LanguageText ConfigWriteFailed{
-    "Die Einstellungen konnten nicht gesichert werden:\r%s", "The settings could not be saved:\r%s",
-    "De instellingen konden niet worden opgeslagen:\r%s"};
+inline constexpr LanguageText ConfigWriteFailed{"Die Einstellungen konnten nicht gesichert werden:\r%s",
+                                                "The settings could not be saved:\r%s",
+                                                "De instellingen konden niet worden opgeslagen:\r%s"};
 }  // namespace msg
 
 // Dialog titles and filters of the File commands.

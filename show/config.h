@@ -12,25 +12,25 @@ namespace lumora {
 
 // The program's settings; one instance, owned by the application.
 struct Settings {
-  bool TimeFormatSeconds = false;       // seconds form of show times
-  std::uint8_t ComPort = 0;             // 0 = COM1, 1 = COM2
-  bool VexioActive = false;             // this run talks to the VEXIO card
-  bool VexioChosen = false;             // the options dialog chose the card for the next start
-  std::uint8_t VexioAddressIndex = 0;   // into VexioAddressTable, 0..7
-  std::uint8_t TimecodeInput = 0;       // 0 Auto, 1 Digital, 2 Analog
-  std::uint8_t TcTolerance = 0;         // 0 = 0.3 s, n = n seconds
-  bool Autoplay = false;                // Play/Edit follow external timecode
-  std::uint8_t ClockSource = 0;         // 0 TC ext, 1 TC int, 2 WAVE, 3 cadenz AV
-  std::uint8_t Spare = 0;               // kept from the file and written back
+  bool TimeFormatSeconds = false;      // seconds form of show times
+  std::uint8_t ComPort = 0;            // 0 = COM1, 1 = COM2
+  bool VexioActive = false;            // this run talks to the VEXIO card
+  bool VexioChosen = false;            // the options dialog chose the card for the next start
+  std::uint8_t VexioAddressIndex = 0;  // into VexioAddressTable, 0..7
+  std::uint8_t TimecodeInput = 0;      // 0 Auto, 1 Digital, 2 Analog
+  std::uint8_t TcTolerance = 0;        // 0 = 0.3 s, n = n seconds
+  bool Autoplay = false;               // Play/Edit follow external timecode
+  std::uint8_t ClockSource = 0;        // 0 TC ext, 1 TC int, 2 WAVE, 3 cadenz AV
+  std::uint8_t Spare = 0;              // kept from the file and written back
 };
 
 inline constexpr std::array<std::uint16_t, 8> VexioAddressTable = {0x370, 0x360, 0x350, 0x340,
                                                                    0x330, 0x320, 0x310, 0x300};
 
 // "LUMORA Configuration File!" CR LF ^Z.
-inline constexpr std::array<std::uint8_t, 29> ConfigHeader = {
-    'L', 'U', 'M', 'O', 'R', 'A', ' ', 'C', 'o', 'n', 'f', 'i', 'g', 'u', 'r',
-    'a', 't', 'i', 'o', 'n', ' ', 'F', 'i', 'l', 'e', '!', 0x0D, 0x0A, 0x1A};
+inline constexpr std::array<std::uint8_t, 29> ConfigHeader = {'L', 'U', 'M', 'O', 'R', 'A', ' ',  'C',  'o', 'n',
+                                                              'f', 'i', 'g', 'u', 'r', 'a', 't',  'i',  'o', 'n',
+                                                              ' ', 'F', 'i', 'l', 'e', '!', 0x0D, 0x0A, 0x1A};
 inline constexpr std::size_t ConfigRecordSize = 13;
 inline constexpr std::size_t ConfigFileSize = ConfigHeader.size() + ConfigRecordSize;  // 42
 inline constexpr const char* ConfigFileName = "LUMORA.CFG";

@@ -42,8 +42,8 @@ CueBytes EncodeCueRecord(const CueRecord& r) {
 CueRecord DecodeCueRecord(const std::uint8_t* b) {
   CueRecord r;
   r.Type = b[0];
-  const std::uint32_t time = std::uint32_t{b[1]} | (std::uint32_t{b[2]} << 8) |
-                             (std::uint32_t{b[3]} << 16) | (std::uint32_t{b[4]} << 24);
+  const std::uint32_t time =
+      std::uint32_t{b[1]} | (std::uint32_t{b[2]} << 8) | (std::uint32_t{b[3]} << 16) | (std::uint32_t{b[4]} << 24);
   r.Time = static_cast<std::int32_t>(time);
   r.Target = static_cast<std::uint16_t>(b[5] | (b[6] << 8));
   r.Param = b[7];

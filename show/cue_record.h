@@ -38,14 +38,14 @@ inline constexpr std::size_t CueRecordSize = 32;
 inline constexpr std::size_t CommentLength = 20;
 
 struct CueRecord {
-  std::uint8_t Type = 0;       // a CueType value; files may hold anything
-  std::int32_t Time = 0;       // ShowTime, 1/20 s steps
-  std::uint16_t Target = 0;    // projector/relay mask, or CTRL protocol
+  std::uint8_t Type = 0;     // a CueType value; files may hold anything
+  std::int32_t Time = 0;     // ShowTime, 1/20 s steps
+  std::uint16_t Target = 0;  // projector/relay mask, or CTRL protocol
   std::uint8_t Param = 0;
   std::uint8_t Level = 0;
-  std::uint8_t Flags = 0;      // BlockMark | WaitMark | RelativeMark
+  std::uint8_t Flags = 0;                     // BlockMark | WaitMark | RelativeMark
   std::array<char, CommentLength> Comment{};  // Windows-1252, blank padded
-  std::uint16_t SortIndex = 0; // scratch of SortCues
+  std::uint16_t SortIndex = 0;                // scratch of SortCues
 
   CueType type() const { return static_cast<CueType>(Type); }
   bool has(std::uint8_t mark) const { return (Flags & mark) != 0; }

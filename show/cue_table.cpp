@@ -64,8 +64,8 @@ void CueTable::InsertCue(std::uint16_t r) {
   // A signed 32-bit midpoint: the sum of out-of-range times loaded from a
   // file wraps (added unsigned, where wrapping is defined), and the
   // division truncates toward zero.
-  const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(following) +
-                                             static_cast<std::uint32_t>(previous));
+  const auto sum =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(following) + static_cast<std::uint32_t>(previous));
   cue.Time = sum / 2;
   records_[r] = cue;
   modified_ = true;

@@ -41,32 +41,23 @@ std::string ParamText(const CueRecord& r) {
       const int v = r.Param == 200 ? 2 : r.Param * 5;
       return Format("%2d.%1d", v / 10, v % 10);
     }
-    case CueType::Puls:
-      return Lookup(PulseLengthNames, r.Param);
+    case CueType::Puls: return Lookup(PulseLengthNames, r.Param);
     case CueType::Tray:
     case CueType::Back:
     case CueType::Next:
-    case CueType::Zoom:
-      return Format(" %2.2d", int{r.Param});
-    case CueType::Ctrl:
-      return Format(" %2.2X", unsigned{r.Param});
-    case CueType::Volt:
-      return Format(" %1d.%1d", r.Param / 10, r.Param % 10);
-    default:
-      return {};
+    case CueType::Zoom: return Format(" %2.2d", int{r.Param});
+    case CueType::Ctrl: return Format(" %2.2X", unsigned{r.Param});
+    case CueType::Volt: return Format(" %1d.%1d", r.Param / 10, r.Param % 10);
+    default: return {};
   }
 }
 
 std::string LevelText(const CueRecord& r) {
   switch (r.type()) {
-    case CueType::Fade:
-      return Lookup(FadeLevelNames, r.Level);
-    case CueType::Puls:
-      return Lookup(PulseLengthNames, r.Level);
-    case CueType::Ctrl:
-      return Format(" %2.2X", unsigned{r.Level});
-    default:
-      return {};
+    case CueType::Fade: return Lookup(FadeLevelNames, r.Level);
+    case CueType::Puls: return Lookup(PulseLengthNames, r.Level);
+    case CueType::Ctrl: return Format(" %2.2X", unsigned{r.Level});
+    default: return {};
   }
 }
 

@@ -28,14 +28,14 @@ enum GridColumn : int {
 inline constexpr int GridColumnCount = 11;
 
 // The display tables; a value beyond a table shows an empty text.
-inline constexpr std::array<std::string_view, 16> CueTypeNames = {
-    "    ", "ALTN", "DISS", "FADE", "PULS", "UNP ", "SNAP", "TRAY",
-    "REL ", "HOME", "CTRL", "BACK", "NEXT", "VOLT", "ZOOM", "ESTB"};
+inline constexpr std::array<std::string_view, 16> CueTypeNames = {"    ", "ALTN", "DISS", "FADE", "PULS", "UNP ",
+                                                                  "SNAP", "TRAY", "REL ", "HOME", "CTRL", "BACK",
+                                                                  "NEXT", "VOLT", "ZOOM", "ESTB"};
 inline constexpr std::array<std::string_view, 4> ControlNames = {"     ", "ASCII", "ESI  ", "RC5  "};
-inline constexpr std::array<std::string_view, 11> FadeLevelNames = {
-    "STP", " 10", " 20", " 30", " 40", " 50", " 60", " 70", " 80", " 90", "100"};
-inline constexpr std::array<std::string_view, 11> PulseLengthNames = {
-    " 0.1", " 0.2", " 0.3", " 0.4", " 0.5", " 0.6", " 0.7", " 0.8", " 0.9", " 1.0", " .05"};
+inline constexpr std::array<std::string_view, 11> FadeLevelNames = {"STP", " 10", " 20", " 30", " 40", " 50",
+                                                                    " 60", " 70", " 80", " 90", "100"};
+inline constexpr std::array<std::string_view, 11> PulseLengthNames = {" 0.1", " 0.2", " 0.3", " 0.4", " 0.5", " 0.6",
+                                                                      " 0.7", " 0.8", " 0.9", " 1.0", " .05"};
 
 // The text of cell (row, col): rows 0..CueCount-1 are cues, row CueCount
 // the entry row; any other row or column gives the empty text. The time

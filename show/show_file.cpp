@@ -11,8 +11,7 @@ namespace lumora {
 namespace {
 
 bool HasSignature(const std::uint8_t* data, std::size_t size) {
-  return size >= ShowFileSignature.size() &&
-         std::equal(ShowFileSignature.begin(), ShowFileSignature.end(), data);
+  return size >= ShowFileSignature.size() && std::equal(ShowFileSignature.begin(), ShowFileSignature.end(), data);
 }
 
 CueRecord ReadCue(const std::uint8_t* bytes) {
@@ -107,8 +106,8 @@ bool SaveShow(ShowDocument& doc, CueTable& table, const std::string& name, bool 
   return true;
 }
 
-bool SaveShow(ShowDocument& doc, CueTable& table, const std::string& name, bool markedOnly,
-              MessageBoxService& boxes, UiLanguage lang) {
+bool SaveShow(ShowDocument& doc, CueTable& table, const std::string& name, bool markedOnly, MessageBoxService& boxes,
+              UiLanguage lang) {
   // Refused before anything is asked, as an editor refuses to write over
   // a file the user may not change.
   if (IsReadOnlyForUser(ResolveLinks(name))) {
@@ -154,7 +153,9 @@ const char* BlockReadText(BlockReadStatus status) {
 }
 
 std::string OverwriteQuestionText(UiLanguage lang, const std::string& name) {
-  return Substitute(PickText(lang, "Datei %s existiert schon. \xC3\x9C" "berschreiben ?",
+  return Substitute(PickText(lang,
+                             "Datei %s existiert schon. \xC3\x9C"
+                             "berschreiben ?",
                              "File %s exists. Overwrite ?", "Bestand %s opslaan?"),
                     name);
 }
@@ -164,14 +165,16 @@ std::string SaveChangesQuestionText(UiLanguage lang, const std::string& fileName
 }
 
 std::string SaveFailedText(UiLanguage lang, const std::string& name, const std::string& reason) {
-  return Substitute(PickText(lang, "Datei %s konnte nicht gesichert werden:\r",
-                             "File %s could not be saved:\r", "Bestand %s kon niet worden opgeslagen:\r"),
+  return Substitute(PickText(lang, "Datei %s konnte nicht gesichert werden:\r", "File %s could not be saved:\r",
+                             "Bestand %s kon niet worden opgeslagen:\r"),
                     name) +
          reason;
 }
 
 std::string ReadOnlyShowText(UiLanguage lang, const std::string& name) {
-  return Substitute(PickText(lang, "Datei %s ist schreibgesch\xC3\xBCtzt und wird nicht \xC3\xBC" "berschrieben.",
+  return Substitute(PickText(lang,
+                             "Datei %s ist schreibgesch\xC3\xBCtzt und wird nicht \xC3\xBC"
+                             "berschrieben.",
                              "File %s is read-only and is not overwritten.",
                              "Bestand %s is alleen-lezen en wordt niet overschreven."),
                     name);

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/ui_language.h"
 #include "base/ui_services.h"
 #include "show/cue_table.h"
-#include "base/ui_language.h"
 
 namespace lumora {
 
@@ -26,7 +26,7 @@ inline constexpr std::size_t ShowHeaderSize = ShowHeaderRecords * CueRecordSize;
 // The most a show file can contribute: the header and 2000 cues.
 inline constexpr std::size_t MaxShowFileBytes = ShowHeaderSize + MaxCueCount * CueRecordSize;
 
-inline constexpr const char* NoShowFileText = "No LUMORA file.";   // every language
+inline constexpr const char* NoShowFileText = "No LUMORA file.";    // every language
 inline constexpr const char* NoMemoryText = "No memory available";  // every language
 inline constexpr const char* NewShowName = "NONAME.LMR";
 
@@ -61,9 +61,7 @@ bool LoadShowBytes(CueTable& table, const std::uint8_t* data, std::size_t size);
 // NoShowFileText; table and doc are unchanged. Resetting the grid cursor
 // and the playback indices is the caller's part.
 bool LoadFile(ShowDocument& doc, CueTable& table, const std::string& source);
-inline bool LoadFile(ShowDocument& doc, CueTable& table) {
-  return LoadFile(doc, table, doc.CurrentFileName);
-}
+inline bool LoadFile(ShowDocument& doc, CueTable& table) { return LoadFile(doc, table, doc.CurrentFileName); }
 
 // --- Saving --------------------------------------------------------------
 
@@ -87,8 +85,8 @@ bool SaveShow(ShowDocument& doc, CueTable& table, const std::string& name, bool 
 
 // SaveShow with the overwrite question and a failure shown in boxes; a
 // show that is read-only for the user is refused with ReadOnlyShowText.
-bool SaveShow(ShowDocument& doc, CueTable& table, const std::string& name, bool markedOnly,
-              MessageBoxService& boxes, UiLanguage lang);
+bool SaveShow(ShowDocument& doc, CueTable& table, const std::string& name, bool markedOnly, MessageBoxService& boxes,
+              UiLanguage lang);
 
 // --- Block files ---------------------------------------------------------
 

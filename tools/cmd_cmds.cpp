@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "base/ui_language.h"
 #include "controller/controller_commands.h"
 #include "controller/cue_span.h"
 #include "platform/locale_language.h"
 #include "show/show_file.h"
-#include "base/ui_language.h"
 #include "tools/subcommand.h"
 
 namespace lumora::tool {
@@ -78,8 +78,7 @@ std::optional<unsigned long> CueNumber(const std::string& text) {
 }
 
 // Exit codes: 2 for a wrong call, 1 for a file that cannot be used.
-int Fail(UiLanguage lang, const std::string& de, const std::string& en, const std::string& nl,
-         int code = 2) {
+int Fail(UiLanguage lang, const std::string& de, const std::string& en, const std::string& nl, int code = 2) {
   std::cerr << "lmrtool cmds: " << PickText(lang, de.c_str(), en.c_str(), nl.c_str()) << "\n";
   return code;
 }
@@ -92,15 +91,13 @@ int Run(const std::vector<std::string>& args) {
     if (a == "--raw") {
       raw = true;
     } else if (a.size() > 1 && a[0] == '-') {
-      return Fail(lang, "unbekannte Option '" + a + "'", "unknown option '" + a + "'",
-                  "onbekende optie '" + a + "'");
+      return Fail(lang, "unbekannte Option '" + a + "'", "unknown option '" + a + "'", "onbekende optie '" + a + "'");
     } else {
       positional.push_back(a);
     }
   }
   if (positional.empty() || positional.size() > 3) {
-    return Fail(lang, "Aufruf: lmrtool cmds [--raw] SHOW [VON [BIS]]",
-                "usage: lmrtool cmds [--raw] SHOW [FROM [TO]]",
+    return Fail(lang, "Aufruf: lmrtool cmds [--raw] SHOW [VON [BIS]]", "usage: lmrtool cmds [--raw] SHOW [FROM [TO]]",
                 "gebruik: lmrtool cmds [--raw] SHOW [VAN [TOT]]");
   }
 
@@ -125,8 +122,7 @@ int Run(const std::vector<std::string>& args) {
     auto n = CueNumber(positional[1]);
     if (!n || *n > count) {
       std::string range = "0.." + std::to_string(count);
-      return Fail(lang, "VON muss eine Zeilennummer " + range + " sein",
-                  "FROM must be a line number " + range,
+      return Fail(lang, "VON muss eine Zeilennummer " + range + " sein", "FROM must be a line number " + range,
                   "VAN moet een regelnummer " + range + " zijn");
     }
     from = *n;
@@ -134,8 +130,7 @@ int Run(const std::vector<std::string>& args) {
   if (positional.size() == 3) {
     auto n = CueNumber(positional[2]);
     if (!n) {
-      return Fail(lang, "BIS muss eine Zeilennummer sein", "TO must be a line number",
-                  "TOT moet een regelnummer zijn");
+      return Fail(lang, "BIS muss eine Zeilennummer sein", "TO must be a line number", "TOT moet een regelnummer zijn");
     }
     to = *n;
   }
@@ -149,8 +144,7 @@ int Run(const std::vector<std::string>& args) {
     SendCue(link, cues, count, static_cast<std::uint16_t>(n));
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    return Fail(lang, "Ausgabe fehlgeschlagen", "writing the output failed",
-                "schrijven van de uitvoer mislukt", 1);
+    return Fail(lang, "Ausgabe fehlgeschlagen", "writing the output failed", "schrijven van de uitvoer mislukt", 1);
   }
   return 0;
 }

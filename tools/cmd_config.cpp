@@ -60,8 +60,8 @@ int RunConfig(const std::vector<std::string>& args) {
   };
   for (const RangeNote& r : notes) {
     if (r.value > r.highest) {
-      std::cerr << "lmrtool config: " << r.name << "=" << r.value << " is out of range (0 to " << r.highest
-                << "); " << r.effect << ".\n";
+      std::cerr << "lmrtool config: " << r.name << "=" << r.value << " is out of range (0 to " << r.highest << "); "
+                << r.effect << ".\n";
     }
   }
   const auto b = [](bool v) { return v ? "1" : "0"; };

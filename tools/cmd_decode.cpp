@@ -50,8 +50,8 @@ bool PrintTrackBuffer(std::size_t index, const lumora::TrackFrame& t) {
   std::printf("%s  ", lumora::FormatTimePadded(static_cast<lumora::ShowTime>(index), false).c_str());
   const lumora::DecodedFrame d = lumora::DecodeFrame(t.Bytes);
   const bool symbols = d.SymbolsValid && t.SamplesAgree;
-  std::printf("%08X  symbols %s  checksum %s  %s\n", d.Word, symbols ? "ok " : "BAD",
-              d.ChecksumValid ? "ok " : "BAD", lumora::DescribeFrameWord(d.Word).c_str());
+  std::printf("%08X  symbols %s  checksum %s  %s\n", d.Word, symbols ? "ok " : "BAD", d.ChecksumValid ? "ok " : "BAD",
+              lumora::DescribeFrameWord(d.Word).c_str());
   return symbols && d.ChecksumValid;
 }
 
@@ -103,8 +103,7 @@ int DecodeRaw(const std::string& path) {
     std::cerr << "lmrtool decode: cannot read '" << path << "'.\n";
     return 2;
   }
-  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data.data()),
-                                            data.size());
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
   // A capture may also begin in the middle of a sample frame.
   for (bool rightFirst : {false, true}) {
     const std::vector<std::uint8_t> bits = lumora::LeftLowBits(bytes, rightFirst);
@@ -112,13 +111,11 @@ int DecodeRaw(const std::string& path) {
     if (!start) continue;
     std::vector<lumora::TrackFrame> frames;
     std::size_t lastSound = 0;
-    for (std::size_t p = *start; p + lumora::kTrackSamplesPerFrame <= bits.size();
-         p += lumora::kTrackSamplesPerFrame) {
+    for (std::size_t p = *start; p + lumora::kTrackSamplesPerFrame <= bits.size(); p += lumora::kTrackSamplesPerFrame) {
       frames.push_back(lumora::ReadTrackFrame(bits, p));
       if (lumora::TrackFrameSound(frames.back())) lastSound = frames.size();
     }
-    std::fprintf(stderr, "lmrtool decode: data track begins at byte %zu.\n",
-                 4 * *start + (rightFirst ? 2 : 0));
+    std::fprintf(stderr, "lmrtool decode: data track begins at byte %zu.\n", 4 * *start + (rightFirst ? 2 : 0));
     bool all_sound = true;
     for (std::size_t b = 0; b < lastSound; ++b) all_sound = PrintTrackBuffer(b, frames[b]) && all_sound;
     if (lastSound < frames.size()) {
@@ -164,8 +161,7 @@ int Run(const std::vector<std::string>& args) {
       } else {
         std::size_t bad = 0;
         if (!lumora::tool::ParseHexFrameLines(data, frames, &bad)) {
-          std::cerr << "lmrtool decode: line " << bad << " of '" << path
-                    << "' is not a frame of 25 bytes in hex.\n";
+          std::cerr << "lmrtool decode: line " << bad << " of '" << path << "' is not a frame of 25 bytes in hex.\n";
           return 2;
         }
       }

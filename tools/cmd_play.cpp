@@ -126,7 +126,6 @@ std::int64_t NowNs() {
   return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
 }
 
-
 // A cue's comment as the terminal shows it, without trailing blanks.
 std::string CommentUtf8(const CueRecord& cue) {
   std::string c = CommentText(cue);
@@ -275,8 +274,8 @@ int Run(const std::vector<std::string>& args) {
     drain = ownSerial.get();
   } else {
     if (o.card) chosen.VexioActive = true;
-    env = std::make_unique<TransportEnvironment>(TransportEnvironment{
-        messages, lang, ProcessPortBus(), ReadSerialPortPaths(), DefaultVexioDriverPath(), {}});
+    env = std::make_unique<TransportEnvironment>(
+        TransportEnvironment{messages, lang, ProcessPortBus(), ReadSerialPortPaths(), DefaultVexioDriverPath(), {}});
     PortIoStatus bus = EnsurePortIo();
     if (!bus.ok()) messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, PortIoErrorText(bus, lang));
     const bool available = SelectPort(chosen, hardware, *env, connection);
@@ -298,8 +297,7 @@ int Run(const std::vector<std::string>& args) {
   ControllerReplies replies;
   ProjectorModel model;
   LmrtimeCounter counter;
-  PlaybackEngine engine(
-      PlaybackContext{table, link, model, replies, hardware, settings, counter, messages, lang});
+  PlaybackEngine engine(PlaybackContext{table, link, model, replies, hardware, settings, counter, messages, lang});
   engine.AttachTransport(drain, vexio);
   engine.SetModeButtonsEnabled(true);
   engine.SelectClockSource(o.external ? ClockSourceTcExt : ClockSourceTcInt);
@@ -324,8 +322,8 @@ int Run(const std::vector<std::string>& args) {
     report.Update(engine, held);
     if (held && stdinAtEnd) engine.ContinueAtWaitMark();
 
-    const bool passed = engine.Playing() && engine.DisplayIndex() >= table.CueCount() &&
-                        link.Transport->TransmitQueueCount() == 0;
+    const bool passed =
+        engine.Playing() && engine.DisplayIndex() >= table.CueCount() && link.Transport->TransmitQueueCount() == 0;
     if (passed) {
       if (!o.loop || table.CueCount() == 0) break;
       // Again from the start: Play is entered anew at the starting time.

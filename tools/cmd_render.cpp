@@ -100,8 +100,7 @@ int Run(const std::vector<std::string>& args) {
   WavePlayer player([](std::function<void()> f) { f(); });
   std::string reason;
   if (!player.OpenFile(inPath, reason)) {
-    std::cerr << "lmrtool render: " << kErrorReadingWaveFile << ": " << inPath << " (" << reason
-              << ")\n";
+    std::cerr << "lmrtool render: " << kErrorReadingWaveFile << ": " << inPath << " (" << reason << ")\n";
     return 2;
   }
   const WaveFileFormat format = player.File().Format();

@@ -39,7 +39,8 @@ void PrintHelp() {
 }
 
 void PrintVersion() {
-  std::cout << "lmrtool (Lumora) " << LUMORA_VERSION << "\n"
+  std::cout << "lmrtool (Lumora) " << LUMORA_VERSION
+            << "\n"
                "Copyright (C) 2026 The Lumora developers.\n"
                "There is NO WARRANTY, to the extent permitted by law.\n";
 }

@@ -47,8 +47,7 @@ int RunPrint(const std::vector<std::string>& args) {
     } else if (a == "--seconds") {
       seconds = true;
     } else if (!a.empty() && a[0] == '-') {
-      return Fail(lang, "unbekannte Option '" + a + "'", "unknown option '" + a + "'",
-                  "onbekende optie '" + a + "'");
+      return Fail(lang, "unbekannte Option '" + a + "'", "unknown option '" + a + "'", "onbekende optie '" + a + "'");
     } else {
       files.push_back(a);
     }
@@ -68,8 +67,8 @@ int RunPrint(const std::vector<std::string>& args) {
     return Fail(lang, "Datei " + show + " nicht gefunden", "file " + show + " not found",
                 "bestand " + show + " niet gevonden");
   }
-  if (!LoadFile(doc, table)) return Fail(lang, show + ": " + NoShowFileText, show + ": " + NoShowFileText,
-                                         show + ": " + NoShowFileText);
+  if (!LoadFile(doc, table))
+    return Fail(lang, show + ": " + NoShowFileText, show + ": " + NoShowFileText, show + ": " + NoShowFileText);
 
   // Drawing text needs the font database of a GUI application, but no
   // display: the offscreen platform serves when none was chosen.

@@ -14,8 +14,8 @@
 namespace lumora {
 
 void PrintTo(const ControllerMirror& m, std::ostream* os) {
-  *os << std::hex << "lamp " << m.LampMask << " snap " << m.SnapMask << " pulse " << m.PulseMask
-      << " relay " << m.RelayMask << " estb " << m.EstbMask << std::dec << " slides";
+  *os << std::hex << "lamp " << m.LampMask << " snap " << m.SnapMask << " pulse " << m.PulseMask << " relay "
+      << m.RelayMask << " estb " << m.EstbMask << std::dec << " slides";
   for (int s : m.SlideNumber) *os << ' ' << s;
 }
 
@@ -26,9 +26,8 @@ using test::Frame;
 using test::Line;
 using test::RecordingTransport;
 
-ControllerMirror Mirror(std::uint16_t lamp, std::uint16_t snap = 0, std::uint16_t pulse = 0,
-                        std::uint16_t relay = 0, std::uint16_t estb = 0,
-                        std::vector<std::pair<int, int>> slides = {}) {
+ControllerMirror Mirror(std::uint16_t lamp, std::uint16_t snap = 0, std::uint16_t pulse = 0, std::uint16_t relay = 0,
+                        std::uint16_t estb = 0, std::vector<std::pair<int, int>> slides = {}) {
   return test::MakeMirror<ControllerMirror>(lamp, snap, pulse, relay, estb, std::move(slides));
 }
 
@@ -68,9 +67,9 @@ struct LinkFixture {
 };
 
 TEST(RateCode, EveryListedRateAndTheFreeRest) {
-  const std::vector<std::pair<int, int>> cases = {
-      {0, 1}, {2, 2}, {4, 3}, {6, 4}, {8, 5}, {9, 5}, {16, 6}, {17, 6}, {32, 7}, {33, 7},
-      {200, 9}, {1, 0}, {3, 0}, {5, 0}, {10, 0}, {18, 0}, {34, 0}, {199, 0}, {201, 0}, {255, 0}};
+  const std::vector<std::pair<int, int>> cases = {{0, 1},  {2, 2},  {4, 3},  {6, 4},   {8, 5},   {9, 5},  {16, 6},
+                                                  {17, 6}, {32, 7}, {33, 7}, {200, 9}, {1, 0},   {3, 0},  {5, 0},
+                                                  {10, 0}, {18, 0}, {34, 0}, {199, 0}, {201, 0}, {255, 0}};
   for (auto [param, code] : cases) {
     EXPECT_EQ(RateCode(static_cast<std::uint8_t>(param)), code) << "Param " << param;
   }
@@ -92,77 +91,135 @@ struct EncodeCase {
 
 TEST(EncodeCue, EveryCueTypeWithTheMirrorBeforeAndAfter) {
   const std::vector<EncodeCase> cases = {
-      {"ALTN coded rate clears ESTB and toggles", Mirror(0x0001, 0, 0, 0, 0x0003),
-       Cue(CueType::Altn, 0x0003, 2), {Frame("H00032")}, Mirror(0x0002)},
-      {"ALTN rate 0 is code 1", Mirror(0), Cue(CueType::Altn, 0x8000, 0), {Frame("H80001")},
-       Mirror(0x8000)},
-      {"DISS free rate sends N first", Mirror(0), Cue(CueType::Diss, 0x0001, 5),
-       {Frame("N05"), Frame("I00010")}, Mirror(0x0001)},
-      {"DISS 0.2 s is code 9, the lit projector advances",
-       Mirror(0x0001, 0, 0, 0, 0x0001, {{0, 5}, {1, 7}}), Cue(CueType::Diss, 0x0003, 200),
-       {Frame("I00039")}, Mirror(0x0002, 0, 0, 0, 0, {{0, 6}, {1, 7}})},
-      {"DISS advance wraps at 80", Mirror(0x0001, 0, 0, 0, 0, {{0, 80}}),
-       Cue(CueType::Diss, 0x0001, 4), {Frame("I00013")}, Mirror(0, 0, 0, 0, 0, {{0, 0}})},
-      {"FADE STP sends J..00 and changes nothing", Mirror(0, 0, 0, 0, 0x0001),
-       Cue(CueType::Fade, 0x0001, 7, 0), {Frame("J000100")}, Mirror(0, 0, 0, 0, 0x0001)},
-      {"FADE full level is digit A", Mirror(0, 0, 0, 0, 0x0002), Cue(CueType::Fade, 0x0002, 4, 10),
-       {Frame("J00023A")}, Mirror(0x0002)},
-      {"FADE free rate", Mirror(0x0001), Cue(CueType::Fade, 0x0003, 7, 5),
-       {Frame("N07"), Frame("J000305")}, Mirror(0x0003)},
-      {"PULS digits 0 and 1 for 0.05 s and 0.1 s", Mirror(0), Cue(CueType::Puls, 0x0001, 10, 0),
-       {Frame("K000101")}, Mirror(0, 0, 0x0001)},
-      {"PULS 1.0 s is digit A", Mirror(0, 0, 0x0100), Cue(CueType::Puls, 0x0010, 9, 3),
-       {Frame("K0010A4")}, Mirror(0, 0, 0x0110)},
-      {"UNP on projectors not pulsing sends L0000", Mirror(0), Cue(CueType::Unp, 0x0003),
-       {Frame("L0000")}, Mirror(0)},
-      {"UNP sends only the pulsing ones", Mirror(0, 0, 0x0003), Cue(CueType::Unp, 0x0006),
-       {Frame("L0002")}, Mirror(0, 0, 0x0001)},
-      {"SNAP sends the new mask", Mirror(0, 0x0001), Cue(CueType::Snap, 0x0003), {Frame("S0002")},
-       Mirror(0, 0x0002)},
-      {"REL keeps only existing relays", Mirror(0), Cue(CueType::Rel, 0x00FF), {Frame("M0077")},
-       Mirror(0, 0, 0, 0x0077)},
-      {"REL toggles", Mirror(0, 0, 0, 0x0007), Cue(CueType::Rel, 0x8003), {Frame("M0004")},
-       Mirror(0, 0, 0, 0x0004)},
-      {"CTRL one protocol digit, two data bytes", Mirror(0x0001), Cue(CueType::Ctrl, 2, 0x41, 0xFE),
-       {Frame("Y241FE")}, Mirror(0x0001)},
-      {"ESTB sends the new mask with a backslash", Mirror(0, 0, 0, 0, 0x0001),
-       Cue(CueType::Estb, 0x8000), {Frame("\\8001")}, Mirror(0, 0, 0, 0, 0x8001)},
-      {"TRAY on one projector is one P frame", Mirror(0, 0, 0, 0, 0x0004),
-       Cue(CueType::Tray, 0x0004, 12), {Frame("P20C")}, Mirror(0, 0, 0, 0, 0, {{2, 12}})},
-      {"TRAY on two projectors is two O lines, no P", Mirror(0), Cue(CueType::Tray, 0x000C, 12),
-       {Line("O20C\r"), Line("O30C\r")}, Mirror(0, 0, 0, 0, 0, {{2, 12}, {3, 12}})},
-      {"TRAY on no projector sends nothing", Mirror(0x0001), Cue(CueType::Tray, 0, 12), {},
+      {"ALTN coded rate clears ESTB and toggles",
+       Mirror(0x0001, 0, 0, 0, 0x0003),
+       Cue(CueType::Altn, 0x0003, 2),
+       {Frame("H00032")},
+       Mirror(0x0002)},
+      {"ALTN rate 0 is code 1", Mirror(0), Cue(CueType::Altn, 0x8000, 0), {Frame("H80001")}, Mirror(0x8000)},
+      {"DISS free rate sends N first",
+       Mirror(0),
+       Cue(CueType::Diss, 0x0001, 5),
+       {Frame("N05"), Frame("I00010")},
        Mirror(0x0001)},
-      {"VOLT travels as a slide value", Mirror(0), Cue(CueType::Volt, 0x0001, 99), {Frame("P063")},
+      {"DISS 0.2 s is code 9, the lit projector advances",
+       Mirror(0x0001, 0, 0, 0, 0x0001, {{0, 5}, {1, 7}}),
+       Cue(CueType::Diss, 0x0003, 200),
+       {Frame("I00039")},
+       Mirror(0x0002, 0, 0, 0, 0, {{0, 6}, {1, 7}})},
+      {"DISS advance wraps at 80",
+       Mirror(0x0001, 0, 0, 0, 0, {{0, 80}}),
+       Cue(CueType::Diss, 0x0001, 4),
+       {Frame("I00013")},
+       Mirror(0, 0, 0, 0, 0, {{0, 0}})},
+      {"FADE STP sends J..00 and changes nothing",
+       Mirror(0, 0, 0, 0, 0x0001),
+       Cue(CueType::Fade, 0x0001, 7, 0),
+       {Frame("J000100")},
+       Mirror(0, 0, 0, 0, 0x0001)},
+      {"FADE full level is digit A",
+       Mirror(0, 0, 0, 0, 0x0002),
+       Cue(CueType::Fade, 0x0002, 4, 10),
+       {Frame("J00023A")},
+       Mirror(0x0002)},
+      {"FADE free rate",
+       Mirror(0x0001),
+       Cue(CueType::Fade, 0x0003, 7, 5),
+       {Frame("N07"), Frame("J000305")},
+       Mirror(0x0003)},
+      {"PULS digits 0 and 1 for 0.05 s and 0.1 s",
+       Mirror(0),
+       Cue(CueType::Puls, 0x0001, 10, 0),
+       {Frame("K000101")},
+       Mirror(0, 0, 0x0001)},
+      {"PULS 1.0 s is digit A",
+       Mirror(0, 0, 0x0100),
+       Cue(CueType::Puls, 0x0010, 9, 3),
+       {Frame("K0010A4")},
+       Mirror(0, 0, 0x0110)},
+      {"UNP on projectors not pulsing sends L0000", Mirror(0), Cue(CueType::Unp, 0x0003), {Frame("L0000")}, Mirror(0)},
+      {"UNP sends only the pulsing ones",
+       Mirror(0, 0, 0x0003),
+       Cue(CueType::Unp, 0x0006),
+       {Frame("L0002")},
+       Mirror(0, 0, 0x0001)},
+      {"SNAP sends the new mask", Mirror(0, 0x0001), Cue(CueType::Snap, 0x0003), {Frame("S0002")}, Mirror(0, 0x0002)},
+      {"REL keeps only existing relays",
+       Mirror(0),
+       Cue(CueType::Rel, 0x00FF),
+       {Frame("M0077")},
+       Mirror(0, 0, 0, 0x0077)},
+      {"REL toggles", Mirror(0, 0, 0, 0x0007), Cue(CueType::Rel, 0x8003), {Frame("M0004")}, Mirror(0, 0, 0, 0x0004)},
+      {"CTRL one protocol digit, two data bytes",
+       Mirror(0x0001),
+       Cue(CueType::Ctrl, 2, 0x41, 0xFE),
+       {Frame("Y241FE")},
+       Mirror(0x0001)},
+      {"ESTB sends the new mask with a backslash",
+       Mirror(0, 0, 0, 0, 0x0001),
+       Cue(CueType::Estb, 0x8000),
+       {Frame("\\8001")},
+       Mirror(0, 0, 0, 0, 0x8001)},
+      {"TRAY on one projector is one P frame",
+       Mirror(0, 0, 0, 0, 0x0004),
+       Cue(CueType::Tray, 0x0004, 12),
+       {Frame("P20C")},
+       Mirror(0, 0, 0, 0, 0, {{2, 12}})},
+      {"TRAY on two projectors is two O lines, no P",
+       Mirror(0),
+       Cue(CueType::Tray, 0x000C, 12),
+       {Line("O20C\r"), Line("O30C\r")},
+       Mirror(0, 0, 0, 0, 0, {{2, 12}, {3, 12}})},
+      {"TRAY on no projector sends nothing", Mirror(0x0001), Cue(CueType::Tray, 0, 12), {}, Mirror(0x0001)},
+      {"VOLT travels as a slide value",
+       Mirror(0),
+       Cue(CueType::Volt, 0x0001, 99),
+       {Frame("P063")},
        Mirror(0, 0, 0, 0, 0, {{0, 99}})},
-      {"ZOOM travels as a slide value", Mirror(0), Cue(CueType::Zoom, 0x8000, 50), {Frame("PF32")},
+      {"ZOOM travels as a slide value",
+       Mirror(0),
+       Cue(CueType::Zoom, 0x8000, 50),
+       {Frame("PF32")},
        Mirror(0, 0, 0, 0, 0, {{15, 50}})},
-      {"BACK wraps below 0", Mirror(0, 0, 0, 0, 0x0001, {{0, 1}}), Cue(CueType::Back, 0x0001, 3),
-       {Frame("P04F")}, Mirror(0, 0, 0, 0, 0, {{0, 79}})},
-      {"BACK 81 is a full turn", Mirror(0, 0, 0, 0, 0, {{0, 7}}), Cue(CueType::Back, 0x0001, 81),
-       {Frame("P007")}, Mirror(0, 0, 0, 0, 0, {{0, 7}})},
-      {"BACK above 81 stays on the ring", Mirror(0, 0, 0, 0, 0, {{0, 5}}),
-       Cue(CueType::Back, 0x0001, 200), {Frame("P030")}, Mirror(0, 0, 0, 0, 0, {{0, 48}})},
-      {"NEXT counts from a stored VOLT value", Mirror(0, 0, 0, 0, 0, {{0, 99}, {1, 5}}),
-       Cue(CueType::Next, 0x0003, 80), {Line("O011\r"), Line("O104\r")},
+      {"BACK wraps below 0",
+       Mirror(0, 0, 0, 0, 0x0001, {{0, 1}}),
+       Cue(CueType::Back, 0x0001, 3),
+       {Frame("P04F")},
+       Mirror(0, 0, 0, 0, 0, {{0, 79}})},
+      {"BACK 81 is a full turn",
+       Mirror(0, 0, 0, 0, 0, {{0, 7}}),
+       Cue(CueType::Back, 0x0001, 81),
+       {Frame("P007")},
+       Mirror(0, 0, 0, 0, 0, {{0, 7}})},
+      {"BACK above 81 stays on the ring",
+       Mirror(0, 0, 0, 0, 0, {{0, 5}}),
+       Cue(CueType::Back, 0x0001, 200),
+       {Frame("P030")},
+       Mirror(0, 0, 0, 0, 0, {{0, 48}})},
+      {"NEXT counts from a stored VOLT value",
+       Mirror(0, 0, 0, 0, 0, {{0, 99}, {1, 5}}),
+       Cue(CueType::Next, 0x0003, 80),
+       {Line("O011\r"), Line("O104\r")},
        Mirror(0, 0, 0, 0, 0, {{0, 17}, {1, 4}})},
-      {"HOME on a dark projector still sends H..7", Mirror(0, 0, 0, 0, 0x0001, {{0, 9}}),
-       Cue(CueType::Home, 0x0001), {Frame("H00017"), Frame("H00011"), Line("O0\r")},
+      {"HOME on a dark projector still sends H..7",
+       Mirror(0, 0, 0, 0, 0x0001, {{0, 9}}),
+       Cue(CueType::Home, 0x0001),
+       {Frame("H00017"), Frame("H00011"), Line("O0\r")},
        Mirror(0, 0, 0, 0, 0x0001)},
       {"HOME on a lit, snapped, pulsing projector with a relay",
-       Mirror(0x0003, 0x0003, 0x0003, 0x0003, 0, {{0, 4}, {1, 4}}), Cue(CueType::Home, 0x0001),
+       Mirror(0x0003, 0x0003, 0x0003, 0x0003, 0, {{0, 4}, {1, 4}}),
+       Cue(CueType::Home, 0x0001),
        {Frame("H00011"), Frame("S0002"), Frame("L0001"), Line("O0\r"), Frame("M0002")},
        Mirror(0x0002, 0x0002, 0x0002, 0x0002, 0, {{1, 4}})},
       {"HOME groups the projectors by four",
-       Mirror(0x0001, 0, 0, 0x8000, 0, {{0, 3}, {5, 3}, {15, 3}}), Cue(CueType::Home, 0xFFFF),
-       {Frame("HFFFE7"), Frame("HFFFF1"), Line("O0\rO1\rO2\rO3\r"), Line("O4\rO5\rO6\rO7\r"),
-        Line("O8\rO9\rOA\rOB\r"), Line("OC\rOD\rOE\rOF\r")},
+       Mirror(0x0001, 0, 0, 0x8000, 0, {{0, 3}, {5, 3}, {15, 3}}),
+       Cue(CueType::Home, 0xFFFF),
+       {Frame("HFFFE7"), Frame("HFFFF1"), Line("O0\rO1\rO2\rO3\r"), Line("O4\rO5\rO6\rO7\r"), Line("O8\rO9\rOA\rOB\r"),
+        Line("OC\rOD\rOE\rOF\r")},
        Mirror(0, 0, 0, 0x8000)},
       {"HOME on nothing sends nothing", Mirror(0x0001), Cue(CueType::Home, 0), {}, Mirror(0x0001)},
-      {"blank sends nothing", Mirror(0x0001), Cue(CueType::Blank, 0xFFFF, 5, 5), {},
-       Mirror(0x0001)},
-      {"type 16 sends nothing", Mirror(0x0001), Cue(static_cast<CueType>(16), 0xFFFF, 5, 5), {},
-       Mirror(0x0001)},
+      {"blank sends nothing", Mirror(0x0001), Cue(CueType::Blank, 0xFFFF, 5, 5), {}, Mirror(0x0001)},
+      {"type 16 sends nothing", Mirror(0x0001), Cue(static_cast<CueType>(16), 0xFFFF, 5, 5), {}, Mirror(0x0001)},
   };
   for (const auto& c : cases) {
     LinkFixture f;
@@ -198,8 +255,8 @@ TEST(SendCue, AShowSteppedThroughCarriesTheMirror) {
       {Cue(CueType::Next, 0x0001, 1), {Frame("P000")}},
       {Cue(CueType::Fade, 0x0002, 5, 0), {Frame("J000200")}},  // STP: no N
       {Cue(CueType::Home, 0x1031),
-       {Frame("H10317"), Frame("H10311"), Frame("S0002"), Line("O0\r"), Line("O4\rO5\r"),
-        Line("OC\r"), Frame("M0000")}},
+       {Frame("H10317"), Frame("H10311"), Frame("S0002"), Line("O0\r"), Line("O4\rO5\r"), Line("OC\r"),
+        Frame("M0000")}},
   };
   std::vector<CueRecord> show;
   for (const auto& s : steps) show.push_back(s.cue);
@@ -298,39 +355,36 @@ TEST(ResyncController, ToCueZeroFromAZeroMirror) {
 
 TEST(ResyncController, ReplaysTheShowAndSendsChangedSlidesAsP) {
   const std::vector<CueRecord> show = {
-      Cue(CueType::Tray, 0x0001, 5),    // A at 5
-      Cue(CueType::Diss, 0x0001, 4),    // A lit, stays at 5
-      Cue(CueType::Diss, 0x0001, 4),    // A dark, advances to 6
-      Cue(CueType::Rel, 0x8001),        // relays A and P: the replay keeps P
-      Cue(CueType::Snap, 0x0002),       // B snapped
-      Cue(CueType::Estb, 0x0004),       // C in ESTB ...
-      Cue(CueType::Altn, 0x000C, 2),    // ... which ALTN ends; C and D lit
-      Cue(CueType::Fade, 0x0010, 2, 0), // a stopped fade lights nothing
-      Cue(CueType::Fade, 0x0020, 2, 5), // F lit by a fade
-      Cue(CueType::Puls, 0x0040, 1, 1), // pulses are not replayed
-      Cue(CueType::Estb, 0x0100),       // I in ESTB ...
-      Cue(CueType::Next, 0x0100, 3),    // ... NEXT leaves it; I at 3
-      Cue(CueType::Back, 0x0200, 2),    // J at 79
-      Cue(CueType::Estb, 0x0400),       // K in ESTB ...
-      Cue(CueType::Volt, 0x0400, 42),   // ... VOLT ends it; K at 42
-      Cue(CueType::Altn, 0x0800, 2),    // L lit ...
-      Cue(CueType::Snap, 0x0800),       // ... and snapped, relay L ...
-      Cue(CueType::Rel, 0x0800),
-      Cue(CueType::Tray, 0x0800, 9),
-      Cue(CueType::Home, 0x0800),       // ... HOME clears all of L
-      Cue(CueType::Tray, 0x1000, 1),    // not replayed: it is cue n itself
+      Cue(CueType::Tray, 0x0001, 5),     // A at 5
+      Cue(CueType::Diss, 0x0001, 4),     // A lit, stays at 5
+      Cue(CueType::Diss, 0x0001, 4),     // A dark, advances to 6
+      Cue(CueType::Rel, 0x8001),         // relays A and P: the replay keeps P
+      Cue(CueType::Snap, 0x0002),        // B snapped
+      Cue(CueType::Estb, 0x0004),        // C in ESTB ...
+      Cue(CueType::Altn, 0x000C, 2),     // ... which ALTN ends; C and D lit
+      Cue(CueType::Fade, 0x0010, 2, 0),  // a stopped fade lights nothing
+      Cue(CueType::Fade, 0x0020, 2, 5),  // F lit by a fade
+      Cue(CueType::Puls, 0x0040, 1, 1),  // pulses are not replayed
+      Cue(CueType::Estb, 0x0100),        // I in ESTB ...
+      Cue(CueType::Next, 0x0100, 3),     // ... NEXT leaves it; I at 3
+      Cue(CueType::Back, 0x0200, 2),     // J at 79
+      Cue(CueType::Estb, 0x0400),        // K in ESTB ...
+      Cue(CueType::Volt, 0x0400, 42),    // ... VOLT ends it; K at 42
+      Cue(CueType::Altn, 0x0800, 2),     // L lit ...
+      Cue(CueType::Snap, 0x0800),        // ... and snapped, relay L ...
+      Cue(CueType::Rel, 0x0800),        Cue(CueType::Tray, 0x0800, 9),
+      Cue(CueType::Home, 0x0800),     // ... HOME clears all of L
+      Cue(CueType::Tray, 0x1000, 1),  // not replayed: it is cue n itself
   };
   LinkFixture f;
   f.link.Mirror = Mirror(0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, {{0, 6}, {1, 3}});
   ResyncController(f.link, show, static_cast<std::uint16_t>(show.size()), 20);
   std::vector<std::string> expected = {
-      Line("O006"),  Frame("P100"), Line("O200"), Line("O300"),  Line("O400"), Line("O500"),
-      Line("O600"),  Line("O700"),  Frame("P803"), Frame("P94F"), Frame("PA2A"), Line("OB00"),
-      Line("OC00"),  Line("OD00"),  Line("OE00"), Line("OF00"),  Frame("R002C"), Frame("S0002"),
-      Frame("M8001"), Frame("LFFFF"), Frame("\\0100")};
+      Line("O006"), Frame("P100"), Line("O200"),   Line("O300"),   Line("O400"),   Line("O500"),   Line("O600"),
+      Line("O700"), Frame("P803"), Frame("P94F"),  Frame("PA2A"),  Line("OB00"),   Line("OC00"),   Line("OD00"),
+      Line("OE00"), Line("OF00"),  Frame("R002C"), Frame("S0002"), Frame("M8001"), Frame("LFFFF"), Frame("\\0100")};
   EXPECT_EQ(VisibleAll(f.transport.writes), VisibleAll(expected));
-  EXPECT_EQ(f.link.Mirror,
-            Mirror(0x002C, 0x0002, 0, 0x8001, 0x0100, {{0, 6}, {8, 3}, {9, 79}, {10, 42}}));
+  EXPECT_EQ(f.link.Mirror, Mirror(0x002C, 0x0002, 0, 0x8001, 0x0100, {{0, 6}, {8, 3}, {9, 79}, {10, 42}}));
 }
 
 TEST(ResyncController, IndexBeyondTheShowReplaysEveryCue) {

@@ -16,7 +16,7 @@ using test::Cue;
 using test::MakeMirror;
 
 constexpr std::array<CuePath, 5> Paths = {CuePath::Controller, CuePath::Resync, CuePath::Software, CuePath::Model,
-                                           CuePath::ModelReplay};
+                                          CuePath::ModelReplay};
 constexpr const char* PathNames[] = {"Controller", "Resync", "Software", "Model", "ModelReplay"};
 
 // One mask after the cue, per path in the order of Paths.
@@ -30,28 +30,56 @@ struct PathCase {
 
 TEST(CueEffect, ThePathsDifferOnlyWhereTheRuleSaysSo) {
   const PathCase cases[] = {
-      {"REL keeps to the relay letters only live on the hardware", Cue(CueType::Rel, 0x00FF), {},
-       &ProjectorState::RelayMask, {0x0077, 0x00FF, 0x00FF, 0x00FF, 0x00FF}},
+      {"REL keeps to the relay letters only live on the hardware",
+       Cue(CueType::Rel, 0x00FF),
+       {},
+       &ProjectorState::RelayMask,
+       {0x0077, 0x00FF, 0x00FF, 0x00FF, 0x00FF}},
       {"HOME clears the target's relays except on the display",
-       Cue(CueType::Home, 0x0001), MakeMirror<ProjectorState>(0, 0, 0, 0x0003, 0x0001), &ProjectorState::RelayMask,
+       Cue(CueType::Home, 0x0001),
+       MakeMirror<ProjectorState>(0, 0, 0, 0x0003, 0x0001),
+       &ProjectorState::RelayMask,
        {0x0002, 0x0002, 0x0002, 0x0003, 0x0003}},
       {"HOME live on the hardware sends M only when a relay of the target is on",
-       Cue(CueType::Home, 0x0008), MakeMirror<ProjectorState>(0, 0, 0, 0x0009), &ProjectorState::RelayMask,
+       Cue(CueType::Home, 0x0008),
+       MakeMirror<ProjectorState>(0, 0, 0, 0x0009),
+       &ProjectorState::RelayMask,
        {0x0009, 0x0001, 0x0001, 0x0009, 0x0009}},
-      {"HOME ends standby only on the software path", Cue(CueType::Home, 0x0001),
-       MakeMirror<ProjectorState>(0, 0, 0, 0, 0x0003), &ProjectorState::EstbMask, {0x0003, 0x0003, 0x0002, 0x0003, 0x0003}},
-      {"NEXT ends standby only live", Cue(CueType::Next, 0x0001, 1), MakeMirror<ProjectorState>(0, 0, 0, 0, 0x0001),
-       &ProjectorState::EstbMask, {0x0000, 0x0001, 0x0001, 0x0000, 0x0001}},
-      {"TRAY ends standby except on the software path", Cue(CueType::Tray, 0x0001, 7),
-       MakeMirror<ProjectorState>(0, 0, 0, 0, 0x0001), &ProjectorState::EstbMask, {0x0000, 0x0000, 0x0001, 0x0000, 0x0000}},
-      {"ALTN ends standby except on the software path", Cue(CueType::Altn, 0x0001),
-       MakeMirror<ProjectorState>(0, 0, 0, 0, 0x0001), &ProjectorState::EstbMask, {0x0000, 0x0000, 0x0001, 0x0000, 0x0000}},
-      {"FADE STP lights lamps only on the software path", Cue(CueType::Fade, 0x0002, 4, 0),
-       MakeMirror<ProjectorState>(0x0001), &ProjectorState::LampMask, {0x0001, 0x0001, 0x0003, 0x0001, 0x0001}},
-      {"FADE to a level lights lamps everywhere", Cue(CueType::Fade, 0x0002, 4, 5), MakeMirror<ProjectorState>(0x0001),
-       &ProjectorState::LampMask, {0x0003, 0x0003, 0x0003, 0x0003, 0x0003}},
-      {"HOME stops the target's pulsing everywhere", Cue(CueType::Home, 0x0001), MakeMirror<ProjectorState>(0, 0, 0x0003),
-       &ProjectorState::PulseMask, {0x0002, 0x0002, 0x0002, 0x0002, 0x0002}},
+      {"HOME ends standby only on the software path",
+       Cue(CueType::Home, 0x0001),
+       MakeMirror<ProjectorState>(0, 0, 0, 0, 0x0003),
+       &ProjectorState::EstbMask,
+       {0x0003, 0x0003, 0x0002, 0x0003, 0x0003}},
+      {"NEXT ends standby only live",
+       Cue(CueType::Next, 0x0001, 1),
+       MakeMirror<ProjectorState>(0, 0, 0, 0, 0x0001),
+       &ProjectorState::EstbMask,
+       {0x0000, 0x0001, 0x0001, 0x0000, 0x0001}},
+      {"TRAY ends standby except on the software path",
+       Cue(CueType::Tray, 0x0001, 7),
+       MakeMirror<ProjectorState>(0, 0, 0, 0, 0x0001),
+       &ProjectorState::EstbMask,
+       {0x0000, 0x0000, 0x0001, 0x0000, 0x0000}},
+      {"ALTN ends standby except on the software path",
+       Cue(CueType::Altn, 0x0001),
+       MakeMirror<ProjectorState>(0, 0, 0, 0, 0x0001),
+       &ProjectorState::EstbMask,
+       {0x0000, 0x0000, 0x0001, 0x0000, 0x0000}},
+      {"FADE STP lights lamps only on the software path",
+       Cue(CueType::Fade, 0x0002, 4, 0),
+       MakeMirror<ProjectorState>(0x0001),
+       &ProjectorState::LampMask,
+       {0x0001, 0x0001, 0x0003, 0x0001, 0x0001}},
+      {"FADE to a level lights lamps everywhere",
+       Cue(CueType::Fade, 0x0002, 4, 5),
+       MakeMirror<ProjectorState>(0x0001),
+       &ProjectorState::LampMask,
+       {0x0003, 0x0003, 0x0003, 0x0003, 0x0003}},
+      {"HOME stops the target's pulsing everywhere",
+       Cue(CueType::Home, 0x0001),
+       MakeMirror<ProjectorState>(0, 0, 0x0003),
+       &ProjectorState::PulseMask,
+       {0x0002, 0x0002, 0x0002, 0x0002, 0x0002}},
   };
   for (const PathCase& c : cases) {
     for (std::size_t i = 0; i < Paths.size(); ++i) {
@@ -72,10 +100,10 @@ TEST(CueEffect, SlidesMoveAlikeOnEveryPath) {
   } cases[] = {
       {Cue(CueType::Diss, 0x0003, 2), 0x0001, 6, 5},  // only the lit one moves on
       {Cue(CueType::Tray, 0x0002, 12), 0, 5, 12},
-      {Cue(CueType::Back, 0x0001, 7), 0, 79, 5},     // the ring wraps below 0
-      {Cue(CueType::Next, 0x0003, 80), 0, 4, 4},     // and above 80
+      {Cue(CueType::Back, 0x0001, 7), 0, 79, 5},  // the ring wraps below 0
+      {Cue(CueType::Next, 0x0003, 80), 0, 4, 4},  // and above 80
       {Cue(CueType::Home, 0x0002), 0, 5, 0},
-      {Cue(CueType::Zoom, 0x0001, 99), 0, 99, 5},    // a value, not a slide, is kept as it is
+      {Cue(CueType::Zoom, 0x0001, 99), 0, 99, 5},  // a value, not a slide, is kept as it is
   };
   for (const Case& c : cases) {
     for (std::size_t i = 0; i < Paths.size(); ++i) {

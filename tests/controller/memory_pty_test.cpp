@@ -243,8 +243,7 @@ TEST(MemoryFunctionsFlow, ProjectorsOnForTheDirectoryOffAfterAndTheMessages) {
   EXPECT_TRUE(link.ProjectorsActive) << "left on after a missing reply";
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, MemoryOnPty,
-                         ::testing::Values(Family{"7", 7, 4}, Family{"3", 3, 3}),
+INSTANTIATE_TEST_SUITE_P(Families, MemoryOnPty, ::testing::Values(Family{"7", 7, 4}, Family{"3", 3, 3}),
                          [](const auto& p) { return std::string("Family") + p.param.arg; });
 
 }  // namespace

@@ -43,8 +43,8 @@ const std::vector<CueRecord> Show() {
 
 TEST(PrepareProjectors, TakesTheFirstCueNotBeforeTheClock) {
   // Counter values in 10 ms ticks; the ShowTime is counter / 5.
-  const std::vector<std::pair<std::int32_t, std::uint16_t>> cases = {
-      {0, 0}, {254, 0}, {255, 1}, {504, 1}, {505, 3}, {754, 3}, {755, 4}, {-3, 0}};
+  const std::vector<std::pair<std::int32_t, std::uint16_t>> cases = {{0, 0},   {254, 0}, {255, 1}, {504, 1},
+                                                                     {505, 3}, {754, 3}, {755, 4}, {-3, 0}};
   const auto show = Show();
   for (auto [counter, index] : cases) {
     RecordingTransport transport;

@@ -32,8 +32,7 @@ struct SoftState {
 };
 
 std::ostream& operator<<(std::ostream& os, const SoftState& s) {
-  os << std::hex << "lamps " << s.lamps << " snap " << s.snap << " pulse " << s.pulse << std::dec
-     << " trays";
+  os << std::hex << "lamps " << s.lamps << " snap " << s.snap << " pulse " << s.pulse << std::dec << " trays";
   for (int t : s.trays) os << ' ' << t;
   return os;
 }
@@ -43,8 +42,8 @@ std::ostream& operator<<(std::ostream& os, const SoftState& s) {
 std::uint8_t GroupByte(const std::uint8_t* g) {
   auto high = [](std::uint8_t v) { return (v >> 4) == 0x5 ? 1 : 0; };
   auto low = [](std::uint8_t v) { return (v & 0xF) == 0x5 ? 1 : 0; };
-  int b = low(g[0]) | high(g[1]) << 1 | low(g[1]) << 2 | high(g[2]) << 3 | low(g[2]) << 4 |
-          high(g[3]) << 5 | low(g[3]) << 6 | high(g[4]) << 7;
+  int b = low(g[0]) | high(g[1]) << 1 | low(g[1]) << 2 | high(g[2]) << 3 | low(g[2]) << 4 | high(g[3]) << 5 |
+          low(g[3]) << 6 | high(g[4]) << 7;
   return static_cast<std::uint8_t>(b);
 }
 
@@ -134,17 +133,29 @@ CueRecord RandomCue(std::mt19937& rng) {
   auto type = static_cast<CueType>(pick(0, 15));
   // Mostly one or two projectors, sometimes many.
   std::uint16_t target = pick(0, 3) == 0 ? static_cast<std::uint16_t>(pick(0, 0xFFFF))
-                                         : static_cast<std::uint16_t>(1u << pick(0, 15) |
-                                                                      (pick(0, 1) << pick(0, 15)));
+                                         : static_cast<std::uint16_t>(1u << pick(0, 15) | (pick(0, 1) << pick(0, 15)));
   std::uint8_t param = 0, level = 0;
   switch (type) {
-    case CueType::Altn: case CueType::Diss: param = rates[pick(0, 14)]; break;
-    case CueType::Fade: param = rates[pick(0, 14)]; level = static_cast<std::uint8_t>(pick(0, 10)); break;
-    case CueType::Puls: param = static_cast<std::uint8_t>(pick(0, 10)); level = static_cast<std::uint8_t>(pick(0, 10)); break;
+    case CueType::Altn:
+    case CueType::Diss: param = rates[pick(0, 14)]; break;
+    case CueType::Fade:
+      param = rates[pick(0, 14)];
+      level = static_cast<std::uint8_t>(pick(0, 10));
+      break;
+    case CueType::Puls:
+      param = static_cast<std::uint8_t>(pick(0, 10));
+      level = static_cast<std::uint8_t>(pick(0, 10));
+      break;
     case CueType::Tray: param = static_cast<std::uint8_t>(pick(0, 80)); break;
-    case CueType::Volt: case CueType::Zoom: param = static_cast<std::uint8_t>(pick(0, 99)); break;
-    case CueType::Back: case CueType::Next: param = static_cast<std::uint8_t>(pick(0, 255)); break;
-    case CueType::Ctrl: target = static_cast<std::uint16_t>(pick(0, 3)); param = static_cast<std::uint8_t>(pick(0, 254)); level = static_cast<std::uint8_t>(pick(0, 254)); break;
+    case CueType::Volt:
+    case CueType::Zoom: param = static_cast<std::uint8_t>(pick(0, 99)); break;
+    case CueType::Back:
+    case CueType::Next: param = static_cast<std::uint8_t>(pick(0, 255)); break;
+    case CueType::Ctrl:
+      target = static_cast<std::uint16_t>(pick(0, 3));
+      param = static_cast<std::uint8_t>(pick(0, 254));
+      level = static_cast<std::uint8_t>(pick(0, 254));
+      break;
     default: break;
   }
   return Cue(type, target, param, level);
@@ -175,8 +186,7 @@ TEST(RoundTrip, EveryCueLeavesTheSoftwareControllerWhereTheMirrorIs) {
     SendCue(l.link, show, count, n);
     HandOver(l.transport);
     ASSERT_EQ(ReadSoftState(), Expected(l.link.Mirror))
-        << "after cue " << n << " of type " << int(show[n].Type) << " target " << std::hex
-        << show[n].Target;
+        << "after cue " << n << " of type " << int(show[n].Type) << " target " << std::hex << show[n].Target;
   }
 }
 
@@ -209,8 +219,8 @@ TEST(RoundTrip, HandPickedSequences) {
       {Cue(CueType::Tray, 0x0003, 80), Cue(CueType::Diss, 0x0001, 5), Cue(CueType::Diss, 0x0003, 5),
        Cue(CueType::Back, 0x0003, 200), Cue(CueType::Next, 0x0001, 81)},
       // Stopped fades leave the lamps; UNP of projectors not pulsing.
-      {Cue(CueType::Fade, 0x0001, 4, 0), Cue(CueType::Fade, 0x0002, 7, 10),
-       Cue(CueType::Unp, 0x00F0), Cue(CueType::Fade, 0x0002, 7, 0)},
+      {Cue(CueType::Fade, 0x0001, 4, 0), Cue(CueType::Fade, 0x0002, 7, 10), Cue(CueType::Unp, 0x00F0),
+       Cue(CueType::Fade, 0x0002, 7, 0)},
   };
   for (const auto& show : shows) {
     EMUCTL_INIT();
@@ -244,8 +254,7 @@ TEST(RoundTrip, SoftwarePathLeavesTheSoftwareControllerWhereItsMirrorIs) {
     SoftwareEncodeCue(stream, controller, show, count, k);
     PreSendFreeRate(stream, controller, show, count, k + 1);
     ASSERT_EQ(ReadSoftState(), Expected(stream.Mirror))
-        << "after cue " << k << " of type " << int(show[k].Type) << " target " << std::hex
-        << show[k].Target;
+        << "after cue " << k << " of type " << int(show[k].Type) << " target " << std::hex << show[k].Target;
   }
 }
 

@@ -27,9 +27,8 @@ struct FakeWave : WaveOutputControl {
   }
 };
 
-SoftwareMirror Mirror(std::uint16_t lamp, std::uint16_t snap = 0, std::uint16_t pulse = 0,
-                        std::uint16_t relay = 0, std::uint16_t estb = 0,
-                        std::vector<std::pair<int, int>> slides = {}) {
+SoftwareMirror Mirror(std::uint16_t lamp, std::uint16_t snap = 0, std::uint16_t pulse = 0, std::uint16_t relay = 0,
+                      std::uint16_t estb = 0, std::vector<std::pair<int, int>> slides = {}) {
   return test::MakeMirror<SoftwareMirror>(lamp, snap, pulse, relay, estb, std::move(slides));
 }
 
@@ -43,43 +42,66 @@ struct Case {
 
 TEST(SoftwareEncodeCue, EveryCueTypeWithTheMirrorBeforeAndAfter) {
   const std::vector<Case> cases = {
-      {"ALTN free rate: digit 0 and no N, ESTB untouched", Mirror(0x0001, 0, 0, 0, 0x0002),
-       Cue(CueType::Altn, 0x0003, 5), {"H00030"}, Mirror(0x0002, 0, 0, 0, 0x0002)},
-      {"DISS 0.2 s, the lit projector advances", Mirror(0x0001, 0, 0, 0, 0, {{0, 80}, {1, 3}}),
-       Cue(CueType::Diss, 0x0003, 200), {"I00039"}, Mirror(0x0002, 0, 0, 0, 0, {{1, 3}})},
-      {"FADE STP lights the lamps all the same", Mirror(0, 0, 0, 0, 0x0001),
-       Cue(CueType::Fade, 0x0001, 2, 0), {"J000120"}, Mirror(0x0001, 0, 0, 0, 0x0001)},
-      {"FADE full level", Mirror(0), Cue(CueType::Fade, 0x0001, 32, 10), {"J00017A"},
-       Mirror(0x0001)},
+      {"ALTN free rate: digit 0 and no N, ESTB untouched",
+       Mirror(0x0001, 0, 0, 0, 0x0002),
+       Cue(CueType::Altn, 0x0003, 5),
+       {"H00030"},
+       Mirror(0x0002, 0, 0, 0, 0x0002)},
+      {"DISS 0.2 s, the lit projector advances",
+       Mirror(0x0001, 0, 0, 0, 0, {{0, 80}, {1, 3}}),
+       Cue(CueType::Diss, 0x0003, 200),
+       {"I00039"},
+       Mirror(0x0002, 0, 0, 0, 0, {{1, 3}})},
+      {"FADE STP lights the lamps all the same",
+       Mirror(0, 0, 0, 0, 0x0001),
+       Cue(CueType::Fade, 0x0001, 2, 0),
+       {"J000120"},
+       Mirror(0x0001, 0, 0, 0, 0x0001)},
+      {"FADE full level", Mirror(0), Cue(CueType::Fade, 0x0001, 32, 10), {"J00017A"}, Mirror(0x0001)},
       {"PULS", Mirror(0), Cue(CueType::Puls, 0x0001, 10, 0), {"K000101"}, Mirror(0, 0, 0x0001)},
-      {"UNP sends the whole target", Mirror(0, 0, 0x0101), Cue(CueType::Unp, 0x0003), {"L0003"},
-       Mirror(0, 0, 0x0100)},
+      {"UNP sends the whole target", Mirror(0, 0, 0x0101), Cue(CueType::Unp, 0x0003), {"L0003"}, Mirror(0, 0, 0x0100)},
       {"SNAP", Mirror(0, 0x0001), Cue(CueType::Snap, 0x0002), {"S0003"}, Mirror(0, 0x0003)},
-      {"REL without the relay letter mask", Mirror(0), Cue(CueType::Rel, 0x00FF), {"M00FF"},
-       Mirror(0, 0, 0, 0x00FF)},
+      {"REL without the relay letter mask", Mirror(0), Cue(CueType::Rel, 0x00FF), {"M00FF"}, Mirror(0, 0, 0, 0x00FF)},
       {"CTRL", Mirror(0), Cue(CueType::Ctrl, 3, 0x41, 0xFE), {"Y341FE"}, Mirror(0)},
-      {"ESTB", Mirror(0, 0, 0, 0, 0x0001), Cue(CueType::Estb, 0x8001), {"\\8000"},
-       Mirror(0, 0, 0, 0, 0x8000)},
-      {"TRAY on one projector: O, then P", Mirror(0, 0, 0, 0, 0x0002),
-       Cue(CueType::Tray, 0x0002, 12), {"O10C", "P10C"}, Mirror(0, 0, 0, 0, 0x0002, {{1, 12}})},
-      {"TRAY on two projectors: O only", Mirror(0), Cue(CueType::Tray, 0x0006, 12),
-       {"O10C", "O20C"}, Mirror(0, 0, 0, 0, 0, {{1, 12}, {2, 12}})},
+      {"ESTB", Mirror(0, 0, 0, 0, 0x0001), Cue(CueType::Estb, 0x8001), {"\\8000"}, Mirror(0, 0, 0, 0, 0x8000)},
+      {"TRAY on one projector: O, then P",
+       Mirror(0, 0, 0, 0, 0x0002),
+       Cue(CueType::Tray, 0x0002, 12),
+       {"O10C", "P10C"},
+       Mirror(0, 0, 0, 0, 0x0002, {{1, 12}})},
+      {"TRAY on two projectors: O only",
+       Mirror(0),
+       Cue(CueType::Tray, 0x0006, 12),
+       {"O10C", "O20C"},
+       Mirror(0, 0, 0, 0, 0, {{1, 12}, {2, 12}})},
       {"TRAY on none sends nothing", Mirror(0), Cue(CueType::Tray, 0, 12), {}, Mirror(0)},
-      {"VOLT", Mirror(0), Cue(CueType::Volt, 0x8000, 99), {"OF63", "PF63"},
-       Mirror(0, 0, 0, 0, 0, {{15, 99}})},
-      {"ZOOM", Mirror(0), Cue(CueType::Zoom, 0x0001, 10), {"O00A", "P00A"},
-       Mirror(0, 0, 0, 0, 0, {{0, 10}})},
-      {"BACK above 81 stays on the ring", Mirror(0, 0, 0, 0, 0, {{0, 5}}),
-       Cue(CueType::Back, 0x0001, 200), {"O030", "P030"}, Mirror(0, 0, 0, 0, 0, {{0, 48}})},
-      {"NEXT wraps", Mirror(0, 0, 0, 0, 0, {{0, 79}, {1, 1}}), Cue(CueType::Next, 0x0003, 2),
-       {"O000", "O103"}, Mirror(0, 0, 0, 0, 0, {{1, 3}})},
-      {"HOME on a lit projector", Mirror(0x0003, 0x0003, 0x0003, 0x0003, 0x0003, {{0, 9}, {1, 9}}),
-       Cue(CueType::Home, 0x0001), {"O000", "H0000", "R0002", "S0002", "M0002", "L0001", "\\0002"},
+      {"VOLT", Mirror(0), Cue(CueType::Volt, 0x8000, 99), {"OF63", "PF63"}, Mirror(0, 0, 0, 0, 0, {{15, 99}})},
+      {"ZOOM", Mirror(0), Cue(CueType::Zoom, 0x0001, 10), {"O00A", "P00A"}, Mirror(0, 0, 0, 0, 0, {{0, 10}})},
+      {"BACK above 81 stays on the ring",
+       Mirror(0, 0, 0, 0, 0, {{0, 5}}),
+       Cue(CueType::Back, 0x0001, 200),
+       {"O030", "P030"},
+       Mirror(0, 0, 0, 0, 0, {{0, 48}})},
+      {"NEXT wraps",
+       Mirror(0, 0, 0, 0, 0, {{0, 79}, {1, 1}}),
+       Cue(CueType::Next, 0x0003, 2),
+       {"O000", "O103"},
+       Mirror(0, 0, 0, 0, 0, {{1, 3}})},
+      {"HOME on a lit projector",
+       Mirror(0x0003, 0x0003, 0x0003, 0x0003, 0x0003, {{0, 9}, {1, 9}}),
+       Cue(CueType::Home, 0x0001),
+       {"O000", "H0000", "R0002", "S0002", "M0002", "L0001", "\\0002"},
        Mirror(0x0002, 0x0002, 0x0002, 0x0002, 0x0002, {{1, 9}})},
-      {"HOME on dark projectors", Mirror(0x0001), Cue(CueType::Home, 0x0006),
-       {"O100", "O200", "H0006", "R0001", "S0000", "M0000", "L0006", "\\0000"}, Mirror(0x0001)},
-      {"HOME on nothing still sends every step", Mirror(0x0001), Cue(CueType::Home, 0),
-       {"H0000", "R0001", "S0000", "M0000", "L0000", "\\0000"}, Mirror(0x0001)},
+      {"HOME on dark projectors",
+       Mirror(0x0001),
+       Cue(CueType::Home, 0x0006),
+       {"O100", "O200", "H0006", "R0001", "S0000", "M0000", "L0006", "\\0000"},
+       Mirror(0x0001)},
+      {"HOME on nothing still sends every step",
+       Mirror(0x0001),
+       Cue(CueType::Home, 0),
+       {"H0000", "R0001", "S0000", "M0000", "L0000", "\\0000"},
+       Mirror(0x0001)},
       {"blank", Mirror(0x0001), Cue(CueType::Blank, 0xFFFF), {}, Mirror(0x0001)},
       {"type 16", Mirror(0x0001), Cue(static_cast<CueType>(16), 0xFFFF), {}, Mirror(0x0001)},
   };
@@ -107,13 +129,13 @@ TEST(SoftwareEncodeCue, OnlyIndicesOfCues) {
 // The wave buffer handler: one cue per buffer, then the rate of the next.
 TEST(PreSendFreeRate, TheFreeRateGoesOutOneCueAheadAndOnlyWhenItChanges) {
   const std::vector<CueRecord> show = {
-      Cue(CueType::Tray, 0x0001, 5),   // not a rate cue
-      Cue(CueType::Diss, 0x0001, 5),   // free rate 5: N05 goes out after cue 0
-      Cue(CueType::Diss, 0x0001, 5),   // same rate: no N
-      Cue(CueType::Altn, 0x0001, 200), // coded rate: no N
-      Cue(CueType::Fade, 0x0001, 7, 0),// free rate 7, also for STP
-      Cue(CueType::Altn, 0x0001, 5),   // back to 5
-      Cue(CueType::Snap, 0x0001, 9),   // no rate
+      Cue(CueType::Tray, 0x0001, 5),     // not a rate cue
+      Cue(CueType::Diss, 0x0001, 5),     // free rate 5: N05 goes out after cue 0
+      Cue(CueType::Diss, 0x0001, 5),     // same rate: no N
+      Cue(CueType::Altn, 0x0001, 200),   // coded rate: no N
+      Cue(CueType::Fade, 0x0001, 7, 0),  // free rate 7, also for STP
+      Cue(CueType::Altn, 0x0001, 5),     // back to 5
+      Cue(CueType::Snap, 0x0001, 9),     // no rate
   };
   SoftwareStream stream;
   RecordingController controller;
@@ -126,8 +148,7 @@ TEST(PreSendFreeRate, TheFreeRateGoesOutOneCueAheadAndOnlyWhenItChanges) {
     buffers.push_back(controller.commands);
   }
   const std::vector<std::vector<std::string>> expected = {
-      {"O005", "P005", "N05"}, {"I00010"}, {"I00010"}, {"H00019", "N07"},
-      {"J000100", "N05"},      {"H00010"}, {"S0001"}};
+      {"O005", "P005", "N05"}, {"I00010"}, {"I00010"}, {"H00019", "N07"}, {"J000100", "N05"}, {"H00010"}, {"S0001"}};
   EXPECT_EQ(buffers, expected);
   EXPECT_EQ(stream.LastFreeRate, 5);
 }
@@ -193,8 +214,7 @@ TEST(StartSoftwarePlay, SendsTheModelStateSetsTheMirrorAndStartsTheWave) {
   for (char p : std::string("123456789ABCDE")) expected.push_back(std::string("O") + p + "00");
   for (const char* c : {"OF50", "R0003", "S0001", "LFFFF", "M8001", "\\0010"}) expected.push_back(c);
   EXPECT_EQ(controller.commands, expected);
-  EXPECT_TRUE(stream.Mirror ==
-              Mirror(0x0003, 0x0001, 0, 0x8001, 0x0010, {{0, 12}, {15, 80}}));
+  EXPECT_TRUE(stream.Mirror == Mirror(0x0003, 0x0001, 0, 0x8001, 0x0010, {{0, 12}, {15, 80}}));
   EXPECT_EQ(stream.NextWaveCue, 4);
   EXPECT_EQ(stream.LastFreeRate, 7);
   EXPECT_EQ(wave.starts, std::vector<std::uint16_t>{4});

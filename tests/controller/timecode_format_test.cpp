@@ -46,8 +46,13 @@ TEST(FormatFieldsTest, MasksTextsAndParsing) {
     bool seconds;
     ShowTime t;
   } cases[] = {
-      {"00:10.00", false, 200}, {"60:00.00", false, 72000}, {"01:02.37", false, 1200 + 40 + 7},
-      {"07200.00", true, 144000}, {"00010.55", true, 211}, {"  1_.__", true, 20}, {"99:99.99", false, 120000 - 1200 + 1980 + 19},
+      {"00:10.00", false, 200},
+      {"60:00.00", false, 72000},
+      {"01:02.37", false, 1200 + 40 + 7},
+      {"07200.00", true, 144000},
+      {"00010.55", true, 211},
+      {"  1_.__", true, 20},
+      {"99:99.99", false, 120000 - 1200 + 1980 + 19},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseFormatField(c.text, c.seconds), c.t) << c.text;
   EXPECT_STREQ(FormatDlgCaption(UiLanguage::Dutch), "Formatteren tijdkode");
@@ -71,10 +76,8 @@ TEST_F(Generation, LimitsOnStart) {
   struct Case {
     ShowTime from, to, wantFrom, wantTo;
   } cases[] = {
-      {200, 210, 200, 220},            // less than a second: raised
-      {200, 200, 200, 220},
-      {-5, 100, 0, 100},
-      {1725000, 1728000, 1720000, 1728000},  // the start's own limit
+      {200, 210, 200, 220},  // less than a second: raised
+      {200, 200, 200, 220},         {-5, 100, 0, 100}, {1725000, 1728000, 1720000, 1728000},  // the start's own limit
       {0, 2000000, 0, MaxShowTime},
   };
   for (const Case& c : cases) {

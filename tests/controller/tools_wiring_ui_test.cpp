@@ -8,8 +8,8 @@
 #include <QTimer>
 
 #include "controller/preview_dialog.h"
-#include "shell/program_tools.h"
 #include "shell/main_form.h"
+#include "shell/program_tools.h"
 #include "tests/controller/recording_transport.h"
 #include "tests/shell/ui_fixture.h"
 

@@ -99,7 +99,7 @@ TEST(Replies, JumpFlagBeyondHalfASecond) {
   } cases[] = {
       {190, "Z64\r", false},  // 200 - 190 = 10 steps, 0.5 s
       {210, "Z64\r", false},
-      {189, "Z64\r", true},   // 11 steps, 0.55 s
+      {189, "Z64\r", true},  // 11 steps, 0.55 s
       {211, "Z64\r", true},
   };
   for (const Case& c : cases) {
@@ -203,7 +203,7 @@ TEST(Replies, ReplySplitAcrossCallsAndGarbage) {
   Fixture f;
   f.Receive("xyG3");
   f.Receive("0");
-  f.Receive("c");   // lowercase is no digit
+  f.Receive("c");  // lowercase is no digit
   f.Receive("C\r");
   EXPECT_EQ(f.hw.HardwareType, 3);
   EXPECT_EQ(f.hw.HardwareVersion, 12);

@@ -62,13 +62,15 @@ class Child {
   // The next line, or empty after the limit.
   std::string Line(int limit_ms) {
     std::string line;
-    RunUntil([&] {
-      if (p_.canReadLine()) {
-        line = p_.readLine().trimmed().toStdString();
-        return true;
-      }
-      return p_.state() == QProcess::NotRunning && !p_.canReadLine();
-    }, limit_ms);
+    RunUntil(
+        [&] {
+          if (p_.canReadLine()) {
+            line = p_.readLine().trimmed().toStdString();
+            return true;
+          }
+          return p_.state() == QProcess::NotRunning && !p_.canReadLine();
+        },
+        limit_ms);
     return line;
   }
   // The next line that holds `part`, skipping others.

@@ -65,8 +65,12 @@ TEST_F(CadenzLinkTest, SetLocDividesByTheFrequencyIn20ths) {
     const char* text;
     std::int32_t steps;
   } cases[] = {
-      {44100, "441000", 200}, {48000, "22050", 9}, {44100, "abc", 0}, {44100, "", 0}, {44100, " 2205 ", 1},
-      {44100, "-44100", 0},  // before the start: 0
+      {44100, "441000", 200},
+      {48000, "22050", 9},
+      {44100, "abc", 0},
+      {44100, "", 0},
+      {44100, " 2205 ", 1},
+      {44100, "-44100", 0},              // before the start: 0
       {20, "99999999999", MaxShowTime},  // beyond the day: its end
   };
   for (const Case& c : cases) {
@@ -88,11 +92,11 @@ TEST_F(CadenzLinkTest, BadValuesLeaveTheClockAndAreRefusedByName) {
     std::int32_t freq;
     const char* text;
   } cases[] = {
-      {"SetLoc", 19, "441000"},          // frequency below 20
+      {"SetLoc", 19, "441000"},  // frequency below 20
       {"SetLoc", 0, "441000"},
       {"SetLocPlay", 99, "44100 :100000"},  // below 100
-      {"SetLocPlay", 44100, "44100"},    // no colon
-      {"SetLocPlay", 44100, ":100000"},  // nothing before it
+      {"SetLocPlay", 44100, "44100"},       // no colon
+      {"SetLocPlay", 44100, ":100000"},     // nothing before it
       {"SetLocPlay", 44100, "4x100 :100000"},
       {"SetLocPlay", 44100, "44100 :1e5"},
   };
@@ -189,7 +193,7 @@ TEST_F(CadenzLinkTest, SendClockToCadenzTextsAndConditions) {
     bool connected, edit;
     bool clockSet, poked;
   } cases[] = {
-      {0, true, true, false, false},  {1, true, true, true, true},   {2, true, true, true, true},
+      {0, true, true, false, false},  {1, true, true, true, true},    {2, true, true, true, true},
       {3, true, true, true, true},    {3, false, true, false, false}, {1, false, true, true, false},
       {1, true, false, false, false},
   };

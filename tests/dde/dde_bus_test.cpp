@@ -187,20 +187,19 @@ TEST_F(LumoraOnBus, BadValuesAndUnknownItemsAreBusErrors) {
 
 TEST_F(LumoraOnBus, ScriptingPropertiesMethodsAndSignals) {
   scriptHost.clock = 200;
-  test::Run r = Gdbus({"call", "--session", "--dest", AVClientBusName, "--object-path", LumoraObjectPath,
-                       "--method", "org.freedesktop.DBus.Properties.Get", LumoraInterfaceName, "Clock"});
+  test::Run r = Gdbus({"call", "--session", "--dest", AVClientBusName, "--object-path", LumoraObjectPath, "--method",
+                       "org.freedesktop.DBus.Properties.Get", LumoraInterfaceName, "Clock"});
   EXPECT_EQ(r.out, "(<200>,)\n") << r.err;
   r = Gdbus({"call", "--session", "--dest", AVClientBusName, "--object-path", LumoraObjectPath, "--method",
              "org.freedesktop.DBus.Properties.GetAll", LumoraInterfaceName});
   for (const char* name : {"'ClockSource': <byte 0x01>", "'Mode': <'Edit'>", "'ProjectorsActive': <false>",
-                           "'CurrentRow': <0>", "'CueCount': <0>", "'FileName': <'NONAME.LMR'>",
-                           "'Modified': <false>"})
+                           "'CurrentRow': <0>", "'CueCount': <0>", "'FileName': <'NONAME.LMR'>", "'Modified': <false>"})
     EXPECT_NE(r.out.find(name), std::string::npos) << name << " in " << r.out;
 
   // A script watches for PropertiesChanged; Clock is not announced.
   test::Child monitor;
-  ASSERT_TRUE(monitor.Start(QStringLiteral("gdbus"), {"monitor", "--session", "--dest", AVClientBusName,
-                                                      "--object-path", LumoraObjectPath}));
+  ASSERT_TRUE(monitor.Start(QStringLiteral("gdbus"),
+                            {"monitor", "--session", "--dest", AVClientBusName, "--object-path", LumoraObjectPath}));
   monitor.Line(3000);  // "Monitoring signals ..." once it listens
   test::RunUntil([] { return false; }, 300);
   scriptHost.clock = 400;

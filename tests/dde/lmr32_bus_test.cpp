@@ -21,8 +21,8 @@ namespace {
 using test::Gdbus;
 
 test::Run CallLumora(const QString& method, const QStringList& args = {}) {
-  QStringList a{"call", "--session", "--dest", "net.lumora.AVClient", "--object-path", "/Lumora", "--method",
-                "net.lumora.Lumora." + method};
+  QStringList a{"call",          "--session", "--dest",   "net.lumora.AVClient",
+                "--object-path", "/Lumora",   "--method", "net.lumora.Lumora." + method};
   return Gdbus(a + args);
 }
 
@@ -65,11 +65,13 @@ class Lmr32OnBus : public ::testing::Test {
     env.insert("LC_ALL", "C");
     lmr32.process().setProcessEnvironment(env);
     ASSERT_TRUE(lmr32.Start(QStringLiteral(LMR32_PATH), {}));
-    bool up = test::RunUntil([] {
-      return Gdbus({"call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
-                    "--method", "org.freedesktop.DBus.NameHasOwner", "net.lumora.AVClient"})
-                 .out == "(true,)\n";
-    }, 20000);
+    bool up = test::RunUntil(
+        [] {
+          return Gdbus({"call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                        "--method", "org.freedesktop.DBus.NameHasOwner", "net.lumora.AVClient"})
+                     .out == "(true,)\n";
+        },
+        20000);
     ASSERT_TRUE(up) << "lmr32 did not take its bus name";
   }
   void TearDown() override {
@@ -111,13 +113,13 @@ TEST_F(Lmr32OnBus, ScriptOpensAShowAndSwitchesTheProjectors) {
   }
   const std::string path = home.filePath("SCRIPTED.LMR").toStdString();
   std::vector<std::uint8_t> bytes = ShowBytes(table, false);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   EXPECT_EQ(Property("Mode"), "(<'Edit'>,)\n");
   EXPECT_EQ(Property("CueCount"), "(<0>,)\n");
   test::Child monitor;
-  ASSERT_TRUE(monitor.Start(QStringLiteral("gdbus"), {"monitor", "--session", "--dest", "net.lumora.AVClient",
-                                                      "--object-path", "/Lumora"}));
+  ASSERT_TRUE(monitor.Start(QStringLiteral("gdbus"),
+                            {"monitor", "--session", "--dest", "net.lumora.AVClient", "--object-path", "/Lumora"}));
   monitor.Line(3000);
   test::RunUntil([] { return false; }, 300);
   test::Run r = CallLumora("Open", {QString::fromStdString(path)});

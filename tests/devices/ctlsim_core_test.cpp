@@ -65,8 +65,8 @@ TEST(CtlsimCore, AnswersGWithTheConfiguredIdentification) {
 TEST(CtlsimCore, ProjectorStateFollowsTheCommands) {
   ControllerSim sim({}, T0);
   std::string bytes = Frame("H00012") + Frame("I00032") +  // A on; A dark (advances), B on
-                      Frame("P20C") + "O30C\r\r" + "O4\rO5\r\r" + Frame("M0077") + Frame("S0004") +
-                      Frame("K000812") + Frame("J00105A") + Frame("\\0002") + Frame("N05") + Frame("Y10102");
+                      Frame("P20C") + "O30C\r\r" + "O4\rO5\r\r" + Frame("M0077") + Frame("S0004") + Frame("K000812") +
+                      Frame("J00105A") + Frame("\\0002") + Frame("N05") + Frame("Y10102");
   Feed(sim, bytes, T0);
   sim.Advance(T0 + 5'000'000);
   const CtlsimState& s = sim.state();
@@ -123,8 +123,8 @@ TEST(CtlsimCore, TapeStartsLaterWithSecondsReplies) {
 TEST(CtlsimCore, TapeStopsAfterItsTimeAndTheTimeCodeEnds) {
   CtlsimConfig config;
   config.Clock = CtlsimConfig::ClockMode::Tape;
-  config.TapeStart = 200;        // 10 s
-  config.TapeStopUs = 1'000'000; // plays for one second
+  config.TapeStart = 200;         // 10 s
+  config.TapeStopUs = 1'000'000;  // plays for one second
   ControllerSim sim(config, T0);
   sim.Advance(T0 + 1'000'000);
   EXPECT_EQ(sim.TakeOutput(), "Z00064\r" + std::string(20, '.') + "Z0006E\r");
@@ -147,9 +147,9 @@ TEST(CtlsimCore, MemoryDirectory) {
     EXPECT_EQ(out[0], 16 - slots);
     for (int j = 0; j < slots; ++j) {
       std::string e = out.substr(1 + 62 * static_cast<std::size_t>(j), 62);
-      EXPECT_EQ(e.substr(14, 4), "   0");         // positions 15-18: cues
+      EXPECT_EQ(e.substr(14, 4), "   0");  // positions 15-18: cues
       EXPECT_EQ(e.substr(18, 6), " Cues ");
-      EXPECT_EQ(e.substr(39, 3), "ext");          // positions 40-42
+      EXPECT_EQ(e.substr(39, 3), "ext");  // positions 40-42
       EXPECT_EQ(e.substr(53, 4), e.substr(57, 4)) << "both address copies agree";
     }
   }
@@ -158,12 +158,13 @@ TEST(CtlsimCore, MemoryDirectory) {
 TEST(CtlsimCore, UploadLinesAreCheckedAndAcknowledged) {
   CtlsimConfig config;
   ControllerSim sim(config, T0);
-  std::string lines = "X3939\r"
-                      ":1E0000B102AAAA55AA025554AA5502AAAA018002AAAA55AA025554AA550281000C309D\r"
-                      ":0F0000B002AAAA55AA025554AA5502AAAA05A047\r"
-                      ":0F0000B002AAAA55AA025554AA5502AAAA05A048\r"  // wrong checksum
-                      ":0F0000B002AAAA55AA025554AA5502AAAA05A0\r"    // short
-                      ":00000001FF\r";
+  std::string lines =
+      "X3939\r"
+      ":1E0000B102AAAA55AA025554AA5502AAAA018002AAAA55AA025554AA550281000C309D\r"
+      ":0F0000B002AAAA55AA025554AA5502AAAA05A047\r"
+      ":0F0000B002AAAA55AA025554AA5502AAAA05A048\r"  // wrong checksum
+      ":0F0000B002AAAA55AA025554AA5502AAAA05A0\r"    // short
+      ":00000001FF\r";
   Feed(sim, lines, T0);
   sim.Advance(T0 + 1'000'000);
   EXPECT_EQ(sim.TakeOutput(), "YYNNY");
@@ -193,9 +194,10 @@ TEST(CtlsimCore, FlashFamilyDirectoryFollowsAnUpload) {
   std::string text = "SHOWNAME  0100 Cues 22-Dec-26  CLK=int  TCT=0R3s";
   std::vector<std::uint8_t> header = {0x36, 0x7F, 0xC0, 0x00, 100, 0, 1, 0, 0, 0};
   header.insert(header.end(), text.begin(), text.end());
-  std::string upload = "X3939\r"
-                       ":1E0000B102AAAA55AA025554AA5502AAAA018002AAAA55AA025554AA550300800C309D\r" +
-                       HexLine(header) + "\r:00000001FF\r" + "XFFFC\r";
+  std::string upload =
+      "X3939\r"
+      ":1E0000B102AAAA55AA025554AA5502AAAA018002AAAA55AA025554AA550300800C309D\r" +
+      HexLine(header) + "\r:00000001FF\r" + "XFFFC\r";
   Feed(sim, upload, T0);
   sim.Advance(T0 + 2'000'000);
   std::string out = sim.TakeOutput();

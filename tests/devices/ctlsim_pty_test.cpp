@@ -59,7 +59,8 @@ class StillClock final : public ReplyClock {
 
 TEST(CtlsimPty, AnswersTheGCommandWithAGReply) {
   CtlsimProcess sim;
-  ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--hardware", "3", "--hw-version", "12", "--version-digits", "2"}, 10000))
+  ASSERT_TRUE(
+      sim.Start(CtlsimBesideThisProgram(), {"--hardware", "3", "--hw-version", "12", "--version-digits", "2"}, 10000))
       << sim.error();
   SerialPort port;
   ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();

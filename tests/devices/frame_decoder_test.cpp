@@ -14,9 +14,8 @@ namespace {
 using Frame = std::array<std::uint8_t, kFrameByteCount>;
 
 // The documented frame of the command R0001 (word 0x910090D0).
-constexpr Frame kR0001 = {0x35, 0x55, 0x55, 0x55, 0x55, 0x35, 0x33, 0x35, 0x33,
-                          0x55, 0x33, 0x33, 0x33, 0x33, 0x35, 0x33, 0x33, 0x35,
-                          0x33, 0x55, 0x33, 0x33, 0x35, 0x35, 0x55};
+constexpr Frame kR0001 = {0x35, 0x55, 0x55, 0x55, 0x55, 0x35, 0x33, 0x35, 0x33, 0x55, 0x33, 0x33, 0x33,
+                          0x33, 0x35, 0x33, 0x33, 0x35, 0x33, 0x55, 0x33, 0x33, 0x35, 0x35, 0x55};
 
 // Logical bit i of a frame is nibble i (high nibble first).
 void SetNibble(Frame& f, int i, int nibble) {
@@ -76,26 +75,18 @@ TEST_P(DecodesEncoderFrames, WordChecksAndDescription) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DecodesEncoderFrames,
     ::testing::Values(
-        EncodedCase{{"R0001"}, -1, "lamp state: lit A"},
-        EncodedCase{{"R8001"}, 10, "lamp state (repeat): lit A P"},
+        EncodedCase{{"R0001"}, -1, "lamp state: lit A"}, EncodedCase{{"R8001"}, 10, "lamp state (repeat): lit A P"},
         EncodedCase{{"N20", "H0003"}, -1, "toggle, rate 5: lit A B"},
-        EncodedCase{{"I0001"}, -1, "dissolve, rate 9: lit A"},
-        EncodedCase{{"J000105"}, -1, "fade to 50 %, rate 9: A"},
+        EncodedCase{{"I0001"}, -1, "dissolve, rate 9: lit A"}, EncodedCase{{"J000105"}, -1, "fade to 50 %, rate 9: A"},
         EncodedCase{{"J00033A"}, -1, "fade to 100 %, rate 2: A B"},
-        EncodedCase{{"J000100"}, -1, "fade stop, rate 9: A"},
-        EncodedCase{{"K000123"}, -1, "pulse, dark 2 light 3: A"},
+        EncodedCase{{"J000100"}, -1, "fade stop, rate 9: A"}, EncodedCase{{"K000123"}, -1, "pulse, dark 2 light 3: A"},
         EncodedCase{{"K0001"}, -1, "pulse, dark A light A: A"},
         EncodedCase{{"K0005", "L0001"}, -1, "pulse state: pulsing C"},
-        EncodedCase{{"L0000"}, -1, "pulse state: pulsing none"},
-        EncodedCase{{"S0003"}, -1, "snap state: A B"},
-        EncodedCase{{"\\8000"}, -1, "ESTB state: P"},
-        EncodedCase{{"P150"}, -1, "tray positions: A 0, B 80"},
-        EncodedCase{{"OE05", "PF4F"}, -1, "tray positions: O 5, P 79"},
-        EncodedCase{{}, 0, "tray positions: A 0, B 0"},
-        EncodedCase{{"OC33"}, 6, "tray positions: M 51, N 0"},
-        EncodedCase{{"N40"}, -1, "rate code 33, relays none"},
-        EncodedCase{{"M0007"}, -1, "rate code 0, relays A B C"},
-        EncodedCase{{"M0001"}, -1, "rate code 0, relays A"},
+        EncodedCase{{"L0000"}, -1, "pulse state: pulsing none"}, EncodedCase{{"S0003"}, -1, "snap state: A B"},
+        EncodedCase{{"\\8000"}, -1, "ESTB state: P"}, EncodedCase{{"P150"}, -1, "tray positions: A 0, B 80"},
+        EncodedCase{{"OE05", "PF4F"}, -1, "tray positions: O 5, P 79"}, EncodedCase{{}, 0, "tray positions: A 0, B 0"},
+        EncodedCase{{"OC33"}, 6, "tray positions: M 51, N 0"}, EncodedCase{{"N40"}, -1, "rate code 33, relays none"},
+        EncodedCase{{"M0007"}, -1, "rate code 0, relays A B C"}, EncodedCase{{"M0001"}, -1, "rate code 0, relays A"},
         EncodedCase{{"NC7", "M0044"}, -1, "rate code 100, relays C G"},
         EncodedCase{{"Y12345"}, -1, "control telegram: protocol 1, data 23 45"}));
 

@@ -225,8 +225,10 @@ TEST(SimulatedCard, PassesBytesBothWaysThroughAPty) {
   for (int i = 0; i < 500 && atController.size() < 3; ++i) {
     char buf[64];
     const ssize_t n = read(master, buf, sizeof buf);
-    if (n > 0) atController.append(buf, static_cast<std::size_t>(n));
-    else std::this_thread::sleep_for(milliseconds(2));
+    if (n > 0)
+      atController.append(buf, static_cast<std::size_t>(n));
+    else
+      std::this_thread::sleep_for(milliseconds(2));
   }
   EXPECT_EQ(atController, "B2\r");
   ASSERT_EQ(write(master, "Z0012\r", 6), 6);

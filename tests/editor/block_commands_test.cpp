@@ -170,8 +170,9 @@ TEST_F(BlockCommandsTest, ALengthOfZeroChangesNothing) {
 }
 
 TEST_F(BlockCommandsTest, DeleteQuestionInEachLanguage) {
-  const std::pair<UiLanguage, const char*> cases[] = {
-      {UiLanguage::German, "Block löschen ?"}, {UiLanguage::English, "Delete block ?"}, {UiLanguage::Dutch, "blok Wissen ?"}};
+  const std::pair<UiLanguage, const char*> cases[] = {{UiLanguage::German, "Block löschen ?"},
+                                                      {UiLanguage::English, "Delete block ?"},
+                                                      {UiLanguage::Dutch, "blok Wissen ?"}};
   for (const auto& [lang, text] : cases) {
     Fill(4, 2);
     boxes_.Clear();

@@ -63,11 +63,10 @@ TEST(MarkBlock, RangeIsLimitedOrderedAndInclusive) {
     MarkRange expected;
   };
   const Case cases[] = {
-      {{12, 5}, 40, {5, 12}},     // exchanged ends
-      {{0, 9999}, 40, {0, 40}},   // 9999 in a show of 40 gives 40
-      {{9999, 3}, 40, {3, 40}},   // limited first, then ordered
-      {{7, 7}, 40, {7, 7}},
-      {{2, 1}, 0, {0, 0}},
+      {{12, 5}, 40, {5, 12}},    // exchanged ends
+      {{0, 9999}, 40, {0, 40}},  // 9999 in a show of 40 gives 40
+      {{9999, 3}, 40, {3, 40}},  // limited first, then ordered
+      {{7, 7}, 40, {7, 7}},     {{2, 1}, 0, {0, 0}},
   };
   for (const Case& c : cases) {
     MarkRange r = NormaliseMarkRange(c.typed, c.count);
@@ -265,12 +264,9 @@ TEST(StretchBar, StepPositionAndRange) {
     StretchBar bar;  // length, step, position, minimum, maximum
   };
   const Case cases[] = {
-      {200, {200, 1, 200, 100, 400}},
-      {0, {0, 1, 0, 0, 0}},
-      {15999, {15999, 1, 15999, 7999, 31998}},
-      {16000, {16000, 20, 800, 400, 1600}},
-      {20000, {20000, 20, 1000, 500, 2000}},
-      {319999, {319999, 20, 15999, 7999, 31999}},
+      {200, {200, 1, 200, 100, 400}},           {0, {0, 1, 0, 0, 0}},
+      {15999, {15999, 1, 15999, 7999, 31998}},  {16000, {16000, 20, 800, 400, 1600}},
+      {20000, {20000, 20, 1000, 500, 2000}},    {319999, {319999, 20, 15999, 7999, 31999}},
       {320000, {320000, 200, 1600, 800, 3200}},
   };
   for (const Case& c : cases) {
@@ -288,11 +284,11 @@ TEST(RoundedRatio, NearestWithHalvesToEven) {
   };
   const Case cases[] = {
       {50, 300, 200, 75},
-      {1, 1, 2, 0},    // 0.5 -> 0
-      {3, 1, 2, 2},    // 1.5 -> 2
-      {5, 1, 2, 2},    // 2.5 -> 2
-      {7, 1, 2, 4},    // 3.5 -> 4
-      {2, 1, 3, 1},    // 0.67 -> 1
+      {1, 1, 2, 0},  // 0.5 -> 0
+      {3, 1, 2, 2},  // 1.5 -> 2
+      {5, 1, 2, 2},  // 2.5 -> 2
+      {7, 1, 2, 4},  // 3.5 -> 4
+      {2, 1, 3, 1},  // 0.67 -> 1
       {1, 1, 3, 0},
       {-3, 1, 2, -2},  // -1.5 -> -2
       {-5, 1, 2, -2},  // -2.5 -> -2
@@ -322,8 +318,7 @@ TEST(StretchBlock, ScalesMarkedCuesAboutTheFirst) {
       {"unmarked inside keeps its time", {{100, B}, {150}, {300, B}}, 400, {100, 150, 500}, true},
       {"zero length does nothing", {{100, B}, {100, B}}, 0, {100, 100}, false},
       {"a half goes to even", {{0, B}, {1, B}, {3, B}, {4, B}}, 2, {0, 0, 2, 2}, true},
-      {"cut at 24 hours", {{1000000, B}, {1100000, B}, {1500000, B}}, 1000000, {1000000, 1200000, MaxShowTime},
-       true},
+      {"cut at 24 hours", {{1000000, B}, {1100000, B}, {1500000, B}}, 1000000, {1000000, 1200000, MaxShowTime}, true},
   };
   for (const Case& c : cases) {
     CueTable t;

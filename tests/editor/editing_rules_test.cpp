@@ -66,8 +66,9 @@ TEST(EditingRules, ParseHexField) {
     const char* text;
     int max;
     int want;
-  } cases[] = {{"", 254, 0},     {"  ", 254, 0},    {" ff", 254, 254}, {" CD", 254, 205},  {" 0a", 254, 10},
-               {"x1y2", 254, 18}, {"FFFFFFFFFFFF", 254, 254}, {"7", 5, 5}, {"g", 254, 0}};
+  } cases[] = {{"", 254, 0},     {"  ", 254, 0},    {" ff", 254, 254},          {" CD", 254, 205},
+               {" 0a", 254, 10}, {"x1y2", 254, 18}, {"FFFFFFFFFFFF", 254, 254}, {"7", 5, 5},
+               {"g", 254, 0}};
   for (const Case& c : cases) EXPECT_EQ(ParseHexField(c.text, c.max), c.want) << c.text;
 }
 
@@ -110,10 +111,11 @@ TEST_F(EditingTest, StartingTexts) {
     int row, col;
     std::optional<std::string> want;
   } cases[] = {
-      {0, ParamColumn, " 2.5"}, {1, ParamColumn, " 0.2"}, {2, ParamColumn, " 07"},   {3, ParamColumn, " CD"},
-      {3, LevelColumn, " 0A"},  {4, ParamColumn, " 5.5"}, {5, ParamColumn, std::nullopt},
-      {0, GapColumn, "01.25"},  {2, GapColumn, "**.**"},  {5, GapColumn, "     "}, {0, TimeColumn, " 0:05.00"},
-      {0, CommentColumn, std::string(20, ' ')}, {0, TypeColumn, std::nullopt},
+      {0, ParamColumn, " 2.5"},       {1, ParamColumn, " 0.2"},    {2, ParamColumn, " 07"},
+      {3, ParamColumn, " CD"},        {3, LevelColumn, " 0A"},     {4, ParamColumn, " 5.5"},
+      {5, ParamColumn, std::nullopt}, {0, GapColumn, "01.25"},     {2, GapColumn, "**.**"},
+      {5, GapColumn, "     "},        {0, TimeColumn, " 0:05.00"}, {0, CommentColumn, std::string(20, ' ')},
+      {0, TypeColumn, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(StartText(table, c.col, c.row, false), c.want) << c.row << "," << c.col;
 }
@@ -130,7 +132,7 @@ TEST_F(EditingTest, RatesTypedIntoTheParameterColumn) {
     int param;
     const char* shown;
   } cases[] = {{"00.3", 200, " 0.2"}, {"00.2", 200, " 0.2"}, {"00.4", 200, " 0.2"}, {"00.1", 0, " 0.0"},
-               {"01.7", 3, " 1.5"},   {"99.9", 199, "99.5"}, {" 2. ", 4, " 2.0"},  {"00.5", 1, " 0.5"}};
+               {"01.7", 3, " 1.5"},   {"99.9", 199, "99.5"}, {" 2. ", 4, " 2.0"},   {"00.5", 1, " 0.5"}};
   for (const Case& c : cases) {
     Load({Make(CueType::Diss, 10)});
     cells.SetEditText(ParamColumn, 0, c.typed);
@@ -166,12 +168,11 @@ TEST_F(EditingTest, TimesStayBetweenTheNeighbours) {
     const char* typed;
     ShowTime want;
   } cases[] = {
-      {1, "00:01.00", 100},    // earlier than the previous cue
-      {1, "01:00.00", 400},    // later than the next cue
-      {1, "00:15.00", 300},    // in between
-      {2, "80:00.00", 96000},  // the last cue reaches to 24 hours
-      {0, "00:00.00", 0},
-      {3, "00:00.00", 400},    // the entry row: not before the last cue
+      {1, "00:01.00", 100},                          // earlier than the previous cue
+      {1, "01:00.00", 400},                          // later than the next cue
+      {1, "00:15.00", 300},                          // in between
+      {2, "80:00.00", 96000},                        // the last cue reaches to 24 hours
+      {0, "00:00.00", 0},     {3, "00:00.00", 400},  // the entry row: not before the last cue
   };
   for (const Case& c : cases) {
     Load({Make(CueType::Altn, 100), Make(CueType::Altn, 200), Make(CueType::Altn, 400)});
@@ -241,17 +242,17 @@ TEST_F(EditingTest, TypeChangesKeepOrSetTheDefaults) {
     int wantParam, wantLevel;
     bool moves;
   } cases[] = {
-      {CueType::Altn, 7, 0, 'd', CueType::Diss, 7, 0, true},      // rates keep their rate
-      {CueType::Diss, 7, 0, 'f', CueType::Fade, 7, 5, true},      // ... and FADE takes its level
+      {CueType::Altn, 7, 0, 'd', CueType::Diss, 7, 0, true},  // rates keep their rate
+      {CueType::Diss, 7, 0, 'f', CueType::Fade, 7, 5, true},  // ... and FADE takes its level
       {CueType::Diss, 7, 0, 't', CueType::Tray, 0, 0, true},
       {CueType::Tray, 7, 0, 'n', CueType::Next, 1, 0, true},
       {CueType::Tray, 7, 0, 'b', CueType::Back, 1, 0, true},
       {CueType::Snap, 7, 3, 'p', CueType::Puls, 2, 2, true},
       {CueType::Snap, 7, 3, 'c', CueType::Ctrl, 205, 0, true},
       {CueType::Snap, 7, 3, 'a', CueType::Altn, 0, 0, true},
-      {CueType::Tray, 7, 3, 't', CueType::Tray, 7, 3, true},      // the same type: nothing new
-      {CueType::Fade, 7, 9, 'f', CueType::Fade, 7, 5, true},      // FADE always takes the level
-      {CueType::Tray, 7, 3, 'q', CueType::Tray, 7, 3, false},     // no type letter
+      {CueType::Tray, 7, 3, 't', CueType::Tray, 7, 3, true},   // the same type: nothing new
+      {CueType::Fade, 7, 9, 'f', CueType::Fade, 7, 5, true},   // FADE always takes the level
+      {CueType::Tray, 7, 3, 'q', CueType::Tray, 7, 3, false},  // no type letter
       {CueType::Tray, 7, 3, BackspaceKey, CueType::Blank, 7, 3, false},
   };
   for (const Case& c : cases) {
@@ -287,9 +288,9 @@ TEST_F(EditingTest, MarkKeys) {
   } cases[] = {
       {CueType::Ctrl, TypeColumn, 'x', WaitMark, CueType::Ctrl, 2},  // the protocol stays
       {CueType::Altn, TypeColumn, '*', BlockMark, CueType::Altn, 2},
-      {CueType::Altn, TypeColumn, 'r', 0, CueType::Rel, 2},          // R is REL in the type column
+      {CueType::Altn, TypeColumn, 'r', 0, CueType::Rel, 2},  // R is REL in the type column
       {CueType::Altn, WaitMarkColumn, 'r', RelativeMark, CueType::Altn, 2},
-      {CueType::Ctrl, TargetColumn, 'r', 0, CueType::Ctrl, 3},       // R is RC5 in a CTRL target
+      {CueType::Ctrl, TargetColumn, 'r', 0, CueType::Ctrl, 3},  // R is RC5 in a CTRL target
       {CueType::Altn, TargetColumn, 'r', RelativeMark, CueType::Altn, 2},
       {CueType::Puls, LevelColumn, 'X', WaitMark, CueType::Puls, 2},
   };
@@ -341,7 +342,7 @@ TEST_F(EditingTest, PulseAndFadeDigits) {
     int col;
     char key;
     int param, level;
-  } cases[] = {{CueType::Puls, ParamColumn, '1', 0, 7}, {CueType::Puls, ParamColumn, '9', 8, 7},
+  } cases[] = {{CueType::Puls, ParamColumn, '1', 0, 7},  {CueType::Puls, ParamColumn, '9', 8, 7},
                {CueType::Puls, ParamColumn, '0', 10, 7}, {CueType::Puls, LevelColumn, '4', 9, 3},
                {CueType::Fade, LevelColumn, '0', 9, 10}, {CueType::Fade, LevelColumn, 's', 9, 0},
                {CueType::Fade, LevelColumn, '3', 9, 3},  {CueType::Fade, LevelColumn, 'q', 9, 7}};
@@ -523,13 +524,14 @@ TEST(EditingRules, WhichPopupARightClickOpens) {
     CueType type;
     bool entry;
     GridPopup want;
-  } cases[] = {{TimeColumn, CueType::Snap, false, GridPopup::TimeBar}, {TimeColumn, CueType::Blank, true, GridPopup::None},
-               {TypeColumn, CueType::Blank, true, GridPopup::Cuetyp},  {TargetColumn, CueType::Ctrl, false, GridPopup::Ctrl},
-               {TargetColumn, CueType::Rel, false, GridPopup::Mask},   {ParamColumn, CueType::Fade, false, GridPopup::Rate},
-               {ParamColumn, CueType::Puls, false, GridPopup::Pulse},  {ParamColumn, CueType::Tray, false, GridPopup::None},
-               {LevelColumn, CueType::Fade, false, GridPopup::Level},  {LevelColumn, CueType::Puls, false, GridPopup::Pulse},
-               {LevelColumn, CueType::Ctrl, false, GridPopup::None},   {GapColumn, CueType::Snap, false, GridPopup::GapBar},
-               {GapColumn, CueType::Blank, true, GridPopup::None},     {CommentColumn, CueType::Snap, false, GridPopup::None}};
+  } cases[] = {
+      {TimeColumn, CueType::Snap, false, GridPopup::TimeBar}, {TimeColumn, CueType::Blank, true, GridPopup::None},
+      {TypeColumn, CueType::Blank, true, GridPopup::Cuetyp},  {TargetColumn, CueType::Ctrl, false, GridPopup::Ctrl},
+      {TargetColumn, CueType::Rel, false, GridPopup::Mask},   {ParamColumn, CueType::Fade, false, GridPopup::Rate},
+      {ParamColumn, CueType::Puls, false, GridPopup::Pulse},  {ParamColumn, CueType::Tray, false, GridPopup::None},
+      {LevelColumn, CueType::Fade, false, GridPopup::Level},  {LevelColumn, CueType::Puls, false, GridPopup::Pulse},
+      {LevelColumn, CueType::Ctrl, false, GridPopup::None},   {GapColumn, CueType::Snap, false, GridPopup::GapBar},
+      {GapColumn, CueType::Blank, true, GridPopup::None},     {CommentColumn, CueType::Snap, false, GridPopup::None}};
   for (const Case& c : cases) EXPECT_EQ(PopupFor(c.col, t(c.type), c.entry), c.want) << c.col;
 }
 
@@ -601,8 +603,7 @@ class FollowTest : public EditingTest {
   ProjectorModel model;
   PlainClock clock;
   bool play = false;
-  CursorFollow follow{table, link, model, clock, [this] { return play; },
-                      [this](ShowTime t) { located.push_back(t); }};
+  CursorFollow follow{table, link, model, clock, [this] { return play; }, [this](ShowTime t) { located.push_back(t); }};
 };
 
 TEST_F(FollowTest, OneOrTwoRowsDownPerformTheCues) {

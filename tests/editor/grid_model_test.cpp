@@ -30,9 +30,7 @@ TEST(CueGridModel, AChangedRowAlsoRepaintsTheGapAboveIt) {
   int argc = 0;
   QCoreApplication app(argc, nullptr);
   CueTable table;
-  CueGridModel model(table, [](const CueTable& t, int row, int col) {
-    return CellText(t, row, col, false);
-  });
+  CueGridModel model(table, [](const CueTable& t, int row, int col) { return CellText(t, row, col, false); });
   table.SetListener(&model);
   for (int t : {100, 141, 300, 400}) {
     table.EntryRow().Type = static_cast<std::uint8_t>(CueType::Diss);

@@ -203,8 +203,8 @@ TEST_F(BlockMenuTest, MarkBlockExchangesTheEndsAndLimitsToTheCount) {
 TEST_F(BlockMenuTest, PrepareSyncMovesTheMarkedCuesUp) {
   StartWith(Cues({{100, 0}, {200, BlockMark | RelativeMark}, {250, RelativeMark}, {400, 0}, {500, BlockMark}}));
   Run("Abrufvorbereiten1");
-  EXPECT_EQ(Column(SavedRows(), 1), (std::vector<std::string>{" 0:05.00", " 0:17.50", " 0:20.00", " 0:20.00",
-                                                               "99:59.95"}));
+  EXPECT_EQ(Column(SavedRows(), 1),
+            (std::vector<std::string>{" 0:05.00", " 0:17.50", " 0:20.00", " 0:20.00", "99:59.95"}));
 }
 
 TEST_F(BlockMenuTest, LoadBlockMergesAndLoadAtCurrentTimeMovesIt) {
@@ -448,7 +448,8 @@ std::vector<std::string> WithoutDates(std::vector<std::string> pages) {
     for (const std::string& line : testing::TextLines(page)) {
       std::string s = testing::Squeezed(line);
       std::size_t date = s.find("Date:");
-      if (s.rfind("KESTRON", 0) == 0 && date != std::string::npos) s = s.substr(0, date) + s.substr(s.rfind("-", s.size() - 2));
+      if (s.rfind("KESTRON", 0) == 0 && date != std::string::npos)
+        s = s.substr(0, date) + s.substr(s.rfind("-", s.size() - 2));
       out += s + "\n";
     }
     page = out;

@@ -56,9 +56,7 @@ class EditingUiTest : public UiTest {
   CueTable& Table() { return program_->Table(); }
   std::string Cell(int row, int col) { return CellText(Table(), row, col, settings_.TimeFormatSeconds); }
   // What the grid itself shows.
-  std::string Shown(int row, int col) {
-    return Grid()->model()->index(row, col).data().toString().toStdString();
-  }
+  std::string Shown(int row, int col) { return Grid()->model()->index(row, col).data().toString().toStdString(); }
 
   void GoTo(int row, int col) {
     Grid()->SetCurrentCell(row, col);

@@ -26,7 +26,7 @@ TEST_F(EditingUiTest, RatesCountsAndBytesTypedIntoTheParameterColumn) {
     int param;
     const char* shown;
   } cases[] = {{0, "00.3", 200, " 0.2"}, {0, "01.7", 3, " 1.5"}, {0, "99.9", 199, "99.5"}, {0, "00.1", 0, " 0.0"},
-               {1, "95", 80, " 80"},     {2, "95", 95, " 95"},   {3, "ff", 254, " FE"},   {4, "55", 55, " 5.5"}};
+               {1, "95", 80, " 80"},     {2, "95", 95, " 95"},   {3, "ff", 254, " FE"},    {4, "55", 55, " 5.5"}};
   for (const Case& c : cases) {
     TypeInto(c.row, ParamColumn, c.typed);
     EXPECT_EQ(Table()[c.row].Param, c.param) << c.typed;
@@ -44,7 +44,7 @@ TEST_F(EditingUiTest, TimesStayBetweenTheirNeighboursAndCommaIsADot) {
   EXPECT_EQ(Table()[1].Time, 100);
   TypeInto(1, TimeColumn, "010000");  // 1 min, after the next cue
   EXPECT_EQ(Table()[1].Time, 400);
-  TypeInto(2, TimeColumn, "1,5");     // ',' jumps to the hundredths like '.'
+  TypeInto(2, TimeColumn, "1,5");  // ',' jumps to the hundredths like '.'
   EXPECT_EQ(Table()[2].Time, 1200 + 10);
   EXPECT_EQ(Shown(2, TimeColumn), " 1:00.50");
 }
@@ -88,7 +88,7 @@ TEST_F(EditingUiTest, SingleKeysInTheTypeAndTargetColumns) {
   EXPECT_EQ(Shown(3, WaitMarkColumn), "X");
   GoTo(2, TargetColumn);
   link_.Mirror.SlideNumber[2] = 41;  // where the controller has projector C now
-  Type("c");  // the TRAY proposal: the slide after projector C's
+  Type("c");                         // the TRAY proposal: the slide after projector C's
   EXPECT_EQ(Table()[2].Param, 42);
   EXPECT_EQ(Shown(2, ParamColumn), " 42");
   Type("c");

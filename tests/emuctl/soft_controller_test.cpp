@@ -67,38 +67,36 @@ TEST_P(SingleCommand, QueuesItsFrame) {
   EXPECT_EQ(Hex32(words[0]), Hex32(c.word)) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EmuctlCommands, SingleCommand,
-    ::testing::Values(
-        // Lamp, snap and ESTB states.
-        CommandCase{"R0001", true, 0x91009000}, CommandCase{"R8000", true, 0x90009008},
-        CommandCase{"RFFFF", true, 0x9F0F9F0F}, CommandCase{"R000a", true, 0x9A009000},
-        CommandCase{"R00G1", true, 0x91009000},  // non-hex counts as 0
-        CommandCase{"S0010", true, 0xC0E1C000}, CommandCase{"\\0100", true, 0xC0E0D100},
-        // Pulses: both digits 0 become 10 each; one digit 0 stays 0.
-        CommandCase{"L0000", true, 0xDFDFDF0F}, CommandCase{"K0001", true, 0x41A0A000},
-        CommandCase{"K000123", true, 0x41302000}, CommandCase{"K000102", true, 0x41200000},
-        // Toggles: rate digit from the table, or the free rate (NRate 0: 9).
-        CommandCase{"H0001", true, 0x11009000}, CommandCase{"H00035", true, 0x13003000},
-        CommandCase{"H0001F", true, 0x11005000}, CommandCase{"I0001", true, 0x21009000},
-        // Fades carry the mask, not the lamp state; level 0 lights nothing.
-        CommandCase{"J000100", true, 0x31009000}, CommandCase{"J000105", true, 0x31509000},
-        CommandCase{"J00013A", true, 0x31A02000},
-        // Free rate and relays.
-        CommandCase{"N05", true, 0xF0003000}, CommandCase{"N0F", true, 0xF0007000},
-        CommandCase{"N10", true, 0xF0009000}, CommandCase{"N40", true, 0xF0201000},
-        CommandCase{"NC7", true, 0xF0604000},  // 199: code 100 = 0x64
-        CommandCase{"NC8", true, 0xF0000000}, CommandCase{"M000F", true, 0xF7000000},
-        CommandCase{"M0001", true, 0xF4000000}, CommandCase{"M8888", true, 0xF0000000},
-        // Direct data and tray positions.
-        CommandCase{"Y12345", true, 0xB1234500}, CommandCase{"P150", true, 0xE2015100},
-        CommandCase{"PF22", true, 0xE1012300},
-        CommandCase{"P0FF", true, 0xE20D0100},  // 255 travels as 255 mod 81 + 1
-        // No frame.
-        CommandCase{"O0A1", false, 0}, CommandCase{"Q", false, 0},
-        CommandCase{"Z1234", false, 0}, CommandCase{"", false, 0},
-        CommandCase{"T12345", false, 0}, CommandCase{"G412", false, 0},
-        CommandCase{"[012", false, 0}, CommandCase{"r0001", false, 0}));
+INSTANTIATE_TEST_SUITE_P(EmuctlCommands, SingleCommand,
+                         ::testing::Values(
+                             // Lamp, snap and ESTB states.
+                             CommandCase{"R0001", true, 0x91009000}, CommandCase{"R8000", true, 0x90009008},
+                             CommandCase{"RFFFF", true, 0x9F0F9F0F}, CommandCase{"R000a", true, 0x9A009000},
+                             CommandCase{"R00G1", true, 0x91009000},  // non-hex counts as 0
+                             CommandCase{"S0010", true, 0xC0E1C000}, CommandCase{"\\0100", true, 0xC0E0D100},
+                             // Pulses: both digits 0 become 10 each; one digit 0 stays 0.
+                             CommandCase{"L0000", true, 0xDFDFDF0F}, CommandCase{"K0001", true, 0x41A0A000},
+                             CommandCase{"K000123", true, 0x41302000}, CommandCase{"K000102", true, 0x41200000},
+                             // Toggles: rate digit from the table, or the free rate (NRate 0: 9).
+                             CommandCase{"H0001", true, 0x11009000}, CommandCase{"H00035", true, 0x13003000},
+                             CommandCase{"H0001F", true, 0x11005000}, CommandCase{"I0001", true, 0x21009000},
+                             // Fades carry the mask, not the lamp state; level 0 lights nothing.
+                             CommandCase{"J000100", true, 0x31009000}, CommandCase{"J000105", true, 0x31509000},
+                             CommandCase{"J00013A", true, 0x31A02000},
+                             // Free rate and relays.
+                             CommandCase{"N05", true, 0xF0003000}, CommandCase{"N0F", true, 0xF0007000},
+                             CommandCase{"N10", true, 0xF0009000}, CommandCase{"N40", true, 0xF0201000},
+                             CommandCase{"NC7", true, 0xF0604000},  // 199: code 100 = 0x64
+                             CommandCase{"NC8", true, 0xF0000000}, CommandCase{"M000F", true, 0xF7000000},
+                             CommandCase{"M0001", true, 0xF4000000}, CommandCase{"M8888", true, 0xF0000000},
+                             // Direct data and tray positions.
+                             CommandCase{"Y12345", true, 0xB1234500}, CommandCase{"P150", true, 0xE2015100},
+                             CommandCase{"PF22", true, 0xE1012300},
+                             CommandCase{"P0FF", true, 0xE20D0100},  // 255 travels as 255 mod 81 + 1
+                             // No frame.
+                             CommandCase{"O0A1", false, 0}, CommandCase{"Q", false, 0}, CommandCase{"Z1234", false, 0},
+                             CommandCase{"", false, 0}, CommandCase{"T12345", false, 0}, CommandCase{"G412", false, 0},
+                             CommandCase{"[012", false, 0}, CommandCase{"r0001", false, 0}));
 
 struct SequenceCase {
   std::vector<std::string> cmds;
@@ -121,31 +119,29 @@ TEST_P(CommandSequence, LastFrameReflectsEarlierState) {
   EXPECT_EQ(Hex32(words.back()), Hex32(c.last_word)) << c.cmds.back();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EmuctlSequences, CommandSequence,
-    ::testing::Values(
-        // Free rate 32 still has a table entry (5); 34 falls back to D.
-        SequenceCase{{"N20", "H0003"}, 0x13005000}, SequenceCase{{"N22", "H0003"}, 0x1300D000},
-        SequenceCase{{"N05", "H0001"}, 0x1100D000},
-        // An explicit digit wins over the free rate.
-        SequenceCase{{"N22", "H00035"}, 0x13003000},
-        // H toggles and reports the whole lamp state.
-        SequenceCase{{"R0002", "H0003"}, 0x11009000},
-        SequenceCase{{"R0001", "I0003"}, 0x22009000},
-        // J and K report the projectors of the command, not the lamps or
-        // pulses already running (B lit, A and B pulsing).
-        SequenceCase{{"R0002", "J000105"}, 0x31509000},
-        SequenceCase{{"K0003", "K0004"}, 0x44A0A000},
-        // A tray stored beyond 80 still advances in the ring: (255 + 1) mod 81
-        // = 13, which travels as 14.
-        SequenceCase{{"O0FF", "R0001", "I0001", "P100"}, 0xE20E0100},
-        // L clears from the running pulses; the frame inverts the nibbles.
-        SequenceCase{{"K0003", "L0001"}, 0xDDDFDF0F},
-        // The relay frame carries the free rate.
-        SequenceCase{{"N40", "M000F"}, 0xF7201000},
-        // O only stores; the next P of the pair sends both positions (0xA1 = 161
-        // travels as 161 mod 81 + 1 = 81).
-        SequenceCase{{"O0A1", "P100"}, 0xE2510100}));
+INSTANTIATE_TEST_SUITE_P(EmuctlSequences, CommandSequence,
+                         ::testing::Values(
+                             // Free rate 32 still has a table entry (5); 34 falls back to D.
+                             SequenceCase{{"N20", "H0003"}, 0x13005000}, SequenceCase{{"N22", "H0003"}, 0x1300D000},
+                             SequenceCase{{"N05", "H0001"}, 0x1100D000},
+                             // An explicit digit wins over the free rate.
+                             SequenceCase{{"N22", "H00035"}, 0x13003000},
+                             // H toggles and reports the whole lamp state.
+                             SequenceCase{{"R0002", "H0003"}, 0x11009000}, SequenceCase{{"R0001", "I0003"}, 0x22009000},
+                             // J and K report the projectors of the command, not the lamps or
+                             // pulses already running (B lit, A and B pulsing).
+                             SequenceCase{{"R0002", "J000105"}, 0x31509000},
+                             SequenceCase{{"K0003", "K0004"}, 0x44A0A000},
+                             // A tray stored beyond 80 still advances in the ring: (255 + 1) mod 81
+                             // = 13, which travels as 14.
+                             SequenceCase{{"O0FF", "R0001", "I0001", "P100"}, 0xE20E0100},
+                             // L clears from the running pulses; the frame inverts the nibbles.
+                             SequenceCase{{"K0003", "L0001"}, 0xDDDFDF0F},
+                             // The relay frame carries the free rate.
+                             SequenceCase{{"N40", "M000F"}, 0xF7201000},
+                             // O only stores; the next P of the pair sends both positions (0xA1 = 161
+                             // travels as 161 mod 81 + 1 = 81).
+                             SequenceCase{{"O0A1", "P100"}, 0xE2510100}));
 
 TEST(SoftController, DissolveAdvancesOnlyProjectorsThatGoDark) {
   SoftControllerState s;
@@ -186,7 +182,9 @@ TEST(SoftController, ReadsNoMoreThanTenCharacters) {
   SoftControllerState s;
   InterpretCommand(s, "R00011234567890");
   EXPECT_EQ(std::string(s.CommandText.data(), s.CommandText.size()), "R000112345");
-  InterpretCommand(s, std::string_view("H00\0" "15", 6));  // stops at the NUL
+  InterpretCommand(s, std::string_view("H00\0"
+                                       "15",
+                                       6));  // stops at the NUL
   EXPECT_EQ(std::string(s.CommandText.data(), 4), std::string("H00\0", 4));
   EXPECT_EQ(s.CommandText[4], '\0');
 }
@@ -212,9 +210,9 @@ TEST(DataTrackFrame, R0001GivesTheDocumentedFrame) {
   InterpretCommand(s, "R0001");
   std::array<std::uint8_t, kDataTrackFrameSize> frame{};
   NextDataTrackFrame(s, frame);
-  const std::array<std::uint8_t, kDataTrackFrameSize> expected = {
-      0x35, 0x55, 0x55, 0x55, 0x55, 0x35, 0x33, 0x35, 0x33, 0x55, 0x33, 0x33, 0x33,
-      0x33, 0x35, 0x33, 0x33, 0x35, 0x33, 0x55, 0x33, 0x33, 0x35, 0x35, 0x55};
+  const std::array<std::uint8_t, kDataTrackFrameSize> expected = {0x35, 0x55, 0x55, 0x55, 0x55, 0x35, 0x33, 0x35, 0x33,
+                                                                  0x55, 0x33, 0x33, 0x33, 0x33, 0x35, 0x33, 0x33, 0x35,
+                                                                  0x33, 0x55, 0x33, 0x33, 0x35, 0x35, 0x55};
   EXPECT_EQ(frame, expected);
 }
 
@@ -255,13 +253,13 @@ TEST(EmuctlIdleSequence, ThirteenFramesRepeatTheWholeState) {
   SoftControllerState s;
   QueuedBy(s, {"O012", "O150", "OF05", "S0001", "N40", "M0001", "R8001", "K0004"});
   const FrameWord expected[] = {
-      0xE2135100,                                               // A 18, B 80
+      0xE2135100,  // A 18, B 80
       0xE3010100, 0xE4010100, 0xE5010100, 0xE6010100, 0xE7010100, 0xE0010100,
-      0xE1010600,                                               // O 0, P 5
-      0xC1E0C000,                                               // snap A
-      0xF4201000,                                               // rate 33, relay A
-      0x9100A008, 0x9100A008,                                   // lamps A and P
-      0xDBDFDF0F,                                               // pulse C
+      0xE1010600,              // O 0, P 5
+      0xC1E0C000,              // snap A
+      0xF4201000,              // rate 33, relay A
+      0x9100A008, 0x9100A008,  // lamps A and P
+      0xDBDFDF0F,              // pulse C
   };
   for (const FrameWord e : expected) EXPECT_EQ(Hex32(TakeNextFrameWord(s)), Hex32(e));
   EXPECT_EQ(Hex32(TakeNextFrameWord(s)), "0xE2135100");  // and round again
@@ -300,8 +298,7 @@ TEST(EmuctlFrameQueue, AFrameBeyond128IsDroppedAndTheQueueStaysConsistent) {
   // The dropped commands still changed the state.
   EXPECT_EQ(s.LampState, 130);
   for (int i = 1; i <= 128; ++i) {
-    ASSERT_EQ(Hex32(TakeNextFrameWord(s)),
-              Hex32(0x90009000u + ProjectorNibbles(static_cast<std::uint16_t>(i))));
+    ASSERT_EQ(Hex32(TakeNextFrameWord(s)), Hex32(0x90009000u + ProjectorNibbles(static_cast<std::uint16_t>(i))));
   }
   EXPECT_EQ(s.QueueCount, 0);
   // Empty again: the idle sequence from its start, then a new frame queues.

@@ -10,14 +10,14 @@
 
 static int failures = 0;
 
-#define CHECK(cond, ...)                                 \
-  do {                                                   \
-    if (!(cond)) {                                       \
+#define CHECK(cond, ...)                                     \
+  do {                                                       \
+    if (!(cond)) {                                           \
       printf("FAIL %s:%d: %s: ", __FILE__, __LINE__, #cond); \
-      printf(__VA_ARGS__);                               \
-      printf("\n");                                      \
-      ++failures;                                        \
-    }                                                    \
+      printf(__VA_ARGS__);                                   \
+      printf("\n");                                          \
+      ++failures;                                            \
+    }                                                        \
   } while (0)
 
 static double Now(void) {

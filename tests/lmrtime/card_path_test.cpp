@@ -8,8 +8,8 @@
 #include <iterator>
 #include <mutex>
 
-#include "lmrtime/library.h"
 #include "devices/simulated_vexio_card.h"
+#include "lmrtime/library.h"
 #include "tests/platform/card_client.h"
 
 namespace lumora::lmrtime {

@@ -54,7 +54,7 @@ TEST(PlainIni, ReadsValuesAsQSettingsWritesThem) {
       {"VEXIO", "backend", "hardware"},  // keys are case-sensitive
       {"vexio", "Backend", std::nullopt},
       {"VEXIO", "Controller", "/dev/pts/7 \"x\""},
-      {"VEXIO", "CardNumber", "6"},      // the last one wins
+      {"VEXIO", "CardNumber", "6"},  // the last one wins
       {"Ports", "COM1", "/dev/ttyUSB0"},
       {"Ports", "Backend", std::nullopt},
       {"VEXIO", "COM1", std::nullopt},
@@ -117,14 +117,11 @@ TEST_F(PortIoSettingsTest, ReadsTheVexioSection) {
       {"[VEXIO]\nBackend=simulated\nAddress=800\nCardNumber=65535\n", PortIoBackend::Simulated, 0x320, 65535,
        PortIoError::None},
       {"[VEXIO]\nBackend=isa\n", PortIoBackend::None, 0x370, 1000, PortIoError::UnknownBackend},
-      {"[VEXIO]\nBackend=simulated\nAddress=0x380\n", PortIoBackend::Simulated, 0x370, 1000,
-       PortIoError::BadSetting},
-      {"[VEXIO]\nBackend=simulated\nAddress=0x305\n", PortIoBackend::Simulated, 0x370, 1000,
-       PortIoError::BadSetting},
+      {"[VEXIO]\nBackend=simulated\nAddress=0x380\n", PortIoBackend::Simulated, 0x370, 1000, PortIoError::BadSetting},
+      {"[VEXIO]\nBackend=simulated\nAddress=0x305\n", PortIoBackend::Simulated, 0x370, 1000, PortIoError::BadSetting},
       {"[VEXIO]\nBackend=simulated\nCardNumber=70000\n", PortIoBackend::Simulated, 0x370, 1000,
        PortIoError::BadSetting},
-      {"[VEXIO]\nBackend=simulated\nCardNumber=-3\n", PortIoBackend::Simulated, 0x370, 1000,
-       PortIoError::BadSetting},
+      {"[VEXIO]\nBackend=simulated\nCardNumber=-3\n", PortIoBackend::Simulated, 0x370, 1000, PortIoError::BadSetting},
       {"[vexio]\nBackend=hardware\n", PortIoBackend::None, 0x370, 1000, PortIoError::None},
   };
   for (const Case& c : cases) {
@@ -208,10 +205,10 @@ TEST_F(PortIoSettingsTest, AnUnknownBackendLeavesTheBusEmptyWithAMessage) {
 }
 
 TEST(PortIoMessages, ExistInAllThreeLanguages) {
-  const PortIoError errors[] = {PortIoError::UnknownBackend, PortIoError::BadSetting,
+  const PortIoError errors[] = {PortIoError::UnknownBackend,      PortIoError::BadSetting,
                                 PortIoError::HardwareUnsupported, PortIoError::HardwareNotPermitted,
-                                PortIoError::HardwareUnavailable,
-                                PortIoError::ControllerUnavailable, PortIoError::SimulatedCardMissing};
+                                PortIoError::HardwareUnavailable, PortIoError::ControllerUnavailable,
+                                PortIoError::SimulatedCardMissing};
   for (PortIoError e : errors) {
     PortIoStatus s;
     s.error = e;

@@ -2,10 +2,10 @@
 // lumora.ini, file-dialog filters, starting a program without a shell.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 #include "platform/process_start.h"
 #include "platform/qt_ui_services.h"
@@ -70,7 +70,7 @@ TEST(StartDetachedProcess, AProgramThatCannotBeExecutedIsReportedWithTheReason) 
   // Not executable; executable but its interpreter is missing (exec fails
   // in the child, so the reason must come back through the pipe).
   const Case cases[] = {{"plain", "#!/bin/sh\n", 0644, "Permission denied"},
-                       {"broken", "#!/nonexistent/interpreter\n", 0755, "No such file or directory"}};
+                        {"broken", "#!/nonexistent/interpreter\n", 0755, "No such file or directory"}};
   for (const Case& c : cases) {
     std::string path = (dir.path() + QLatin1Char('/') + QLatin1String(c.name)).toStdString();
     FILE* f = std::fopen(path.c_str(), "w");

@@ -40,8 +40,7 @@ TEST(EmbedDataTrackFrame, EachFrameBitLandsInItsSampleFramesOnly) {
     int bit;
     std::size_t first, last;  // sample frames that carry it
   };
-  const std::vector<Case> cases = {
-      {0, 0, 11}, {1, 12, 22}, {39, 430, 440}, {40, 441, 452}, {199, 2194, 2204}};
+  const std::vector<Case> cases = {{0, 0, 11}, {1, 12, 22}, {39, 430, 440}, {40, 441, 452}, {199, 2194, 2204}};
   for (const Case& c : cases) {
     std::array<std::uint8_t, kDataTrackFrameBytes> frame{};
     frame[c.bit / 8] = static_cast<std::uint8_t>(0x80 >> (c.bit % 8));

@@ -25,7 +25,7 @@ TEST(Dispatch, ACueIsQueuedSoThatItsCrArrivesAtItsMoment) {
   PlaybackFixture f;
   f.Show({{58, 0}, {62, 0}});  // 2.9 s and 3.1 s
   f.SyncAndPlay();
-  f.engine.DispTimerTimer();   // tick at clock 0
+  f.engine.DispTimerTimer();  // tick at clock 0
   EXPECT_EQ(f.engine.SendIndex(), 1);
   const std::size_t arrival = CrArrival(f.line.queued, AltnCommand(0));
   ASSERT_GT(arrival, 0u);
@@ -82,18 +82,18 @@ TEST(Dispatch, WaitMarkHoldsTheOwnClockExactlyOnTheCueAndEnterGoesOn) {
     f.Show({{10, 0}, {30, WaitMark}, {35, 0}});
     f.SyncAndPlay();
     ASSERT_TRUE(f.counter.on);
-    f.Tick(20);   // 0.2 s: cue 0 queued and passed
-    f.Tick(20);   // 0.4 s
+    f.Tick(20);  // 0.2 s: cue 0 queued and passed
+    f.Tick(20);  // 0.4 s
     EXPECT_EQ(f.engine.SendIndex(), 1) << "the send loop stops at the wait mark";
     EXPECT_EQ(f.line.TakeCommands(), AltnCommand(0));
-    f.Tick(30);   // 0.7 s: cue 0 passed
+    f.Tick(30);  // 0.7 s: cue 0 passed
     EXPECT_EQ(f.engine.DisplayIndex(), 1);
     f.Tick(100);  // 1.7 s: the tick notices the wait mark 0.2 s after it
     EXPECT_FALSE(f.counter.on);
     EXPECT_EQ(f.counter.value, 30 * 5) << "the clock stands on the cue's time";
     EXPECT_TRUE(f.engine.HeldAtWaitMark());
     EXPECT_EQ(f.engine.DisplayIndex(), 1);
-    f.Tick(20);   // held: nothing moves
+    f.Tick(20);  // held: nothing moves
     EXPECT_EQ(f.counter.value, 30 * 5);
     EXPECT_EQ(f.line.TakeCommands(), "");
 

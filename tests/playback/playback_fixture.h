@@ -107,8 +107,8 @@ struct PlaybackFixture {
   CountingMessages messages;
   QueueLine line;
   RecordingView view;
-  PlaybackEngine engine{PlaybackContext{table, link, model, replies, hardware, settings, counter, messages,
-                                        UiLanguage::English}};
+  PlaybackEngine engine{
+      PlaybackContext{table, link, model, replies, hardware, settings, counter, messages, UiLanguage::English}};
 
   explicit PlaybackFixture(std::uint8_t source = ClockSourceTcInt) {
     link.Transport = &line;

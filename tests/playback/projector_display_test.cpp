@@ -13,11 +13,11 @@ TEST(ProjectorDisplay, FadeStepsFollowTheRate) {
     std::int16_t from, target;
     std::vector<std::int16_t> shown;  // after each tick
   } cases[] = {
-      {0, 0, 990, {990, 990}},                          // jumps at once
-      {FrozenRate, 300, 990, {300, 300, 300}},          // stands
-      {1000, 0, 990, {1, 3, 5, 7}},                     // 1.999 units a tick
-      {10, 0, 990, {199, 399, 599, 799, 990, 990}},     // never past the target
-      {10, 990, 0, {791, 591, 391, 191, 0}},            // and down again
+      {0, 0, 990, {990, 990}},                       // jumps at once
+      {FrozenRate, 300, 990, {300, 300, 300}},       // stands
+      {1000, 0, 990, {1, 3, 5, 7}},                  // 1.999 units a tick
+      {10, 0, 990, {199, 399, 599, 799, 990, 990}},  // never past the target
+      {10, 990, 0, {791, 591, 391, 191, 0}},         // and down again
   };
   for (const Case& c : cases) {
     std::int16_t shown = c.from, rest = 0;

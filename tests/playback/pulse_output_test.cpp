@@ -118,8 +118,7 @@ TEST(PulseOutput, TheMonitorCarriesEverySampleAsPlayed) {
 
   const std::vector<std::uint8_t> capture = testing::ReadAll(dir / "capture.raw");
   const auto at = std::search(capture.begin(), capture.end(), expected.begin(), expected.begin() + 4096);
-  ASSERT_NE(at, capture.end()) << "the start of the sound is not in the capture (" << capture.size()
-                               << " bytes)";
+  ASSERT_NE(at, capture.end()) << "the start of the sound is not in the capture (" << capture.size() << " bytes)";
   ASSERT_GE(static_cast<std::size_t>(capture.end() - at), expected.size());
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), at)) << "the capture differs from what was played";
   EXPECT_EQ((at - capture.begin()) % 4, 0);

@@ -66,8 +66,10 @@ TEST(ShowClock, SourceChoiceStartsAndStopsTheClockOnlyInPlay) {
     std::uint8_t source;
     bool on;
     const char* shown;
-  } cases[] = {{true, ClockSourceTcInt, true, "TC int"},    {true, ClockSourceCadenz, true, "cadenz AV"},
-               {true, ClockSourceWave, false, "WAVE"},      {true, ClockSourceTcExt, false, "TC ext"},
+  } cases[] = {{true, ClockSourceTcInt, true, "TC int"},
+               {true, ClockSourceCadenz, true, "cadenz AV"},
+               {true, ClockSourceWave, false, "WAVE"},
+               {true, ClockSourceTcExt, false, "TC ext"},
                {false, ClockSourceTcInt, false, "TC int"}};
   for (const Case& c : cases) {
     PlaybackFixture f(ClockSourceTcExt);
@@ -91,9 +93,9 @@ TEST(ShowClock, TakeClockIntoCueStaysBetweenTheNeighbours) {
     ShowTime clock;
     bool taken;
   } cases[] = {
-      {0, -1, false},      {0, 0, true},        {0, 200, true},   {0, 201, false},  // row 0: 0 .. next cue
-      {1, 49, false},      {1, 50, true},       {1, 300, true},   {1, 301, false},
-      {3, 299, false},     {3, 300, true},      {3, MaxShowTime, true}, {3, MaxShowTime + 1, false},
+      {0, -1, false},  {0, 0, true},   {0, 200, true},         {0, 201, false},  // row 0: 0 .. next cue
+      {1, 49, false},  {1, 50, true},  {1, 300, true},         {1, 301, false},
+      {3, 299, false}, {3, 300, true}, {3, MaxShowTime, true}, {3, MaxShowTime + 1, false},
       {4, 500, false},  // the entry row is no cue
   };
   for (const Case& c : cases) {

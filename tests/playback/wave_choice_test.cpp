@@ -20,8 +20,7 @@ class WaveChoiceTest : public ::testing::Test {
     ASSERT_TRUE(testing::WriteSound(dir / "loud.wav", testing::NoiseSamples(4410), 2, 48000));
     testing::WriteAll(dir / "text.wav", {'h', 'e', 'l', 'l', 'o'});
   }
-  std::optional<std::string> Choose(const std::string& path, bool play = false,
-                                    UiLanguage lang = UiLanguage::English) {
+  std::optional<std::string> Choose(const std::string& path, bool play = false, UiLanguage lang = UiLanguage::English) {
     dialogs.Choose(path);
     WaveChoice c{play, lang, dialogs, messages, player, waveFileName};
     return BtnWaveSelectClick(c);

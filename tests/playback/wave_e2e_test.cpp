@@ -1,7 +1,7 @@
 // End to end, bit-exact: lmr32 (offscreen) plays a show in WAVE mode into
-// the null sink of a PulseAudio of the test's own; the sink's monitor is recorded with parec, and lmrtool decode --raw of the
-// recording must give, buffer for buffer, the frames that the show gives
-// by a timeline worked out here with a software controller of the test's own.
+// the null sink of a PulseAudio of the test's own; the sink's monitor is recorded with parec, and lmrtool decode --raw
+// of the recording must give, buffer for buffer, the frames that the show gives by a timeline worked out here with a
+// software controller of the test's own.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -11,9 +11,9 @@
 #include <sstream>
 #include <thread>
 
+#include "devices/ctlsim_process.h"
 #include "devices/frame_decoder.h"
 #include "emuctl/soft_controller.h"
-#include "devices/ctlsim_process.h"
 #include "tests/playback/wave_fixture.h"
 #include "tests/shell/ui_fixture.h"
 #include "tests/support/child_process.h"
@@ -37,9 +37,8 @@ const std::vector<TimedCommand> kShow = {{4, "M0001"}, {20, "S0003"}, {20, "M000
 // the buffer) reached the cue's time.
 std::vector<FrameWord> ExpectedWords(std::size_t buffers) {
   SoftControllerState st{};
-  for (const char* c : {"O000", "O100", "O200", "O300", "O400", "O500", "O600", "O700", "O800", "O900",
-                        "OA00", "OB00", "OC00", "OD00", "OE00", "OF00", "R0000", "S0000", "LFFFF", "M0000",
-                        "\\0000"}) {
+  for (const char* c : {"O000", "O100", "O200", "O300", "O400", "O500",  "O600",  "O700",  "O800",  "O900",  "OA00",
+                        "OB00", "OC00", "OD00", "OE00", "OF00", "R0000", "S0000", "LFFFF", "M0000", "\\0000"}) {
     InterpretCommand(st, c);
   }
   std::vector<FrameWord> words;

@@ -23,8 +23,8 @@ inline std::vector<short> NoiseSamples(std::size_t frames, unsigned seed = 7) {
   return s;
 }
 
-inline bool WriteSound(const std::string& path, const std::vector<short>& samples, int channels = 2,
-                       int rate = 44100, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
+inline bool WriteSound(const std::string& path, const std::vector<short>& samples, int channels = 2, int rate = 44100,
+                       int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = channels;

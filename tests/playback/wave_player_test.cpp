@@ -34,15 +34,13 @@ TEST(WaveFormat, OnlySixteenBitStereoAt44100IsPlayableWhateverTheContainer) {
       {"c.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, false, "16-bit PCM, mono, 44100 Hz"},
       {"d.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 44100, false, "24-bit PCM, stereo, 44100 Hz"},
       {"e.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 22050, false, "8-bit PCM, mono, 22050 Hz"},
-      {"f.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100, false,
-       "32-bit floating point, stereo, 44100 Hz"},
+      {"f.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100, false, "32-bit floating point, stereo, 44100 Hz"},
       {"g.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, 44100, false, "16-bit PCM, 6 channels, 44100 Hz"},
   };
   TempDir dir;
   for (const Case& c : cases) {
     const std::string path = dir / c.name;
-    ASSERT_TRUE(WriteSound(path, std::vector<short>(c.channels * 100, 1000), c.channels, c.rate, c.format))
-        << c.name;
+    ASSERT_TRUE(WriteSound(path, std::vector<short>(c.channels * 100, 1000), c.channels, c.rate, c.format)) << c.name;
     WaveFile f;
     std::string reason;
     ASSERT_TRUE(f.Open(path, reason)) << c.name << ": " << reason;

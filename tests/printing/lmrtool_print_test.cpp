@@ -154,8 +154,8 @@ TEST_F(LmrtoolPrint, RefusalsExitTwoAndLeaveNoFile) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
-    std::string out;        // must not exist afterwards
-    const char* message;    // part of stderr
+    std::string out;      // must not exist afterwards
+    const char* message;  // part of stderr
   };
   const std::string out = dir_ / "never.pdf";
   std::vector<Case> cases = {
@@ -167,7 +167,8 @@ TEST_F(LmrtoolPrint, RefusalsExitTwoAndLeaveNoFile) {
       {"zero width", {"print", show, out, "--width", "0"}, out, "--width"},
       {"unknown option", {"print", show, out, "--colour"}, out, "unknown option"},
   };
-  if (!rootCanWrite) cases.push_back({"read-only folder", {"print", show, readOnly + "/x.pdf"}, readOnly + "/x.pdf", "cannot write"});
+  if (!rootCanWrite)
+    cases.push_back({"read-only folder", {"print", show, readOnly + "/x.pdf"}, readOnly + "/x.pdf", "cannot write"});
   for (const Case& c : cases) {
     ProgramRun run = RunProgram(Lmrtool(), c.args, dir_.path());
     EXPECT_EQ(run.status, 2) << c.name;

@@ -2,8 +2,8 @@
 // it wrote, for the tests that read PDF files back with pdftotext.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -2,10 +2,6 @@
 // user ids: the test runs as root and plays the other user in forked
 // children that switch to the spare id 65534 ("nobody"). Without root the
 // tests skip themselves and say so.
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <csignal>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -14,6 +10,10 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <csignal>
 
 #include <cstring>
 #include <string>
@@ -153,7 +153,7 @@ class Squatter {
 
 using UsersTest = UiTest;
 
-#define NEED_ROOT()                                                                                  \
+#define NEED_ROOT() \
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to play a second user (uid 65534) in a child"
 
 QProcessEnvironment VictimEnv(const QString& home, const std::string& tmp, const std::string& runtime) {

@@ -67,8 +67,8 @@ TEST(StartupOrder, EveryStepRunsInItsPlace) {
     Steps expected;
   };
   const Steps head = {"language", "table"};
-  const Steps middle = {"filler", "INITLMRTIME", "config", "NONAME", "clock source", "columns",
-                        "projectors", "placement", "empty table", "transport"};
+  const Steps middle = {"filler",  "INITLMRTIME", "config",    "NONAME",      "clock source",
+                        "columns", "projectors",  "placement", "empty table", "transport"};
   const Steps tail = {"resize", "DDE", "MAKE10MSTIMER", "DispTimer", "captions", "command line"};
   auto join = [](std::initializer_list<Steps> parts) {
     Steps all;
@@ -97,8 +97,8 @@ TEST(ShutdownOrder, CancellingTheSaveQuestionLeavesEverythingRunning) {
     Steps expected;
   };
   const Case cases[] = {
-      {true, {"save question", "release", "close transport", "close wave", "save placement", "KILLLMRTIME",
-              "close help"}},
+      {true,
+       {"save question", "release", "close transport", "close wave", "save placement", "KILLLMRTIME", "close help"}},
       {false, {"save question"}},
   };
   for (const Case& c : cases) {

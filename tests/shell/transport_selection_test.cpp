@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "lmrtime/lmrtime.h"
 #include "devices/simulated_vexio_card.h"
 #include "devices/vexio_driver_format.h"
+#include "lmrtime/lmrtime.h"
 #include "shell/transport_selection.h"
 
 #include "tests/support/test_pty.h"
@@ -44,8 +44,8 @@ class EmptyBus final : public PortBus {
 
 std::string TempFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   std::string path = ::testing::TempDir() + "/sel_" + std::to_string(getpid()) + "_" + name;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 
@@ -87,7 +87,8 @@ TEST(TransportSelection, ConfiguredPortBusyTheOtherIsUsed) {
   EXPECT_EQ(f.settings.ComPort, 0) << "a later save stores COM1";
   EXPECT_EQ(f.connection.Comm.path(), f.com1.path);
   ASSERT_EQ(f.messages.shown.size(), 1u);
-  EXPECT_EQ(f.messages.shown[0], "Port COM2 not available.\rNow, Port COM1 is in use.\rPlease Correct Option-Settings.");
+  EXPECT_EQ(f.messages.shown[0],
+            "Port COM2 not available.\rNow, Port COM1 is in use.\rPlease Correct Option-Settings.");
 }
 
 TEST(TransportSelection, BothPortsBusyIsEditOnly) {
@@ -106,9 +107,12 @@ TEST(TransportSelection, BothPortsBusyIsEditOnly) {
 TEST(TransportSelection, MessagesInEveryLanguage) {
   EXPECT_EQ(PortBusyMessage(UiLanguage::German, 2, 1),
             "Schnittstelle COM2 ist belegt.\rEs wird jetzt COM1 verwendet.\rBitte Einstellungen korrigieren.");
-  EXPECT_EQ(PortBusyMessage(UiLanguage::Dutch, 1, 2), "COM1 poort is niet vrij.\rCOM2  wordt gebruikt.\rPas de instellingen aan.");
-  EXPECT_EQ(EditOnlyMessage(UiLanguage::German), "Keine freie Schnittstelle COM1 oder COM2 !\rEs ist nur Edit-Mode möglich");
-  EXPECT_EQ(EditOnlyMessage(UiLanguage::Dutch), "COM1 en COM2 zijn beide reeds bezet !\rAlleen Edit-mode is nu mogelijk");
+  EXPECT_EQ(PortBusyMessage(UiLanguage::Dutch, 1, 2),
+            "COM1 poort is niet vrij.\rCOM2  wordt gebruikt.\rPas de instellingen aan.");
+  EXPECT_EQ(EditOnlyMessage(UiLanguage::German),
+            "Keine freie Schnittstelle COM1 oder COM2 !\rEs ist nur Edit-Mode möglich");
+  EXPECT_EQ(EditOnlyMessage(UiLanguage::Dutch),
+            "COM1 en COM2 zijn beide reeds bezet !\rAlleen Edit-mode is nu mogelijk");
   EXPECT_EQ(VexioAbsentMessage(UiLanguage::German), "VEXIO meldet sich nicht !");
   EXPECT_EQ(VexioAbsentMessage(UiLanguage::Dutch), "VEXIO meldt zich niet !");
 }
@@ -223,7 +227,7 @@ TEST(TransportSelection, ALateAnswerIsTakenNotAskedForAgain) {
         reply.pop_front();
         return b;
       }
-      if (asked == 0) return 0xA0;                 // ready, nothing to read
+      if (asked == 0) return 0xA0;  // ready, nothing to read
       return answered && !reply.empty() ? 0x00 : 0x20;
     }
     void Out(std::uint16_t port, std::uint8_t v) override {
@@ -240,7 +244,7 @@ TEST(TransportSelection, ALateAnswerIsTakenNotAskedForAgain) {
 TEST(TransportSelection, DriverMissingOrBrokenIsNoCard) {
   std::vector<std::uint8_t> good = EncodeVexioDriverBlock(0x1000, std::vector<std::uint8_t>(40, 0x90));
   std::vector<std::uint8_t> truncated(good.begin(), good.end() - 3);  // ends inside the block
-  std::vector<std::uint8_t> noEnd = good;                              // the end block is missing
+  std::vector<std::uint8_t> noEnd = good;                             // the end block is missing
   std::vector<std::uint8_t> badSum = good;
   badSum.back() ^= 0xFF;
   badSum.insert(badSum.end(), {0, 0});

@@ -1,13 +1,13 @@
 // The File commands through the window: the save question's three
 // answers at close, Open backup then Save, a refused overwrite that
 // cancels New, a failed save, and the sibling tools' argument lists.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAction>
 #include <QLabel>
 #include <QTableView>
-#include <QToolButton>
 #include <QThread>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QToolButton>
 
 #include "shell/file_commands.h"
 #include "shell/main_form.h"

@@ -95,7 +95,9 @@ class UiTest : public ::testing::Test {
     return *program_;
   }
 
-  std::string Path(const char* name) const { return (home_.path() + QLatin1Char('/') + QLatin1String(name)).toStdString(); }
+  std::string Path(const char* name) const {
+    return (home_.path() + QLatin1Char('/') + QLatin1String(name)).toStdString();
+  }
 
   QTemporaryDir home_;
   std::filesystem::path oldCwd_;

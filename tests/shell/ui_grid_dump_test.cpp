@@ -41,9 +41,9 @@ TEST_F(GridDumpTest, TheGridOfLmr32IsWhatLmrtoolDumpPrints) {
   WriteShow(show, cues);
   int rcGrid = 0, rcDump = 0;
   QByteArray grid = RunTool(QStringLiteral(LMR32_PATH), {QStringLiteral("--dump-grid"), QString::fromStdString(show)},
-                        home_.path(), &rcGrid);
+                            home_.path(), &rcGrid);
   QByteArray dump = RunTool(QStringLiteral(LMRTOOL_PATH), {QStringLiteral("dump"), QString::fromStdString(show)},
-                        home_.path(), &rcDump);
+                            home_.path(), &rcDump);
   ASSERT_EQ(rcDump, 0) << "lmrtool dump failed";
   ASSERT_EQ(rcGrid, 0);
   EXPECT_EQ(grid.count('\n'), 42);  // 40 cues, the entry row, the count

@@ -6,16 +6,16 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QMenu>
-#include <QTableView>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
-#include <QScreen>
 #include <QTimer>
-#include <QWindow>
 #include <QToolButton>
+#include <QWindow>
 
 #include "platform/help_viewer.h"
 #include "shell/main_form.h"
@@ -58,7 +58,10 @@ TEST_F(MainWindowTest, WithoutAShowTheWindowShowsTheEmptyNewShow) {
 
 TEST_F(MainWindowTest, AShowOnTheCommandLineIsLoadedIntoTheGrid) {
   std::string show = Path("Tour 1.LMR");
-  WriteShow(show, {Cue(CueType::Diss, 20, 0x0003, "Start"), Cue(CueType::Fade, 45, 0x0004, "M\xFC" "de"),
+  WriteShow(show, {Cue(CueType::Diss, 20, 0x0003, "Start"),
+                   Cue(CueType::Fade, 45, 0x0004,
+                       "M\xFC"
+                       "de"),
                    Cue(CueType::Ctrl, 2065, 3, "")});
   ShellProgram& p = Start({show});
   TMainForm& f = p.Form();
@@ -132,12 +135,12 @@ TEST_P(LanguageTest, CaptionsAndHintsFollowTheLocale) {
 INSTANTIATE_TEST_SUITE_P(
     ThreeLanguages, LanguageTest,
     ::testing::Values(
-        LanguageCase{"de_DE.UTF-8", "  Datei  ", "  Blockfunktionen  ", "E", "&Datei öffnen",
-                     "Backup Datei laden...", "Laden", "Clk Source:", "Last Hardware detected :", "< no Hardware present >"},
-        LanguageCase{"en_US.UTF-8", "  File  ", "  Block Functions  ", "O", "Open file", "Open backup file...",
-                     "Open", "Clk Source:", "Last Hardware detected :", "< no Hardware present >"},
-        LanguageCase{"nl_NL.UTF-8", "  Bestand  ", "  Blokfunkties  ", "I", "bestand Openen",
-                     "Reservekopie openen", "Openen", "Klok-bron:", "Laatst gedetecteerd:", "< geen hardware aanwezig >"}),
+        LanguageCase{"de_DE.UTF-8", "  Datei  ", "  Blockfunktionen  ", "E", "&Datei öffnen", "Backup Datei laden...",
+                     "Laden", "Clk Source:", "Last Hardware detected :", "< no Hardware present >"},
+        LanguageCase{"en_US.UTF-8", "  File  ", "  Block Functions  ", "O", "Open file", "Open backup file...", "Open",
+                     "Clk Source:", "Last Hardware detected :", "< no Hardware present >"},
+        LanguageCase{"nl_NL.UTF-8", "  Bestand  ", "  Blokfunkties  ", "I", "bestand Openen", "Reservekopie openen",
+                     "Openen", "Klok-bron:", "Laatst gedetecteerd:", "< geen hardware aanwezig >"}),
     [](const auto& param) { return std::string(param.param.locale).substr(0, 2); });
 
 TEST_F(MainWindowTest, TheResizeRuleSharesTheExtraWidthAndSpacesTheGauges) {
@@ -238,7 +241,8 @@ TEST_F(MainWindowTest, TheAboutBoxShowsTheLastHardware) {
     auto* box = QApplication::activeModalWidget();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Info"));
-    EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("LblHardInfo"))->text(), QStringLiteral("< no Hardware present >"));
+    EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("LblHardInfo"))->text(),
+              QStringLiteral("< no Hardware present >"));
     EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("Version"))->text(), QStringLiteral("Version 3.30 [07-07-98]"));
     box->close();
   });
@@ -346,7 +350,8 @@ TEST_F(MainWindowTest, InPlayModeOnlyHelpAnswers) {
   EXPECT_TRUE(dialogs_.Shown().empty());
   EXPECT_FALSE(std::filesystem::exists(Path("NONAME.LMR")));
   EXPECT_FALSE(aboutOpened);
-  for (QMenu* m : {f.PopupDatei(), f.PopupBlock(), f.PopupTools()}) EXPECT_FALSE(m->isVisible()) << m->objectName().toStdString();
+  for (QMenu* m : {f.PopupDatei(), f.PopupBlock(), f.PopupTools()})
+    EXPECT_FALSE(m->isVisible()) << m->objectName().toStdString();
 
   QTest::mouseClick(f.findChild<QLabel*>(QStringLiteral("MenuHilfe")), Qt::LeftButton);
   ASSERT_NE(p.Help(), nullptr);
@@ -368,7 +373,8 @@ TEST_F(MainWindowTest, EveryWayToCloseGoesThroughTheSaveQuestion) {
   const Case cases[] = {
       {"Exit entry", [](TMainForm& f) { f.Entry("Exit1")->trigger(); }},
       {"exit button", [](TMainForm& f) { f.Button("ExitBtn")->click(); }},
-      {"caption bar close", [](TMainForm& f) { f.findChild<QToolButton*>(QStringLiteral("KSTransForm1Button6"))->click(); }},
+      {"caption bar close",
+       [](TMainForm& f) { f.findChild<QToolButton*>(QStringLiteral("KSTransForm1Button6"))->click(); }},
       {"desktop", [](TMainForm& f) { f.windowHandle()->close(); }},
   };
   for (const Case& c : cases) {

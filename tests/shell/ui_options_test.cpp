@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTest>
 #include <functional>
 
 #include "editor/cue_grid.h"

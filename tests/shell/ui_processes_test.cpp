@@ -1,20 +1,20 @@
 // lmr32 as a process among others: a second start brings the first window
 // forward and ends at once; SIGTERM ends it without a question and keeps
 // unsaved edits in the recovery file, which the next open offers.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QTableView>
 #include <QThread>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <csignal>
-#include <fcntl.h>
-#include <stdlib.h>
 #include <cstdio>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
@@ -103,8 +103,9 @@ TEST_F(ProcessTest, SigtermKeepsTheEditAndTheNextOpenOffersIt) {
   QProcessEnvironment env = Env(home_.path());
   env.insert(QStringLiteral("LUMORA_SIGTERM_SHOW"), QString::fromStdString(show));
   child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SigtermChild.DISABLED_EditAndWait"),
-                                                     QStringLiteral("--gtest_also_run_disabled_tests")});
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=SigtermChild.DISABLED_EditAndWait"),
+               QStringLiteral("--gtest_also_run_disabled_tests")});
   ASSERT_TRUE(child.waitForStarted(10000));
   QElapsedTimer clock;
   clock.start();
@@ -191,7 +192,6 @@ TEST_F(ProcessTest, Lmr32EndsOnSigtermAndSigintLikeAClose) {
 }  // namespace
 }  // namespace lumora::test
 
-
 namespace lumora::test {
 namespace {
 
@@ -224,7 +224,8 @@ TEST_F(ProcessTest, TwoStartsAtTheSameMomentLeaveOneRunning) {
     ::kill(static_cast<pid_t>(b.processId()), SIGTERM);
     a.waitForFinished(5000);
     b.waitForFinished(5000);
-    FAIL() << "both kept running:\n" << a.readAllStandardError().toStdString() << "\n--\n"
+    FAIL() << "both kept running:\n"
+           << a.readAllStandardError().toStdString() << "\n--\n"
            << b.readAllStandardError().toStdString();
   }
   EXPECT_EQ(ended.exitCode(), 0);
@@ -255,8 +256,9 @@ class TransportStepTest : public UiTest {
     setup.messages = &boxes_;
     setup.dialogs = &dialogs_;
     setup.link = &link_;
-    transport_.Install(setup.hooks, link_, hardware_, {settings_.VexioActive, settings_.VexioAddressIndex, settings_.ComPort},
-                       [this]() -> MessageBoxService& { return boxes_; }, [this] { return state_.Language; });
+    transport_.Install(
+        setup.hooks, link_, hardware_, {settings_.VexioActive, settings_.VexioAddressIndex, settings_.ComPort},
+        [this]() -> MessageBoxService& { return boxes_; }, [this] { return state_.Language; });
     setup.hardware = &hardware_;
     program_ = std::make_unique<ShellProgram>(state_, settings_, setup);
     program_->Start();

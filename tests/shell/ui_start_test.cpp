@@ -3,6 +3,9 @@
 // and SIGINT while a box of start-up is open, the recovery question over
 // the window, placement values that make no sense, and the folder and
 // name the file dialogs start with.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -13,9 +16,6 @@
 #include <QThread>
 #include <QTimer>
 #include <csignal>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include "platform/qt_ui_services.h"
 #include "platform/single_instance.h"
@@ -369,7 +369,8 @@ TEST(Manual, EveryPageIsReachableAndTheStartPageKnowsEveryOption) {
     }
   }
   for (const QString& page : pages) {
-    if (page != QLatin1String("index.html")) EXPECT_TRUE(linked.contains(page)) << page.toStdString() << " is linked from nowhere";
+    if (page != QLatin1String("index.html"))
+      EXPECT_TRUE(linked.contains(page)) << page.toStdString() << " is linked from nowhere";
   }
   QFile start(docs.filePath(QStringLiteral("start.html")));
   ASSERT_TRUE(start.open(QIODevice::ReadOnly));

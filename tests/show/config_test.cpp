@@ -141,9 +141,9 @@ TEST(Config, PortCodeOfTheLastHardware) {
     std::uint8_t code;
   };
   const Case cases[] = {
-      {0, false, 0}, {1, false, 0}, {2, false, 1}, {3, false, 2}, {4, false, 0},  // the card over COM
-      {5, false, 6}, {6, false, 5}, {7, false, 7}, {8, false, 8}, {9, false, 0},  // mod 9
-      {15, false, 5}, {6, true, 3}, {-1, false, 8},
+      {0, false, 0},  {1, false, 0}, {2, false, 1},  {3, false, 2}, {4, false, 0},  // the card over COM
+      {5, false, 6},  {6, false, 5}, {7, false, 7},  {8, false, 8}, {9, false, 0},  // mod 9
+      {15, false, 5}, {6, true, 3},  {-1, false, 8},
   };
   for (const auto& c : cases) {
     Settings s;

@@ -17,9 +17,8 @@ TEST(CueRecord, EncodesFieldsLittleEndianAtTheirOffsets) {
   r.Comment[19] = 'y';
   r.SortIndex = 0x1234;
   const CueBytes b = EncodeCueRecord(r);
-  const CueBytes expected = {10,   0x04, 0x03, 0x02, 0x01, 0xB0, 0xA0, 0xCD, 0x0A, 0x05, 'x',
-                             ' ',  ' ',  ' ',  ' ',  ' ',  ' ',  ' ',  ' ',  ' ',  ' ',  ' ',
-                             ' ',  ' ',  ' ',  ' ',  ' ',  ' ',  ' ',  'y',  0x34, 0x12};
+  const CueBytes expected = {10,  0x04, 0x03, 0x02, 0x01, 0xB0, 0xA0, 0xCD, 0x0A, 0x05, 'x', ' ', ' ', ' ', ' ',  ' ',
+                             ' ', ' ',  ' ',  ' ',  ' ',  ' ',  ' ',  ' ',  ' ',  ' ',  ' ', ' ', ' ', 'y', 0x34, 0x12};
   EXPECT_EQ(b, expected);
   EXPECT_EQ(DecodeCueRecord(b.data()), r);
 }

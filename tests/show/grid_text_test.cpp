@@ -57,8 +57,8 @@ TEST(GridText, TargetParamAndLevelByType) {
 
 TEST(GridText, TypeNamesAndBeyond) {
   CueTable t;
-  const char* names[] = {"    ", "ALTN", "DISS", "FADE", "PULS", "UNP ", "SNAP", "TRAY",
-                         "REL ", "HOME", "CTRL", "BACK", "NEXT", "VOLT", "ZOOM", "ESTB", "", ""};
+  const char* names[] = {"    ", "ALTN", "DISS", "FADE", "PULS", "UNP ", "SNAP", "TRAY", "REL ",
+                         "HOME", "CTRL", "BACK", "NEXT", "VOLT", "ZOOM", "ESTB", "",     ""};
   for (int type = 0; type < 18; ++type) {
     t[0] = BlankCue();
     t[0].Type = static_cast<std::uint8_t>(type == 17 ? 255 : type);
@@ -68,8 +68,8 @@ TEST(GridText, TypeNamesAndBeyond) {
 
 TEST(GridText, EmptyShowHasOneEntryRow) {
   CueTable t;
-  const std::string expected[GridColumnCount] = {"", " 0:00.00", "", "    ", "", "", "", "     ",
-                                                 "                    ", "0000", ""};
+  const std::string expected[GridColumnCount] = {
+      "", " 0:00.00", "", "    ", "", "", "", "     ", "                    ", "0000", ""};
   for (int col = 0; col < GridColumnCount; ++col) {
     EXPECT_EQ(CellText(t, 0, col, false), expected[col]) << col;
   }
@@ -87,8 +87,8 @@ TEST(GridText, GapToTheNextCue) {
     const char* text;
   };
   const Case cases[] = {
-      {25, "01.25"}, {0, "00.00"}, {1999, "99.95"}, {2000, "**.**"},
-      {100000, "**.**"}, {-25, "-01.-25"},  // only out of order
+      {25, "01.25"},   {0, "00.00"},      {1999, "99.95"},
+      {2000, "**.**"}, {100000, "**.**"}, {-25, "-01.-25"},  // only out of order
   };
   for (const auto& c : cases) {
     CueTable t;
@@ -156,7 +156,9 @@ TEST(GridText, ControlCharactersInACommentShowAsTheirPictures) {
     const char* shown;
   };
   const Case cases[] = {
-      {"tab", "a\tb", "a\xE2\x90\x89" "b"},
+      {"tab", "a\tb",
+       "a\xE2\x90\x89"
+       "b"},
       {"line feed and return", "x\r\ny", "x\xE2\x90\x8D\xE2\x90\x8Ay"},
       {"escape sequence", "\x1B[31mred", "\xE2\x90\x9B[31mred"},
       {"first and last C0", "\x01\x1F", "\xE2\x90\x81\xE2\x90\x9F"},

@@ -1,10 +1,10 @@
 // Runs the real lmrtool against files written here and compares its
 // output byte for byte.
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/stat.h>
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,8 +80,15 @@ void Record(std::vector<std::uint8_t>& f, std::uint8_t type, std::int32_t time, 
             std::uint8_t param, std::uint8_t level, std::uint8_t flags, const std::string& oemComment) {
   const auto t = static_cast<std::uint32_t>(time);
   const std::uint8_t head[] = {type,
-                               std::uint8_t(t), std::uint8_t(t >> 8), std::uint8_t(t >> 16), std::uint8_t(t >> 24),
-                               std::uint8_t(target), std::uint8_t(target >> 8), param, level, flags};
+                               std::uint8_t(t),
+                               std::uint8_t(t >> 8),
+                               std::uint8_t(t >> 16),
+                               std::uint8_t(t >> 24),
+                               std::uint8_t(target),
+                               std::uint8_t(target >> 8),
+                               param,
+                               level,
+                               flags};
   f.insert(f.end(), std::begin(head), std::end(head));
   std::string comment = oemComment;
   comment.resize(20, ' ');
@@ -93,10 +100,10 @@ void Record(std::vector<std::uint8_t>& f, std::uint8_t type, std::int32_t time, 
 std::vector<std::uint8_t> ThreeCueShow() {
   std::vector<std::uint8_t> f = {'L', 'U', 'M', 'O', 'R', 'A', ' ', 'D', 'a', 't', 'a', '!', 0x0D, 0x0D, 0x0A, 0x1A};
   f.resize(256, 0);
-  Record(f, 2, 7301, 0x0003, 200, 0, 0x02, "K\x84se");                        // DISS, wait mark, 'ä' in OEM
-  Record(f, 10, 7326, 3, 205, 10, 0x05, std::string("abc\0xyz", 7));        // CTRL, R and block mark
-  Record(f, 3, 120000, 0x8001, 3, 12, 0, "");                                // FADE, level beyond the table
-  f.push_back(0x77);                                                         // a partial record
+  Record(f, 2, 7301, 0x0003, 200, 0, 0x02, "K\x84se");                // DISS, wait mark, 'ä' in OEM
+  Record(f, 10, 7326, 3, 205, 10, 0x05, std::string("abc\0xyz", 7));  // CTRL, R and block mark
+  Record(f, 3, 120000, 0x8001, 3, 12, 0, "");                         // FADE, level beyond the table
+  f.push_back(0x77);                                                  // a partial record
   return f;
 }
 
@@ -109,16 +116,15 @@ TEST(LmrtoolDump, PrintsTheGridRows) {
     bool seconds;
     const char *t0, *t1, *t3;
   };
-  for (const Case& c : {Case{false, " 6:05.05", " 6:06.30", " 0:00.00"}, Case{true, "00365.05", "00366.30", "00000.00"}}) {
+  for (const Case& c :
+       {Case{false, " 6:05.05", " 6:06.30", " 0:00.00"}, Case{true, "00365.05", "00366.30", "00000.00"}}) {
     std::vector<std::string> args = {"dump", dir / "SHOW.LMR"};
     if (c.seconds) args.push_back("--seconds");
     const ToolRun run = RunLmrtool(dir, args);
     const std::string expected =
         std::string("X\t") + c.t0 + "\t\tDISS\tAB\t 0.2\t\t01.25\tK\xC3\xA4se" + std::string(16, ' ') + "\t0000\t\n" +
-        "\t" + c.t1 + "\tR\tCTRL\tRC5  \t CD\t 0A\t**.**\tabc\t0001\t*\n" +
-        "\t06000.00\t\tFADE\tAP\t 1.5\t\t     \t" + kBlanks20 + "\t0002\t\n" +
-        "\t" + c.t3 + "\t\t    \t\t\t\t     \t" + kBlanks20 + "\t0003\t\n" +
-        "[0003]\n";
+        "\t" + c.t1 + "\tR\tCTRL\tRC5  \t CD\t 0A\t**.**\tabc\t0001\t*\n" + "\t06000.00\t\tFADE\tAP\t 1.5\t\t     \t" +
+        kBlanks20 + "\t0002\t\n" + "\t" + c.t3 + "\t\t    \t\t\t\t     \t" + kBlanks20 + "\t0003\t\n" + "[0003]\n";
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.err, "");
@@ -133,7 +139,12 @@ TEST(LmrtoolDump, ControlCharactersInACommentStayInTheirRowAsPictures) {
   WriteAll(dir / "CTRL.LMR", f);
   const ToolRun run = RunLmrtool(dir, {"dump", dir / "CTRL.LMR"});
   EXPECT_EQ(run.status, 0);
-  const std::string comment = "a\xE2\x90\x89" "b\xE2\x90\x8A" "c\xE2\x90\x8D" "d\xE2\x90\x9B[2J" + std::string(9, ' ');
+  const std::string comment =
+      "a\xE2\x90\x89"
+      "b\xE2\x90\x8A"
+      "c\xE2\x90\x8D"
+      "d\xE2\x90\x9B[2J" +
+      std::string(9, ' ');
   EXPECT_EQ(run.out, "\t 0:05.00\t\tALTN\tA\t 1.0\t\t     \t" + comment + "\t0000\t\n" +
                          "\t 0:00.00\t\t    \t\t\t\t     \t" + kBlanks20 + "\t0001\t\n[0001]\n");
   EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
@@ -186,13 +197,16 @@ TEST(LmrtoolConfig, PrintsTheSettings) {
     const char* out;
   };
   const Case cases[] = {
-      {{"config", dir / "LUMORA.CFG"}, "",
+      {{"config", dir / "LUMORA.CFG"},
+       "",
        "TimeFormatSeconds=1\nComPort=1\nVexioActive=1\nVexioAddressIndex=2\n"
        "TimecodeInput=1\nTcTolerance=10\nAutoplay=1\nClockSource=2\n"},
-      {{"config", dir / "WRAP.CFG"}, "",
+      {{"config", dir / "WRAP.CFG"},
+       "",
        "TimeFormatSeconds=0\nComPort=0\nVexioActive=0\nVexioAddressIndex=1\n"
        "TimecodeInput=2\nTcTolerance=60\nAutoplay=0\nClockSource=2\n"},
-      {{"config"}, dir.path(),  // the configured file
+      {{"config"},
+       dir.path(),  // the configured file
        "TimeFormatSeconds=1\nComPort=1\nVexioActive=1\nVexioAddressIndex=2\n"
        "TimecodeInput=1\nTcTolerance=10\nAutoplay=1\nClockSource=2\n"},
   };

@@ -89,16 +89,18 @@ TEST(SaveSafety, ASaveRemovesTheTemporariesOfKilledSavesOnly) {
   const std::string alive = std::to_string(::getppid());  // a save that may still run
   const std::vector<std::string> stale = {".A.LMR." + dead + ".0.tmp", ".A.LMR." + dead + ".17.tmp",
                                           ".A.BAK." + dead + ".3.tmp"};
-  const std::vector<std::string> kept = {".A.LMR." + alive + ".0.tmp", ".B.LMR." + dead + ".0.tmp",
-                                         ".A.LMR.x.0.tmp", "A.LMR.notes"};
+  const std::vector<std::string> kept = {".A.LMR." + alive + ".0.tmp", ".B.LMR." + dead + ".0.tmp", ".A.LMR.x.0.tmp",
+                                         "A.LMR.notes"};
   for (const auto& n : stale) WriteAll(dir / n, {'x'});
   for (const auto& n : kept) WriteAll(dir / n, {'x'});
   CueTable table;
   ShowDocument doc;
   Fill(table, 1);
-  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, [](const std::string&) { return true; }, nullptr));
+  ASSERT_TRUE(SaveShow(
+      doc, table, dir / "A.LMR", false, [](const std::string&) { return true; }, nullptr));
   Fill(table, 2);
-  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, [](const std::string&) { return true; }, nullptr));
+  ASSERT_TRUE(SaveShow(
+      doc, table, dir / "A.LMR", false, [](const std::string&) { return true; }, nullptr));
   for (const auto& n : stale) EXPECT_FALSE(fs::exists(dir / n)) << n;
   for (const auto& n : kept) EXPECT_TRUE(fs::exists(dir / n)) << n;
 }
@@ -109,7 +111,8 @@ TEST(SaveSafety, SavingThroughASymbolicLinkWritesTheTargetAndKeepsTheLink) {
   CueTable table;
   ShowDocument doc;
   Fill(table, 1);
-  ASSERT_TRUE(SaveShow(doc, table, dir / "real/B.LMR", false, [](const std::string&) { return true; }, nullptr));
+  ASSERT_TRUE(SaveShow(
+      doc, table, dir / "real/B.LMR", false, [](const std::string&) { return true; }, nullptr));
   const auto first = ReadAll(dir / "real/B.LMR");
   fs::create_symlink("real/B.LMR", dir / "A.LMR");
 
@@ -118,7 +121,8 @@ TEST(SaveSafety, SavingThroughASymbolicLinkWritesTheTargetAndKeepsTheLink) {
   viaLink.CurrentFileName = dir / "A.LMR";
   Fill(table, 3);
   std::string failure;
-  ASSERT_TRUE(SaveShow(viaLink, table, dir / "A.LMR", false, [](const std::string&) { return true; }, &failure))
+  ASSERT_TRUE(SaveShow(
+      viaLink, table, dir / "A.LMR", false, [](const std::string&) { return true; }, &failure))
       << failure;
   EXPECT_TRUE(fs::is_symlink(dir / "A.LMR"));
   EXPECT_EQ(ReadAll(dir / "real/B.LMR").size(), ShowHeaderSize + 3 * CueRecordSize);
@@ -133,10 +137,12 @@ TEST(SaveSafety, ANewVersionKeepsTheShowsPermissions) {
     CueTable table;
     ShowDocument doc;
     Fill(table, 1);
-    ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, [](const std::string&) { return true; }, nullptr));
+    ASSERT_TRUE(SaveShow(
+        doc, table, dir / "A.LMR", false, [](const std::string&) { return true; }, nullptr));
     fs::permissions(dir / "A.LMR", mode);
     Fill(table, 2);
-    ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, [](const std::string&) { return true; }, nullptr));
+    ASSERT_TRUE(SaveShow(
+        doc, table, dir / "A.LMR", false, [](const std::string&) { return true; }, nullptr));
     EXPECT_EQ(fs::status(dir / "A.LMR").permissions(), mode);
     EXPECT_EQ(fs::status(dir / "A.BAK").permissions(), mode);
   }
@@ -148,7 +154,9 @@ TEST(SaveSafety, AReadOnlyShowIsRefusedInTheUsersLanguage) {
     const char* text;
   };
   const Case cases[] = {
-      {UiLanguage::German, "Datei %s ist schreibgesch\xC3\xBCtzt und wird nicht \xC3\xBC" "berschrieben."},
+      {UiLanguage::German,
+       "Datei %s ist schreibgesch\xC3\xBCtzt und wird nicht \xC3\xBC"
+       "berschrieben."},
       {UiLanguage::English, "File %s is read-only and is not overwritten."},
       {UiLanguage::Dutch, "Bestand %s is alleen-lezen en wordt niet overschreven."},
   };
@@ -157,7 +165,8 @@ TEST(SaveSafety, AReadOnlyShowIsRefusedInTheUsersLanguage) {
     CueTable table;
     ShowDocument doc;
     Fill(table, 1);
-    ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, [](const std::string&) { return true; }, nullptr));
+    ASSERT_TRUE(SaveShow(
+        doc, table, dir / "A.LMR", false, [](const std::string&) { return true; }, nullptr));
     const auto before = ReadAll(dir / "A.LMR");
     fs::permissions(dir / "A.LMR", fs::perms(0444));
     Fill(table, 2);

@@ -90,7 +90,7 @@ TEST(ShowFile, SavedShowHasTheLayoutAndLoadsBack) {
 
   const auto bytes = ReadAll(dir / "A.LMR");
   ASSERT_EQ(bytes.size(), 352u);
-  const std::vector<std::uint8_t> signature = {'L', 'U', 'M', 'O', 'R', 'A', ' ', 'D',
+  const std::vector<std::uint8_t> signature = {'L', 'U', 'M', 'O', 'R',  'A',  ' ',  'D',
                                                'a', 't', 'a', '!', 0x0D, 0x0D, 0x0A, 0x1A};
   EXPECT_TRUE(std::equal(signature.begin(), signature.end(), bytes.begin()));
   EXPECT_TRUE(std::all_of(bytes.begin() + 16, bytes.begin() + 256, [](auto b) { return b == 0; }));
@@ -237,7 +237,7 @@ TEST(ShowFile, SavingOverAShowKeepsThePreviousOneAsBak) {
 
   Fill(table, {Cue(1), Cue(2)});
   ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, kNeverAsked, nullptr));  // no question: last saved
-  EXPECT_EQ(ReadAll(dir / "A.BAK"), first);  // the older .BAK is replaced
+  EXPECT_EQ(ReadAll(dir / "A.BAK"), first);                                       // the older .BAK is replaced
   EXPECT_EQ(ReadAll(dir / "A.LMR").size(), 320u);
 
   // The show keeps its permissions.
@@ -256,8 +256,8 @@ TEST(ShowFile, BackupNames) {
     const char *name, *bak;
   };
   const Case cases[] = {
-      {"A.LMR", "A.BAK"}, {"/x/show.lmr", "/x/show.BAK"}, {"SHOW", "SHOW.BAK"},
-      {"/dir.d/SHOW", "/dir.d/SHOW.BAK"}, {"a.b.LMR", "a.b.BAK"},
+      {"A.LMR", "A.BAK"},     {"/x/show.lmr", "/x/show.BAK"}, {"SHOW", "SHOW.BAK"}, {"/dir.d/SHOW", "/dir.d/SHOW.BAK"},
+      {"a.b.LMR", "a.b.BAK"},
   };
   for (const auto& c : cases) EXPECT_EQ(ChangeExtension(c.name, ".BAK"), c.bak);
   EXPECT_EQ(FileNamePart("/x/y/A.LMR"), "A.LMR");
@@ -297,7 +297,9 @@ TEST(ShowFile, OverwriteQuestionInEachLanguage) {
     const char* text;
   };
   const Case cases[] = {
-      {UiLanguage::German, MsgAnswer::No, false, "Datei %s existiert schon. \xC3\x9C" "berschreiben ?"},
+      {UiLanguage::German, MsgAnswer::No, false,
+       "Datei %s existiert schon. \xC3\x9C"
+       "berschreiben ?"},
       {UiLanguage::English, MsgAnswer::Yes, true, "File %s exists. Overwrite ?"},
       {UiLanguage::Dutch, MsgAnswer::No, false, "Bestand %s opslaan?"},
   };
@@ -351,7 +353,9 @@ TEST(ShowFile, AFailedSaveKeepsTheShowModifiedAndThePreviousFile) {
 
     const std::string target = c.target(dir);
     std::string failure;
-    EXPECT_FALSE(SaveShow(doc, table, target, false, [](const std::string&) { return true; }, &failure)) << c.what;
+    EXPECT_FALSE(SaveShow(
+        doc, table, target, false, [](const std::string&) { return true; }, &failure))
+        << c.what;
     EXPECT_EQ(failure, std::strerror(c.err)) << c.what;
     EXPECT_TRUE(table.Modified()) << c.what;
     EXPECT_EQ(doc.CurrentFileName, dir / "A.LMR") << c.what;

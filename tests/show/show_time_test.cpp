@@ -13,14 +13,10 @@ TEST(ShowTime, FormatTime) {
     const char* padded;
   };
   const Case cases[] = {
-      {0, false, " 0:00.00", "00:00.00"},
-      {0, true, "00000.00", "00000.00"},
-      {7301, false, " 6:05.05", "06:05.05"},
-      {7301, true, "00365.05", "00365.05"},
-      {119999, false, "99:59.95", "99:59.95"},
-      {120000, false, "06000.00", "06000.00"},  // the 100-minute switch
-      {MaxShowTime, false, "86400.00", "86400.00"},
-      {MaxShowTime, true, "86400.00", "86400.00"},
+      {0, false, " 0:00.00", "00:00.00"},           {0, true, "00000.00", "00000.00"},
+      {7301, false, " 6:05.05", "06:05.05"},        {7301, true, "00365.05", "00365.05"},
+      {119999, false, "99:59.95", "99:59.95"},      {120000, false, "06000.00", "06000.00"},  // the 100-minute switch
+      {MaxShowTime, false, "86400.00", "86400.00"}, {MaxShowTime, true, "86400.00", "86400.00"},
       {-25, false, " 0:-01.-25", "00:-01.-25"},  // each part with its own sign
   };
   for (const auto& c : cases) {
@@ -43,13 +39,13 @@ TEST(ShowTime, ParseTime) {
       {"00:00.07", false, 1},  // hundredths truncated to the step below
       {"99:59.95", false, 119999},
       {"", false, 0},
-      {"5", false, 6000},  // a lone digit is the minutes field
+      {"5", false, 6000},         // a lone digit is the minutes field
       {"06000.00", false, 7200},  // typing knows no 100-minute switch
       {"00365.05", true, 7301},
       {"06000.00", true, 120000},
       {"86400.00", true, MaxShowTime},
       {"12", true, 240},
-      {".5", true, 1},  // '.5' is 5 hundredths
+      {".5", true, 1},     // '.5' is 5 hundredths
       {"1.5 ", true, 30},  // trailing blank counts as a digit: 50 hundredths
   };
   for (const auto& c : cases) {
@@ -65,9 +61,8 @@ TEST(ShowTime, PartParsers) {
     std::int32_t whole, fraction;
   };
   const Case cases[] = {
-      {"", 0, 0},           {"123", 123, 0},     {"1a2", 12, 0},
-      {"12.5", 12, 5},      {".50", 0, 50},      {".5 ", 0, 50},
-      {"3.x7", 3, 7},       {"1.2.3", 1, 203},  {"ab", 0, 0},
+      {"", 0, 0},     {"123", 123, 0}, {"1a2", 12, 0},    {"12.5", 12, 5}, {".50", 0, 50},
+      {".5 ", 0, 50}, {"3.x7", 3, 7},  {"1.2.3", 1, 203}, {"ab", 0, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseWholePart(c.text), c.whole) << c.text;

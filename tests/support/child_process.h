@@ -34,8 +34,8 @@ class ChildProcess {
 
   // Starts program with args; env entries are "NAME=value" added in front
   // of the inherited ones. stdout and stderr go to the two files.
-  bool Start(const std::string& program, const std::vector<std::string>& args,
-             const std::vector<std::string>& env, const std::string& out_file, const std::string& err_file) {
+  bool Start(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
+             const std::string& out_file, const std::string& err_file) {
     out_ = out_file;
     err_ = err_file;
     std::vector<std::string> argv_s{program};

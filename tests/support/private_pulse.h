@@ -32,19 +32,22 @@ class PrivatePulse {
     fs::create_directories(folder_ + "/run");
     fs::create_directories(folder_ + "/config/pulse");
     chmod((folder_ + "/run").c_str(), 0700);
-    std::ofstream(folder_ + "/config/pulse/daemon.conf")
-        << "default-sample-format = s16le\n"
-           "default-sample-rate = " << sinkRate << "\n"
-           "alternate-sample-rate = " << sinkRate << "\n"
-           "avoid-resampling = yes\n"
-           "flat-volumes = no\n";
-    std::ofstream(folder_ + "/script.pa")
-        << "load-module module-native-protocol-unix auth-anonymous=1\n"
-           "load-module module-null-sink sink_name=ci norewinds=1 format=s16le rate=" << sinkRate
-        << " channels=2 channel_map=front-left,front-right\n"
-           "set-default-sink ci\n";
-    pid_ = Spawn({"pulseaudio", "-n", "-F", folder_ + "/script.pa", "--daemonize=no",
-                  "--exit-idle-time=-1", "--use-pid-file=no"},
+    std::ofstream(folder_ + "/config/pulse/daemon.conf") << "default-sample-format = s16le\n"
+                                                            "default-sample-rate = "
+                                                         << sinkRate
+                                                         << "\n"
+                                                            "alternate-sample-rate = "
+                                                         << sinkRate
+                                                         << "\n"
+                                                            "avoid-resampling = yes\n"
+                                                            "flat-volumes = no\n";
+    std::ofstream(folder_ + "/script.pa") << "load-module module-native-protocol-unix auth-anonymous=1\n"
+                                             "load-module module-null-sink sink_name=ci norewinds=1 format=s16le rate="
+                                          << sinkRate
+                                          << " channels=2 channel_map=front-left,front-right\n"
+                                             "set-default-sink ci\n";
+    pid_ = Spawn({"pulseaudio", "-n", "-F", folder_ + "/script.pa", "--daemonize=no", "--exit-idle-time=-1",
+                  "--use-pid-file=no"},
                  folder_ + "/pulseaudio.log");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (!fs::exists(SocketPath())) {
@@ -79,9 +82,9 @@ class PrivatePulse {
 
   // Records the sink's monitor, raw 16-bit stereo, into path.
   void StartRecording(const std::string& path) {
-    recorder_ = Spawn({"parec", "-d", "ci.monitor", "--format=s16le", "--rate=44100", "--channels=2",
-                       "--latency-msec=20", "--raw"},
-                      folder_ + "/parec.log", path);
+    recorder_ = Spawn(
+        {"parec", "-d", "ci.monitor", "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=20", "--raw"},
+        folder_ + "/parec.log", path);
     // parec is connected once its stream exists; wait for it to show.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {

@@ -37,8 +37,7 @@ std::string ReadAll(const fs::path& p) {
 
 // Runs lmrtool with the arguments, its output into files, and gives up
 // after 30 s.
-Result RunTool(const std::vector<std::string>& args, const fs::path& dir,
-               const std::string& locale = "C") {
+Result RunTool(const std::vector<std::string>& args, const fs::path& dir, const std::string& locale = "C") {
   const fs::path out = dir / "stdout", err = dir / "stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -117,14 +116,12 @@ std::string Line(const std::string& text) { return text + '\r'; }
 class CmdsTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("lmrtool-cmds-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("lmrtool-cmds-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
     show_ = dir_ / "SHOW.LMR";
     // TRAY A+B to 5; DISS A at the free rate 2.5 s; HOME B; REL A-H.
-    WriteShow(show_, {{7, 0, 0x0003, 5, 0}, {2, 20, 0x0001, 5, 0}, {9, 40, 0x0002, 0, 0},
-                      {8, 60, 0x00FF, 0, 0}});
+    WriteShow(show_, {{7, 0, 0x0003, 5, 0}, {2, 20, 0x0001, 5, 0}, {9, 40, 0x0002, 0, 0}, {8, 60, 0x00FF, 0, 0}});
   }
   void TearDown() override { fs::remove_all(dir_); }
   fs::path dir_, show_;
@@ -146,8 +143,8 @@ std::string Joined(const std::vector<std::string>& writes) {
 
 TEST_F(CmdsTool, WholeShowReadableAndRaw) {
   std::vector<std::string> writes = ResyncToZero();
-  for (const std::string& w : {Line("O005\r"), Line("O105\r"), Frame("N05"), Frame("I00010"),
-                               Frame("H00027"), Frame("H00021"), Line("O1\r"), Frame("M0077")}) {
+  for (const std::string& w : {Line("O005\r"), Line("O105\r"), Frame("N05"), Frame("I00010"), Frame("H00027"),
+                               Frame("H00021"), Line("O1\r"), Frame("M0077")}) {
     writes.push_back(w);
   }
   Result raw = RunTool({"--raw", show_.string()}, dir_);
@@ -230,8 +227,7 @@ TEST_F(CmdsTool, Failures) {
   // The message in the user's language.
   const fs::path missing = dir_ / "MISSING.LMR";
   for (auto [locale, text] : std::vector<std::pair<std::string, std::string>>{
-           {"de_DE.UTF-8", "nicht gefunden"}, {"nl_NL.UTF-8", "niet gevonden"},
-           {"en_GB.UTF-8", "not found"}}) {
+           {"de_DE.UTF-8", "nicht gefunden"}, {"nl_NL.UTF-8", "niet gevonden"}, {"en_GB.UTF-8", "not found"}}) {
     Result r = RunTool({missing.string()}, dir_, locale);
     EXPECT_NE(r.err.find(text), std::string::npos) << locale << ": " << r.err;
   }

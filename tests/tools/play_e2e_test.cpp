@@ -77,8 +77,8 @@ void WriteShow(const std::string& path, const std::vector<CueRecord>& cues) {
   table[cues.size()] = BlankCue();
   table.SetCueCount(static_cast<std::uint16_t>(cues.size()));
   std::vector<std::uint8_t> bytes = ShowBytes(table, false);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 CueRecord At(ShowTime t, CueRecord c, std::uint8_t flags = 0) {
@@ -126,10 +126,10 @@ TEST_F(PlayE2E, InternalClockSendsEveryCueInOrderAsCmdsGivesThemAndNoneEarly) {
   // From 4 s on, so that the state sent at Play (about 1.5 s of bytes) has
   // left before the first cue is due.
   const std::vector<CueRecord> cues = {
-      At(80, Cue(CueType::Tray, 0x0003, 3)),         At(90, Cue(CueType::Altn, 0x0001, 0)),
-      At(100, Cue(CueType::Diss, 0x0003, 2)),        At(110, Cue(CueType::Rel, 0x0001)),
-      At(110, Cue(CueType::Ctrl, 1, 0x41, 0x42)),    At(120, Cue(CueType::Snap, 0x0002)),
-      At(125, Cue(CueType::Fade, 0x0001, 0, 5)),     At(140, Cue(CueType::Next, 0x0002, 1)),
+      At(80, Cue(CueType::Tray, 0x0003, 3)),      At(90, Cue(CueType::Altn, 0x0001, 0)),
+      At(100, Cue(CueType::Diss, 0x0003, 2)),     At(110, Cue(CueType::Rel, 0x0001)),
+      At(110, Cue(CueType::Ctrl, 1, 0x41, 0x42)), At(120, Cue(CueType::Snap, 0x0002)),
+      At(125, Cue(CueType::Fade, 0x0001, 0, 5)),  At(140, Cue(CueType::Next, 0x0002, 1)),
   };
   const std::string show = dir / "t.LMR";
   WriteShow(show, cues);
@@ -138,8 +138,8 @@ TEST_F(PlayE2E, InternalClockSendsEveryCueInOrderAsCmdsGivesThemAndNoneEarly) {
 
   StartSim({});
   ChildProcess play;
-  ASSERT_TRUE(play.Start(LMRTOOL_PATH, {"play", show, "--port", sim.ptyPath()}, Env(), dir / "play.out",
-                         dir / "play.err"));
+  ASSERT_TRUE(
+      play.Start(LMRTOOL_PATH, {"play", show, "--port", sim.ptyPath()}, Env(), dir / "play.out", dir / "play.err"));
   ASSERT_EQ(play.Wait(60000), 0) << play.Err();
   sim.Stop();
   const std::vector<Logged> log = ReadLog(dir / "ctl.log");
@@ -181,8 +181,8 @@ TEST_F(PlayE2E, AWaitMarkGoesOnAtOnceWhenStandardInputIsAtItsEnd) {
   WriteShow(show, cues);
   StartSim({});
   ChildProcess play;
-  ASSERT_TRUE(play.Start(LMRTOOL_PATH, {"play", show, "--port", sim.ptyPath()}, Env(), dir / "play.out",
-                         dir / "play.err"));
+  ASSERT_TRUE(
+      play.Start(LMRTOOL_PATH, {"play", show, "--port", sim.ptyPath()}, Env(), dir / "play.out", dir / "play.err"));
   ASSERT_EQ(play.Wait(60000), 0) << play.Err();
   sim.Stop();
   const std::vector<std::string> got = Texts(ReadLog(dir / "ctl.log"));
@@ -227,8 +227,8 @@ TEST_F(PlayE2E, SigtermEndsCleanlyWithTheControllerReleased) {
   WriteShow(show, cues);
   StartSim({});
   ChildProcess play;
-  ASSERT_TRUE(play.Start(LMRTOOL_PATH, {"play", show, "--port", sim.ptyPath()}, Env(), dir / "play.out",
-                         dir / "play.err"));
+  ASSERT_TRUE(
+      play.Start(LMRTOOL_PATH, {"play", show, "--port", sim.ptyPath()}, Env(), dir / "play.out", dir / "play.err"));
   // Until the first cue has arrived (at most 20 s).
   bool first = false;
   for (int i = 0; i < 200 && !first; ++i) {

@@ -27,8 +27,8 @@ using testing::WriteSound;
 constexpr std::size_t kBuf = 2205;  // sample frames per 50 ms buffer
 
 testing::ToolResult Lmrtool(const TempDir& dir, const std::vector<std::string>& args) {
-  return testing::RunProgram(testing::SiblingProgram("lmrtool"), args, dir.path(),
-                             std::chrono::seconds(120), {{"LC_ALL", "C"}});
+  return testing::RunProgram(testing::SiblingProgram("lmrtool"), args, dir.path(), std::chrono::seconds(120),
+                             {{"LC_ALL", "C"}});
 }
 
 // The frame bytes a buffer's left samples carry.
@@ -56,8 +56,7 @@ class RenderDecode : public ::testing::Test {
   // (all trays 0, nothing lit: the model before cue n of this show) goes in
   // first; a cue leaves in the first buffer after the previous cue's whose
   // read position, just after the buffer, is at or past the cue's time.
-  std::vector<std::array<std::uint8_t, 25>> Timeline(int n, std::int32_t startTime,
-                                                     std::size_t buffers) {
+  std::vector<std::array<std::uint8_t, 25>> Timeline(int n, std::int32_t startTime, std::size_t buffers) {
     struct Step {
       std::int32_t time;
       std::string command;
@@ -66,8 +65,10 @@ class RenderDecode : public ::testing::Test {
     // The model before cue n: relays and snaps of the cues before it.
     std::uint16_t relay = 0, snap = 0;
     for (int i = 0; i < n; ++i) {
-      if (cues[i].command[0] == 'M') relay = static_cast<std::uint16_t>(std::stoi(cues[i].command.substr(1), nullptr, 16));
-      else snap = static_cast<std::uint16_t>(std::stoi(cues[i].command.substr(1), nullptr, 16));
+      if (cues[i].command[0] == 'M')
+        relay = static_cast<std::uint16_t>(std::stoi(cues[i].command.substr(1), nullptr, 16));
+      else
+        snap = static_cast<std::uint16_t>(std::stoi(cues[i].command.substr(1), nullptr, 16));
     }
     char text[16];
     SoftControllerState st{};
@@ -123,8 +124,7 @@ TEST_F(RenderDecode, EveryFullBufferCarriesTheTimelinesFrameAndNothingElseChange
       const bool left = i % 2 == 0;
       const bool inFull = i / 2 < full * kBuf;
       const short want = in[2 * from + i];
-      ASSERT_EQ(left && inFull ? (got[i] & ~1) : got[i], left && inFull ? (want & ~1) : want)
-          << "sample " << i;
+      ASSERT_EQ(left && inFull ? (got[i] & ~1) : got[i], left && inFull ? (want & ~1) : want) << "sample " << i;
     }
   }
 }
@@ -173,7 +173,7 @@ TEST_F(RenderDecode, DecodeRawFindsTheBuffersInACaptureThatStartsAnywhere) {
   std::vector<std::string> ref;
   std::istringstream rl(reference.out);
   for (std::string l; std::getline(rl, l);) ref.push_back(l.substr(10));  // without the time
-  ref.pop_back();                                                        // the short buffer
+  ref.pop_back();                                                         // the short buffer
 
   struct Case {
     std::size_t silenceFrames;  // a capture begins before the sound
@@ -223,7 +223,8 @@ TEST_F(RenderDecode, RefusedInputIsExitTwoWithNoOutputLeftBehind) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
   }
   std::size_t files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.path().extension() != ".out" && e.path().extension() != ".err";
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    files += e.path().extension() != ".out" && e.path().extension() != ".err";
   EXPECT_EQ(files, 4u) << "in.wav, show.lmr, mono.wav, noshow.lmr: no temporaries";
 }
 
