@@ -200,10 +200,10 @@ class PulseWaveOutput final : public WaveOutput {
   }
 
   bool OpenStream(WaveOutputFailure& failure) {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kWaveRate, 2};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kWaveRate, 2};
     pa_channel_map map;
     pa_channel_map_init_stereo(&map);
-    stream_ = pa_stream_new(context_, "Lumora show", &spec, &map);
+    stream_ = pa_stream_new(context_, "Lumora show", &format, &map);
     if (!stream_) {
       failure = {WaveOutputError::FormatRefused, pa_strerror(pa_context_errno(context_))};
       return false;

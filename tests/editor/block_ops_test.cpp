@@ -21,13 +21,13 @@ struct CountingRefresh : GridRefresh {
   void RefreshAllGaps() override { ++gaps; }
 };
 
-struct Spec {
+struct TimedCue {
   ShowTime time;
   std::uint8_t flags = 0;
   std::uint8_t param = 0;  // tells equal-time cues apart
 };
 
-void Fill(CueTable& t, const std::vector<Spec>& cues) {
+void Fill(CueTable& t, const std::vector<TimedCue>& cues) {
   for (std::size_t i = 0; i < cues.size(); ++i) {
     CueRecord r = BlankCue();
     r.Type = static_cast<std::uint8_t>(CueType::Diss);
@@ -75,7 +75,7 @@ TEST(MarkBlock, RangeIsLimitedOrderedAndInclusive) {
   }
 
   CueTable t;
-  std::vector<Spec> cues;
+  std::vector<TimedCue> cues;
   for (int i = 0; i < 40; ++i) cues.push_back({i * 10, static_cast<std::uint8_t>(i == 2 ? B : 0)});
   Fill(t, cues);
   CountingRefresh grid;
@@ -105,7 +105,7 @@ TEST(MarkBlock, EmptyShowIsLeftAloneAndRemoveClearsTheEntryRowToo) {
 TEST(PrepareSync, MovesMarkedCuesUpToTheNextOne) {
   struct Case {
     const char* name;
-    std::vector<Spec> cues;
+    std::vector<TimedCue> cues;
     bool seconds;
     std::vector<ShowTime> expected;
   };
@@ -138,7 +138,7 @@ TEST(PrepareSync, RelativeRunMovedBackStaysAtOrAfterZero) {
 }
 
 TEST(LoadBlock, PlacesTheBlockAtItsTimesOrAtTheCursor) {
-  const std::vector<Spec> show = {{400, B}, {1200}, {2000}};
+  const std::vector<TimedCue> show = {{400, B}, {1200}, {2000}};
   std::vector<CueRecord> block(3, BlankCue());
   const ShowTime blockTimes[] = {100, 150, 400};
   for (int i = 0; i < 3; ++i) {
@@ -251,7 +251,7 @@ TEST(CopyBlock, TheLimitCountsTheCopies) {
   const Case cases[] = {{1000, 999, true}, {1000, 1000, false}, {1999, 0, true}, {1999, 1, false}};
   for (const Case& c : cases) {
     CueTable t;
-    std::vector<Spec> cues;
+    std::vector<TimedCue> cues;
     for (int i = 0; i < c.cues; ++i) cues.push_back({i, static_cast<std::uint8_t>(i < c.marked ? B : 0)});
     Fill(t, cues);
     EXPECT_EQ(BlockCopyFits(t), c.fits) << c.cues << " cues, " << c.marked << " marked";
@@ -307,7 +307,7 @@ TEST(RoundedRatio, NearestWithHalvesToEven) {
 TEST(StretchBlock, ScalesMarkedCuesAboutTheFirst) {
   struct Case {
     const char* name;
-    std::vector<Spec> cues;
+    std::vector<TimedCue> cues;
     ShowTime newLength;
     std::vector<ShowTime> expected;
     bool modified;

@@ -158,9 +158,9 @@ TEST_F(BlockMenuTest, EveryEntryIsEnabled) {
 }
 
 TEST_F(BlockMenuTest, MarkBlockExchangesTheEndsAndLimitsToTheCount) {
-  std::vector<std::pair<std::int32_t, std::uint8_t>> spec;
-  for (int i = 0; i < 40; ++i) spec.push_back({i * 20, 0});
-  StartWith(Cues(spec));
+  std::vector<std::pair<std::int32_t, std::uint8_t>> timed;
+  for (int i = 0; i < 40; ++i) timed.push_back({i * 20, 0});
+  StartWith(Cues(timed));
   QString shownFrom, shownTo, caption;
   WhenDialog([&](QDialog& d) {
     caption = d.windowTitle();

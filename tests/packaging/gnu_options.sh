@@ -12,9 +12,9 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
 
-for spec in "$@"; do
-  name=${spec%%=*}
-  prog=${spec#*=}
+for entry in "$@"; do
+  name=${entry%%=*}
+  prog=${entry#*=}
 
   out=$(timeout 20 "$prog" --version 2>"$err"); rc=$?
   [[ $rc -eq 0 ]] || fail "$name --version exits $rc"
