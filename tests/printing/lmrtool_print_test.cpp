@@ -187,7 +187,7 @@ TEST_F(LmrtoolPrint, AFailedRunKeepsAnExistingOutput) {
   testing::WriteAll(notShow, std::vector<std::uint8_t>(40, 0));
   ProgramRun run = RunProgram(Lmrtool(), {"print", notShow, pdf}, dir_.path());
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(testing::ReadText(pdf), "old");
+  EXPECT_EQ(testing::Slurp(pdf), "old");
 }
 
 }  // namespace

@@ -1,72 +1,18 @@
-// Runs a program with an argument list and a time limit, and keeps what
-// it wrote, for the tests that read PDF files back with pdftotext.
+// Reading PDF files back with pdftotext, for the printout's tests; the
+// programs run through the shared test runner.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/support/run_tool.h"
 
 namespace lumora::testing {
 
-struct ProgramRun {
-  int status = -1;  // exit status, -1 when it did not exit normally
-  std::string out, err;
-};
-
-inline std::string ReadText(const std::string& path) {
-  std::string s;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-  }
-  return s;
-}
-
-// program: a path or a name looked up on PATH; scratch: a folder for the
-// captured output.
-inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& scratch, int seconds = 120) {
-  const std::string outPath = scratch + "/run.stdout", errPath = scratch + "/run.stderr";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(program.c_str(), argv.data());
-    _exit(127);
-  }
-  ProgramRun run;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << program << " did not finish in " << seconds << " s";
-      return run;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.out = ReadText(outPath);
-  run.err = ReadText(errPath);
-  return run;
-}
+// What a run gave: exit status and output.
+using ProgramRun = ToolResult;
 
 // The pages of a PDF as pdftotext -layout reads them (form feeds split
 // the pages; the last, empty piece after the final one is dropped).

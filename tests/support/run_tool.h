@@ -32,7 +32,8 @@ inline std::string Slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// scratch: a folder for the captured output files.
+// program: a path, or a name looked up on PATH; scratch: a folder for the
+// captured output files.
 inline ToolResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                              const std::string& scratch, std::chrono::seconds limit = std::chrono::seconds(120),
                              const std::vector<std::pair<std::string, std::string>>& env = {}) {
@@ -47,7 +48,7 @@ inline ToolResult RunProgram(const std::string& program, const std::vector<std::
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execvp(program.c_str(), argv.data());
     _exit(127);
   }
   ToolResult run;
