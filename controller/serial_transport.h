@@ -23,6 +23,7 @@ class SerialTransport final : public ControllerTransport, public TransmitDrain {
   std::uint16_t ReceiveQueueCount() override;
   std::uint8_t ReadByte() override { return port_.ReadByte(); }
   void FlushReceive() override { port_.FlushReceive(); }
+  std::optional<std::int64_t> SlotAfterQueueNs() override { return port_.SlotAfterQueueNs(); }
 
   bool WaitTransmitEmpty(int limit_ms) override;
 

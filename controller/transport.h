@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace lumora {
 
@@ -24,6 +25,11 @@ class ControllerTransport {
   virtual std::uint8_t ReadByte() = 0;
   // Drops every received byte not yet read.
   virtual void FlushReceive() = 0;
+  // On a byte line that keeps a slot schedule: the CLOCK_MONOTONIC time
+  // (ns) at which a byte written now, behind everything queued, begins on
+  // the line. nullopt where that is not known (the card moves bytes at its
+  // ticks; an in-memory link has no line).
+  virtual std::optional<std::int64_t> SlotAfterQueueNs() { return std::nullopt; }
 };
 
 }  // namespace lumora

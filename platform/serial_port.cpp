@@ -88,6 +88,9 @@ bool SerialPort::Open(const std::string& path) {
     head_ = queued_ = 0;
     stop_ = false;
     lineLost_ = false;
+    epochNs_ = MonotonicNs();
+    sentInRun_ = 0;
+    idle_ = true;
   }
   writerRealTime_.store(false, std::memory_order_release);
   writer_ = std::thread([this] { WriterLoop(); });
@@ -174,6 +177,17 @@ void SerialPort::FlushReceive() {
   if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
 }
 
+std::optional<std::int64_t> SerialPort::SlotAfterQueueNs() {
+  if (fd_ < 0) return std::nullopt;
+  std::lock_guard lk(mutex_);
+  if (!idle_) return SlotStart(epochNs_, sentInRun_ + queued_);
+  // An idle line starts its next run when the writer wakes, but not before
+  // the last byte's slot has ended.
+  const std::int64_t now = MonotonicNs();
+  const std::int64_t freeAt = SlotStart(epochNs_, sentInRun_);
+  return SlotStart(now > freeAt ? now : freeAt, queued_);
+}
+
 bool SerialPort::lineLost() {
   std::lock_guard lk(mutex_);
   return lineLost_;
@@ -190,9 +204,10 @@ void SerialPort::WriterLoop() {
   writerRealTime_.store(pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0, std::memory_order_release);
 
   std::unique_lock lk(mutex_);
-  std::int64_t epoch = MonotonicNs();
-  std::uint64_t sent = 0;
-  bool idle = true;
+  // The schedule lives in the port, where SlotAfterQueueNs reads it.
+  std::int64_t& epoch = epochNs_;
+  std::uint64_t& sent = sentInRun_;
+  bool& idle = idle_;
   std::uint8_t chunk[64];
   while (!stop_) {
     if (queued_ == 0) {
@@ -231,8 +246,11 @@ void SerialPort::WriterLoop() {
     // The device is written without the lock, so that the program's
     // thread never waits on a system call of this one.
     lk.unlock();
+    const std::int64_t writeNs = observer_ != nullptr ? MonotonicNs() : 0;
     ssize_t w = lost ? static_cast<ssize_t>(n) : ::write(fd_, chunk, n);
     const int err = w < 0 ? errno : 0;
+    if (w > 0 && !lost && observer_ != nullptr)
+      observer_(observerContext_, writeNs, chunk, static_cast<std::size_t>(w));
     lk.lock();
     if (w < 0) {
       if (err == EAGAIN || err == EINTR) {

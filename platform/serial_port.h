@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -73,10 +74,26 @@ class SerialPort {
   // Drops what was received and not yet read.
   void FlushReceive();
 
+  // The CLOCK_MONOTONIC time (ns) at which a byte queued now, behind
+  // everything already queued, begins on the line, as the writer's slot
+  // schedule has it; nullopt when closed. Paced sending places a command
+  // into the slot of its cue's moment by this.
+  std::optional<std::int64_t> SlotAfterQueueNs();
+
   // True once a write to the device failed for good (the other end went
   // away); the queue then drains at the line rate into nothing, so that
   // nobody waits for it forever.
   bool lineLost();
+
+  // For measurements: called by the writer thread after each write to the
+  // device, with the CLOCK_MONOTONIC time (ns) just before the write and
+  // the bytes written. It must neither block nor allocate. Set while the
+  // port is closed; null: none.
+  using WriteObserver = void (*)(void* context, std::int64_t ns, const std::uint8_t* bytes, std::size_t count);
+  void SetWriteObserver(WriteObserver observer, void* context) {
+    observer_ = observer;
+    observerContext_ = context;
+  }
 
   // True when the writer thread of the open port runs at real-time
   // priority (the system allowed it).
@@ -101,7 +118,15 @@ class SerialPort {
   std::uint64_t flushes_ = 0;  // a write in flight while this changed is not taken off the queue
   bool stop_ = false;
   bool lineLost_ = false;
+  // The writer's slot schedule: slot k of the present run begins at
+  // SlotStart(epochNs_, k); sentInRun_ bytes of it have gone out; idle_
+  // while the queue is empty (the next byte starts a new run).
+  std::int64_t epochNs_ = 0;
+  std::uint64_t sentInRun_ = 0;
+  bool idle_ = true;
   std::atomic<bool> writerRealTime_{false};
+  WriteObserver observer_ = nullptr;
+  void* observerContext_ = nullptr;
   std::thread writer_;
 };
 
