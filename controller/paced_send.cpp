@@ -21,6 +21,22 @@ std::optional<std::size_t> FillerForCue(std::int64_t cue_ticks, std::int32_t clo
   return static_cast<std::size_t>(std::min<std::int64_t>(filler, MaxFiller));
 }
 
+std::optional<std::size_t> FillerForSlot(std::int64_t cue_ns, std::int64_t next_slot_ns, std::uint16_t queued,
+                                         std::uint16_t queued_again, std::size_t lead) {
+  if (queued >= PacingQueueLimit) return std::nullopt;
+  // Slots from the next free one to the first that begins at or after
+  // cue_ns - one byte + margin (ceiling division, exact in integers).
+  const std::int64_t span = cue_ns - PacingByteNs + PacingSlotMarginNs - next_slot_ns;
+  std::int64_t slots = 0;
+  if (span > 0) slots = (span * 960 + 999'999'999) / 1'000'000'000;
+  // The CR takes slot `slots`; lead bytes end with it; a cue without a
+  // command keeps the line busy up to that slot.
+  const std::int64_t gap = slots + 1 - static_cast<std::int64_t>(std::min<std::size_t>(lead, MaxFiller));
+  const std::int64_t room = std::max<std::int64_t>(1, static_cast<std::int64_t>(PacingFillTo) - queued_again);
+  const std::int64_t filler = std::max<std::int64_t>(1, std::min(gap, room));
+  return static_cast<std::size_t>(std::min<std::int64_t>(filler, MaxFiller));
+}
+
 std::size_t PacingLead(std::span<const std::uint8_t> bytes, PacingRate rate) {
   auto cr = std::find(bytes.begin(), bytes.end(), std::uint8_t{'\r'});
   if (cr == bytes.end()) return 0;
@@ -30,7 +46,8 @@ std::size_t PacingLead(std::span<const std::uint8_t> bytes, PacingRate rate) {
 }
 
 PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const CueRecord> records,
-                       std::uint16_t cue_count, std::uint16_t n, std::int32_t clock_ticks, std::size_t elapsed_bytes) {
+                       std::uint16_t cue_count, std::uint16_t n, std::int32_t clock_ticks,
+                       std::optional<std::int64_t> cue_ns) {
   ControllerTransport* t = link.Transport;
   if (t == nullptr) return PacedSend::Sent;
   std::int64_t cue_ticks = 0;
@@ -44,8 +61,12 @@ PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const Cu
   ControllerLink scratch = link;
   scratch.Transport = &encoded;
   SendCue(scratch, records, cue_count, n);
-  std::optional<std::size_t> filler = FillerForCue(cue_ticks, clock_ticks, queued, t->TransmitQueueCount(), rate,
-                                                   PacingLead(encoded.Bytes(), rate) + elapsed_bytes);
+  const std::size_t lead = PacingLead(encoded.Bytes(), rate);
+  std::optional<std::int64_t> slot;
+  if (cue_ns) slot = t->SlotAfterQueueNs();
+  std::optional<std::size_t> filler =
+      slot ? FillerForSlot(*cue_ns, *slot, queued, t->TransmitQueueCount(), lead)
+           : FillerForCue(cue_ticks, clock_ticks, queued, t->TransmitQueueCount(), rate, lead);
   if (!filler) return PacedSend::QueueFull;
   static constexpr std::array<std::uint8_t, MaxFiller> FillerBuffer{};
   t->WriteBytes(FillerBuffer.data(), *filler);

@@ -7,10 +7,20 @@
 //
 // The controller acts on a command when its CR has arrived, so the filler
 // is shortened by what still lies between the end of the filler and that
-// moment (the lead):
-// - on the serial line, the cue's bytes up to and including its first CR;
-// - on the card, one tick of nine slots: bytes queued while a tick is under
-//   way leave only from the next tick.
+// moment (the lead): the cue's bytes up to and including its first CR, and
+// on the card eight slots more, so that the CR takes the first poll slot of
+// the tick at which the clock reaches the cue. The card writes the nine
+// bytes of a tick in one go and passes them on at the line's rate: the
+// bytes in front of the CR leave in the tick before, and the CR is the
+// first of its tick, not held up behind them.
+//
+// On a byte line whose writer keeps a slot schedule, and with the cue's
+// moment known on CLOCK_MONOTONIC (the show clock's own ticks, whose phase
+// is measured), the filler is counted from time instead: the CR goes into
+// the first byte slot that begins no earlier than one byte time, less a
+// small margin, before the cue's moment. The CR has then fully arrived by
+// the moment on a real line, and a stand-in that takes the start of a byte
+// as its arrival sees it less than one byte time early.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +45,12 @@ struct PacingRate {
   std::size_t TransportLead;
 };
 inline constexpr PacingRate SerialPacing{96, true, 0};
-inline constexpr PacingRate CardPacing{90, false, 9};
+inline constexpr PacingRate CardPacing{90, true, 8};
+
+// One byte slot at 9600 baud, and the margin by which the CR's slot may
+// begin later than one slot before the cue's moment.
+inline constexpr std::int64_t PacingByteNs = 1'000'000'000 / 960;
+inline constexpr std::int64_t PacingSlotMarginNs = 100'000;
 
 // Cues more than this many clock ticks ahead are not queued yet.
 inline constexpr std::int32_t PacingLookAheadTicks = 300;
@@ -55,10 +70,17 @@ inline constexpr std::size_t MaxFiller = 4000;
 std::optional<std::size_t> FillerForCue(std::int64_t cue_ticks, std::int32_t clock_ticks, std::uint16_t queued,
                                         std::uint16_t queued_again, PacingRate rate, std::size_t lead);
 
+// The filler from time on a byte line with a slot schedule: the cue is due
+// at cue_ns, a byte queued now begins at next_slot_ns (both
+// CLOCK_MONOTONIC); queued, queued_again and lead as above. The same
+// bounds apply.
+std::optional<std::size_t> FillerForSlot(std::int64_t cue_ns, std::int64_t next_slot_ns, std::uint16_t queued,
+                                         std::uint16_t queued_again, std::size_t lead);
+
 // The lead of a cue whose encoded bytes are `bytes` (nothing when the
 // projectors are inactive): 0 when the cue sends no command; otherwise, on
-// a byte line, its bytes up to and including the first CR (0 without a
-// CR), plus the transport's own lead.
+// CR, its bytes up to and including the first CR (0 without a CR), plus
+// the transport's own lead.
 std::size_t PacingLead(std::span<const std::uint8_t> bytes, PacingRate rate);
 
 enum class PacedSend { Sent, QueueFull };
@@ -68,11 +90,12 @@ enum class PacedSend { Sent, QueueFull };
 // time); the commands follow the "projectors active" rule of SendCue, and
 // the mirror follows the cue either way. QueueFull: nothing was queued and
 // the mirror is unchanged, the cue stays due. Without a transport the cue
-// counts as sent and nothing happens. elapsed_bytes: what the line has
-// moved since the clock's present tick began (when the caller knows the
-// tick's phase), taken off the filler as well.
+// counts as sent and nothing happens. cue_ns: the cue's moment on
+// CLOCK_MONOTONIC when the caller knows it; with a transport that tells
+// its slot schedule the filler is then counted from time (FillerForSlot),
+// otherwise from clock_ticks.
 PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const CueRecord> records,
                        std::uint16_t cue_count, std::uint16_t n, std::int32_t clock_ticks,
-                       std::size_t elapsed_bytes = 0);
+                       std::optional<std::int64_t> cue_ns = std::nullopt);
 
 }  // namespace lumora

@@ -29,6 +29,23 @@ std::optional<std::int64_t> CounterPhase::IntoStepUs(std::int64_t now_us) const 
   return d;
 }
 
+std::optional<CounterPhase::Step> CounterPhase::PresentStep(ClockCounter& counter) const {
+  if (!edgeUs_) return std::nullopt;
+  auto clear = [](std::int64_t into) { return into >= EdgeGuardUs && into < 10000 - EdgeGuardUs; };
+  // At most one guard band on each side of an edge to wait out.
+  const std::int64_t until = NowUs() + 3 * EdgeGuardUs;
+  for (;;) {
+    const std::int64_t before = NowUs();
+    const std::int64_t into = *IntoStepUs(before);
+    if (clear(into)) {
+      const std::int32_t value = counter.Read();
+      const std::int64_t after = NowUs();
+      if (after - before + into < 10000 - EdgeGuardUs) return Step{value, before - into};
+    }
+    if (NowUs() > until) return std::nullopt;
+  }
+}
+
 std::optional<std::int64_t> CounterPhase::IntoStepUs() const { return IntoStepUs(NowUs()); }
 
 }  // namespace lumora

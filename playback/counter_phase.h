@@ -24,6 +24,18 @@ class CounterPhase {
   std::optional<std::int64_t> IntoStepUs() const;
   // The same for a given CLOCK_MONOTONIC time in microseconds.
   std::optional<std::int64_t> IntoStepUs(std::int64_t now_us) const;
+  // The counter's value and the CLOCK_MONOTONIC time (us) at which its
+  // present step began, read together. Near a step's edge the counter may
+  // or may not have moved yet (the tick wakes a little later some times
+  // than others), so within EdgeGuardUs of an edge this waits until past
+  // it first. nullopt before a measurement.
+  struct Step {
+    std::int32_t Value;
+    std::int64_t BeganUs;
+  };
+  std::optional<Step> PresentStep(ClockCounter& counter) const;
+  static constexpr std::int64_t EdgeGuardUs = 1000;
+
   // A known step edge, for tests: a step began at edge_us.
   void SetEdge(std::int64_t edge_us) { edgeUs_ = edge_us; }
 

@@ -192,20 +192,23 @@ void PlaybackEngine::Dispatch(bool jump) {
     ReplayTo(ctx_.Model, Records(), count, s);
   }
   const PacingRate rate = vexio_ ? CardPacing : SerialPacing;
+  // On the internal clock the cue's moment on CLOCK_MONOTONIC follows from
+  // the counter's measured phase: a byte line with a slot schedule then
+  // places the command by time. The card moves bytes only at the ticks.
+  std::optional<CounterPhase::Step> step;
+  bool stepRead = false;
   while (sendIndex_ < count) {
     const CueRecord& s = table[sendIndex_];
     const std::int32_t k = ctx_.Counter.Read();
-    // On a byte line the time already gone in the present step is time the
-    // filler must not stand for; the card moves bytes only at the steps.
-    std::size_t elapsed = 0;
-    if (!vexio_ && own && ctx_.Counter.IsOn()) {
-      if (auto into = phase_.IntoStepUs()) {
-        elapsed = static_cast<std::size_t>(*into * rate.BytesPer100ms / 100000);
-      }
-    }
     if (std::int64_t{s.Time} * 5 > std::int64_t{k} + PacingLookAheadTicks) break;
     if ((s.Flags & WaitMark) && own) break;
-    if (SendPacedCue(ctx_.Link, rate, Records(), count, sendIndex_, k, elapsed) == PacedSend::QueueFull) break;
+    std::optional<std::int64_t> cueNs;
+    if (!vexio_ && own) {
+      if (!stepRead && ctx_.Counter.IsOn()) step = phase_.PresentStep(ctx_.Counter);
+      stepRead = true;
+      if (step) cueNs = (step->BeganUs + (std::int64_t{s.Time} * 5 - step->Value) * 10000) * 1000;
+    }
+    if (SendPacedCue(ctx_.Link, rate, Records(), count, sendIndex_, k, cueNs) == PacedSend::QueueFull) break;
     ++sendIndex_;
   }
   if (displayIndex_ < count) {

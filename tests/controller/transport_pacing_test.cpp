@@ -105,9 +105,10 @@ TEST(PacedSend, FillerLeavesTheLeadBeforeTheCuesFirstCr) {
       {"serial, inactive: filler only, no lead", SerialPacing, Cue(CueType::Altn, 0x0001, 2, 0, 220), false, 1000, 0,
        960, ""},
       {"serial, blank cue: no lead", SerialPacing, Cue(CueType::Blank, 0, 0, 0, 220), true, 1000, 0, 960, ""},
-      {"card, one tick", CardPacing, Cue(CueType::Altn, 0x0001, 2, 0, 220), true, 1000, 0, 891, "H00012\r"},
-      {"card, N then H: still one tick", CardPacing, Cue(CueType::Altn, 0x0001, 5, 0, 220), true, 1000, 0, 891,
-       "N05\r"},
+      {"card, the CR first in its tick", CardPacing, Cue(CueType::Altn, 0x0001, 2, 0, 220), true, 1000, 0, 885,
+       "H00012\r"},
+      {"card, N then H: the N's CR first in its tick", CardPacing, Cue(CueType::Altn, 0x0001, 5, 0, 220), true, 1000, 0,
+       888, "N05\r"},
       {"card, inactive: filler only, no lead", CardPacing, Cue(CueType::Altn, 0x0001, 2, 0, 220), false, 1000, 0, 900,
        ""},
       {"card, blank cue: no lead", CardPacing, Cue(CueType::Blank, 0, 0, 0, 220), true, 1000, 0, 900, ""},
@@ -170,7 +171,7 @@ struct LeadCase {
   std::size_t lead;
 };
 
-TEST(PacingLead, CountsUpToTheFirstCrOnTheLineAndOneTickOnTheCard) {
+TEST(PacingLead, CountsUpToTheFirstCrAndEightSlotsMoreOnTheCard) {
   const LeadCase cases[] = {
       {"nothing sent", SerialPacing, "", 0},
       {"nothing sent, card", CardPacing, "", 0},
@@ -179,8 +180,8 @@ TEST(PacingLead, CountsUpToTheFirstCrOnTheLineAndOneTickOnTheCard) {
       {"a CR alone", SerialPacing, "\r", 1},
       {"a frame", SerialPacing, test::Frame("H00012"), 7},
       {"the first of two CRs", SerialPacing, "O012\r\r", 5},
-      {"a frame, card", CardPacing, test::Frame("H00012"), 9},
-      {"a long line, card", CardPacing, std::string(40, 'O') + "\r", 9},
+      {"a frame, card", CardPacing, test::Frame("H00012"), 15},
+      {"a long line, card", CardPacing, std::string(40, 'O') + "\r", 49},
   };
   for (const LeadCase& c : cases) {
     std::vector<std::uint8_t> bytes(c.bytes.begin(), c.bytes.end());
@@ -208,6 +209,38 @@ TEST(PacedSend, FillerKeepsTimeWhileProjectorsInactive) {
   ASSERT_EQ(SendPacedCue(link, CardPacing, records, 1, 0, 1000), PacedSend::Sent);
   EXPECT_EQ(t.bytes, std::string(900, '\0'));
   EXPECT_EQ(link.Mirror.LampMask, 1) << "the mirror follows the show";
+}
+
+// The card's tick takes nine bytes off the ring at once and writes the
+// non-NUL ones; whatever the queue holds and however long the command, the
+// cue's first CR must be the first byte of the tick at which the counter
+// reaches the cue, with the bytes before it in the tick before.
+TEST(PacedSend, OnTheCardTheCrIsTheFirstByteOfTheCuesTick) {
+  struct Case {
+    const char* what;
+    CueRecord cue;
+  };
+  const Case cues[] = {
+      {"H line", test::Cue(CueType::Altn, 0x0001, 2, 0, 220)},
+      {"N line first", test::Cue(CueType::Altn, 0x0001, 5, 0, 220)},
+      {"O line first", test::Cue(CueType::Tray, 0x0003, 0x12, 0, 220)},
+  };
+  for (const Case& c : cues) {
+    for (std::uint16_t queued = 0; queued < 30; ++queued) {
+      MemoryTransport t;
+      t.bytes.assign(queued, '\0');
+      ControllerLink link;
+      link.ProjectorsActive = true;
+      link.Transport = &t;
+      std::vector<CueRecord> records{c.cue, CueRecord{}};
+      ASSERT_EQ(SendPacedCue(link, CardPacing, records, 1, 0, 1000), PacedSend::Sent);
+      const std::size_t cr = t.bytes.find('\r');
+      ASSERT_NE(cr, std::string::npos);
+      // Tick j (from 1) after the clock's 1000 takes bytes [9(j-1), 9j).
+      EXPECT_EQ(1000 + static_cast<std::int32_t>(cr / 9) + 1, 1100) << c.what << ", " << queued << " queued";
+      EXPECT_EQ(cr % 9, 0u) << c.what << ", " << queued << " queued";
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// The phase of the counter's 10 ms steps, and what it takes off a cue's
-// filler on a byte line.
+// The phase of the counter's 10 ms steps, and how a byte line with a slot
+// schedule places a cue's command by time.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "controller/memory_transport.h"
 #include "controller/paced_send.h"
@@ -36,17 +39,114 @@ TEST(CounterPhase, ACounterThatDoesNotStepGivesNoPhase) {
   EXPECT_FALSE(phase.IntoStepUs().has_value());
 }
 
-TEST(CounterPhase, ElapsedBytesShortenTheFillerByThatMuch) {
-  std::vector<CueRecord> show = {Cue(CueType::Ctrl, 1, 1, 1, 20), Cue(CueType::Blank, 0)};
-  auto filler = [&](std::size_t elapsed) {
-    MemoryTransport line;
-    ControllerLink link;
-    link.Transport = &line;
-    link.ProjectorsActive = true;
-    EXPECT_EQ(SendPacedCue(link, SerialPacing, show, 1, 0, 0, elapsed), PacedSend::Sent);
-    return line.bytes.find_first_not_of('\0');
-  };
-  EXPECT_EQ(filler(0) - filler(9), 9u);
+// A counter that steps lag_us after the edges of a grid that began at
+// edge_us, as the tick does when it wakes a little later than it did when
+// the phase was measured.
+class LaggingCounter final : public ClockCounter {
+ public:
+  LaggingCounter(std::int64_t edge_us, std::int64_t lag_us) : edgeUs_(edge_us), lagUs_(lag_us) {}
+  std::int32_t Read() override {
+    return static_cast<std::int32_t>((CounterPhase::NowUs() - edgeUs_ - lagUs_) / 10000) + 500;
+  }
+  void Set(std::int32_t) override {}
+  void SetOn(bool) override {}
+  bool IsOn() override { return true; }
+
+ private:
+  std::int64_t edgeUs_, lagUs_;
+};
+
+TEST(CounterPhase, PresentStepPairsTheValueWithItsOwnStep) {
+  // Read at random moments, also right at the edges, the value and the
+  // step's start must belong together: a value read just before the
+  // counter moved, paired with the next step's start, would put every cue
+  // 10 ms early.
+  for (std::int64_t lag : {0, 40, 300, 800, -300}) {
+    const std::int64_t edge = CounterPhase::NowUs() - 1'000'000;
+    LaggingCounter counter(edge, lag);
+    CounterPhase phase;
+    phase.SetEdge(edge);
+    for (int i = 0; i < 40; ++i) {
+      auto step = phase.PresentStep(counter);
+      ASSERT_TRUE(step.has_value());
+      EXPECT_EQ((step->BeganUs - edge) % 10000, 0) << "a step of the measured grid";
+      EXPECT_EQ(step->Value, 500 + (step->BeganUs - edge) / 10000) << "lag " << lag;
+      // Spread the next reading over the step, edges included.
+      std::this_thread::sleep_for(std::chrono::microseconds(1000 + (i * 2371) % 9000));
+    }
+  }
+  CounterPhase unmeasured;
+  LaggingCounter counter(0, 0);
+  EXPECT_FALSE(unmeasured.PresentStep(counter).has_value());
+}
+
+// A byte line with a slot schedule: a byte queued now begins at
+// slot0 + (bytes queued) slots.
+class ScheduledLine final : public ControllerTransport {
+ public:
+  explicit ScheduledLine(std::int64_t slot0_ns) : slot0Ns_(slot0_ns) {}
+  std::uint16_t TransmitQueueCount() override { return static_cast<std::uint16_t>(bytes.size()); }
+  void FlushTransmit() override { bytes.clear(); }
+  bool WriteBytes(const std::uint8_t* b, std::size_t n) override {
+    bytes.append(reinterpret_cast<const char*>(b), n);
+    return true;
+  }
+  std::uint16_t ReceiveQueueCount() override { return 0; }
+  std::uint8_t ReadByte() override { return 0; }
+  void FlushReceive() override {}
+  std::optional<std::int64_t> SlotAfterQueueNs() override {
+    return slot0Ns_ + static_cast<std::int64_t>(bytes.size()) * 1'000'000'000 / 960;
+  }
+  std::int64_t SlotNs(std::size_t index) const {
+    return slot0Ns_ + static_cast<std::int64_t>(index) * 1'000'000'000 / 960;
+  }
+  std::string bytes;
+
+ private:
+  std::int64_t slot0Ns_;
+};
+
+TEST(PacedSend, WithASlotScheduleTheCrBeginsLessThanOneByteBeforeTheCue) {
+  // The cue 2.5 s ahead plus every offset within a few slots, with
+  // commands of different lengths in front of the CR and bytes queued: the
+  // CR's slot begins within [cue - 1 byte + margin, cue + margin).
+  const std::int64_t cueNs = 5'000'000'000;
+  const CueRecord cues[] = {Cue(CueType::Altn, 0x0001, 2, 0, 100), Cue(CueType::Altn, 0x0001, 5, 0, 100),
+                            Cue(CueType::Tray, 0x0003, 0x12, 0, 100)};
+  for (const CueRecord& cue : cues) {
+    for (std::int64_t offset = 0; offset < 3'000'000; offset += 37'000) {
+      for (std::size_t queued : {0, 1, 700}) {
+        ScheduledLine line(cueNs - 2'500'000'000 + offset);
+        line.bytes.assign(queued, '\0');
+        ControllerLink link;
+        link.ProjectorsActive = true;
+        link.Transport = &line;
+        std::vector<CueRecord> show{cue, Cue(CueType::Blank, 0)};
+        ASSERT_EQ(SendPacedCue(link, SerialPacing, show, 1, 0, 0, cueNs), PacedSend::Sent);
+        const std::size_t cr = line.bytes.find('\r', queued);
+        ASSERT_NE(cr, std::string::npos);
+        const std::int64_t begins = line.SlotNs(cr);
+        EXPECT_GE(begins, cueNs - PacingByteNs + PacingSlotMarginNs - 1) << offset << " " << queued;
+        EXPECT_LT(begins, cueNs + PacingSlotMarginNs) << offset << " " << queued;
+      }
+    }
+  }
+}
+
+TEST(PacedFiller, TheSlotRuleKeepsTheQueueBounds) {
+  const std::int64_t slot = PacingByteNs;
+  // 3000 queued: nothing this tick; little room: what is left; past: 1.
+  EXPECT_EQ(FillerForSlot(10 * slot, 0, 3000, 3000, 7), std::nullopt);
+  EXPECT_EQ(FillerForSlot(100'000 * slot, 0, 2990, 2990, 7), std::optional<std::size_t>(9));
+  EXPECT_EQ(FillerForSlot(0, 1'000'000'000, 0, 0, 7), std::optional<std::size_t>(1));
+  // Ten slots ahead exactly: slot 9 begins a whole byte before the cue,
+  // more than the margin allows, so the CR takes slot 10, the six bytes
+  // before it slots 4..9 and the filler slots 0..3.
+  EXPECT_EQ(FillerForSlot(10 * slot, 0, 0, 0, 7), std::optional<std::size_t>(4));
+  // Half a slot later the CR may take slot 10 still.
+  EXPECT_EQ(FillerForSlot(10 * slot + slot / 2, 0, 0, 0, 7), std::optional<std::size_t>(4));
+  // No command: the line is kept busy up to the cue's slot.
+  EXPECT_EQ(FillerForSlot(10 * slot, 0, 0, 0, 0), std::optional<std::size_t>(11));
 }
 
 }  // namespace
