@@ -12,6 +12,9 @@ namespace lumora {
 namespace {
 
 constexpr std::int64_t ByteNs = 1'000'000'000 / 960;  // one byte slot at 9600 baud
+// How much sooner than one byte slot after the one before a byte may be
+// taken to have arrived: see Feed.
+constexpr std::int64_t CatchUpNs = ByteNs / 32;
 constexpr std::int64_t StepNs = 50'000'000;           // one ShowTime step
 constexpr std::size_t LongestCommand = 1024;          // longer text is garbage
 constexpr std::int64_t DropQuietNs = 100'000'000;     // a flood has ended after this long without a drop
@@ -93,7 +96,15 @@ void ControllerSim::Feed(const std::uint8_t* bytes, std::size_t count, std::int6
       lastDropNs_ = ns;
       break;
     }
-    std::int64_t at = std::max(ns, lineFreeNs_ + ByteNs);
+    // A pty has no baud rate: bytes that come faster than the line could
+    // carry them are spread at its rate. A byte that is read late (this
+    // process woke late) must not delay every byte after it for as long as
+    // the line stays busy, which in a show is for good: a byte read on its
+    // own may follow the one before by 1/32 less than a slot, a rate error
+    // a receiver takes, so that a paced sender's bytes are soon stamped at
+    // their reading again. Bytes read together keep the exact rate.
+    const std::int64_t spacing = i == 0 ? ByteNs - CatchUpNs : ByteNs;
+    std::int64_t at = std::max(ns, lineFreeNs_ + spacing);
     lineFreeNs_ = at;
     input_.push_back({bytes[i], at});
   }

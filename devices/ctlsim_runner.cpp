@@ -60,6 +60,11 @@ bool ControllerSimRunner::Start() {
     std::lock_guard lk(mutex_);
     stop_ = false;
   }
+  {
+    std::lock_guard lk(linesMutex_);
+    linesStop_ = false;
+  }
+  linesThread_ = std::thread([this] { WriteLines(); });
   thread_ = std::thread([this] { Run(); });
   return true;
 }
@@ -72,6 +77,39 @@ void ControllerSimRunner::Stop() {
     }
     Wake();
     thread_.join();
+  }
+  // Everything logged so far is in the files when Stop returns.
+  if (linesThread_.joinable()) {
+    {
+      std::lock_guard lk(linesMutex_);
+      linesStop_ = true;
+    }
+    linesReady_.notify_all();
+    linesThread_.join();
+  }
+}
+
+void ControllerSimRunner::Emit(std::FILE* to, std::string text) {
+  {
+    std::lock_guard lk(linesMutex_);
+    lines_.push_back({to, std::move(text)});
+  }
+  linesReady_.notify_one();
+}
+
+void ControllerSimRunner::WriteLines() {
+  std::unique_lock lk(linesMutex_);
+  for (;;) {
+    linesReady_.wait(lk, [&] { return linesStop_ || !lines_.empty(); });
+    if (lines_.empty()) return;  // stopped, and all written
+    std::deque<PendingLine> batch;
+    batch.swap(lines_);
+    lk.unlock();
+    for (const PendingLine& l : batch) {
+      std::fputs(l.Text.c_str(), l.To);
+      std::fflush(l.To);
+    }
+    lk.lock();
   }
 }
 
@@ -138,13 +176,11 @@ void ControllerSimRunner::Run() {
       stored = sim_.TakeStored();
       due = sim_.NextDue();
     }
-    if (log_ != nullptr && !logged.empty()) {
-      for (const LoggedCommand& c : logged) std::fputs(LogLine(c).c_str(), log_);
-      std::fflush(log_);
+    if (log_ != nullptr) {
+      for (const LoggedCommand& c : logged) Emit(log_, LogLine(c));
     }
-    if (report_ != nullptr && !stored.empty()) {
-      for (const std::string& line : stored) std::fprintf(report_, "%s\n", line.c_str());
-      std::fflush(report_);
+    if (report_ != nullptr) {
+      for (const std::string& line : stored) Emit(report_, line + "\n");
     }
     if (fd_ >= 0 && !pendingOut.empty()) {
       ssize_t w = ::write(fd_, pendingOut.data(), pendingOut.size());

@@ -5,11 +5,16 @@
 // Collect). Each command goes to the log as one JSON line
 //   {"us":123456789,"cmd":"H00012"}
 // with the time its CR arrived; bytes the full receive buffer dropped are
-// noted as {"us":123456789,"dropped":4096}. The log is flushed line by line.
+// noted as {"us":123456789,"dropped":4096}. The log is flushed line by line,
+// by a thread of its own: a file system that stalls (a disk busy with
+// writeback) must never hold up the reading of the line, whose moments
+// the log stamps.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -47,6 +52,8 @@ class ControllerSimRunner {
  private:
   void Run();
   void Wake();
+  void Emit(std::FILE* to, std::string text);
+  void WriteLines();
 
   int fd_;
   std::FILE* log_;
@@ -57,6 +64,16 @@ class ControllerSimRunner {
   std::string replies_;  // for Collect when there is no device
   bool stop_ = false;
   std::thread thread_;
+
+  struct PendingLine {
+    std::FILE* To;
+    std::string Text;
+  };
+  std::mutex linesMutex_;  // guards lines_ and linesStop_
+  std::condition_variable linesReady_;
+  std::deque<PendingLine> lines_;
+  bool linesStop_ = false;
+  std::thread linesThread_;
 };
 
 }  // namespace lumora
