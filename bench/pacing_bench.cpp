@@ -12,12 +12,24 @@
 //
 // --load N keeps N more threads busy spinning for the whole run, to see
 // the figures with every core taken.
+//
+// On the serial line two more rows tell the program's part from the pty's:
+// when the port's writer handed each CR to the device, and how long the
+// kernel alone takes to pass a byte through a pty to a reader, measured
+// without the program at the same rate (one byte per slot, both threads
+// as the program's and the stand-in's).
+#include <poll.h>
+#include <pthread.h>
+#include <pty.h>
+#include <sched.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -112,6 +124,110 @@ bool RunEngineDispatch(ControllerLink& link, TransmitDrain& drain, bool vexio, c
 
 double Ms(std::int64_t us) { return static_cast<double>(us) / 1000.0; }
 
+std::int64_t NowNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The commands as the serial writer hands them to the device: the text
+// since the last CR and the moment of the write that held the CR. Fixed
+// storage, as the writer's thread must not allocate.
+class HandedCrs {
+ public:
+  static void Observe(void* self, std::int64_t ns, const std::uint8_t* bytes, std::size_t count) {
+    static_cast<HandedCrs*>(self)->Take(ns, bytes, count);
+  }
+  std::vector<LoggedCr> Log() const {
+    std::vector<LoggedCr> out;
+    for (std::size_t i = 0; i < used_; ++i) {
+      if (entries_[i].Text[0] != '\0') out.push_back({entries_[i].Ns / 1000, entries_[i].Text});
+    }
+    return out;
+  }
+
+ private:
+  struct Entry {
+    std::int64_t Ns;
+    char Text[40];
+  };
+  void Take(std::int64_t ns, const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint8_t b = bytes[i];
+      if (b == 0) continue;
+      if (b != '\r') {
+        if (len_ + 1 < sizeof current_) current_[len_++] = static_cast<char>(b);
+        continue;
+      }
+      current_[len_] = '\0';
+      if (used_ < entries_.size()) {
+        Entry& e = entries_[used_++];
+        e.Ns = ns;
+        std::memcpy(e.Text, current_, len_ + 1);
+      }
+      len_ = 0;
+    }
+  }
+  std::vector<Entry> entries_ = std::vector<Entry>(100000);
+  std::size_t used_ = 0;
+  char current_[40] = {};
+  std::size_t len_ = 0;
+};
+
+void RealTime(int above_min) {
+  sched_param param{};
+  param.sched_priority = sched_get_priority_min(SCHED_FIFO) + above_min;
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
+
+// One byte per 9600-baud slot through a fresh pty for the given seconds:
+// the delay from each write to its reading, in microseconds.
+std::vector<std::int64_t> PtyDelays(int seconds) {
+  std::vector<std::int64_t> out;
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return out;
+  for (int fd : {master, slave}) {
+    termios tio{};
+    tcgetattr(fd, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(fd, TCSANOW, &tio);
+  }
+  const std::size_t n = static_cast<std::size_t>(seconds) * 960;
+  std::vector<std::int64_t> wrote(n), read(n);
+  std::thread reader([&] {
+    RealTime(5);
+    std::size_t got = 0;
+    std::uint8_t buf[512];
+    while (got < n) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 2000) <= 0) break;
+      ssize_t r = ::read(master, buf, sizeof buf);
+      const std::int64_t at = NowNs();
+      for (ssize_t i = 0; i < r && got < n; ++i) read[got++] = at;
+    }
+  });
+  std::thread writer([&] {
+    RealTime(10);
+    const std::int64_t start = NowNs() + 10'000'000;
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::int64_t at = start + static_cast<std::int64_t>(k * 1'000'000'000ULL / 960);
+      timespec ts{static_cast<time_t>(at / 1'000'000'000), static_cast<long>(at % 1'000'000'000)};
+      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+      const std::uint8_t zero = 0;
+      wrote[k] = NowNs();
+      if (::write(slave, &zero, 1) != 1) break;
+    }
+  });
+  writer.join();
+  reader.join();
+  ::close(master);
+  ::close(slave);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (read[k] != 0) out.push_back((read[k] - wrote[k]) / 1000);
+  }
+  return out;
+}
+
 void Report(const char* name, const Lateness& late, int cues) {
   if (!late.Mismatch.empty()) std::printf("%s: MISMATCH: %s\n", name, late.Mismatch.c_str());
   if (late.Us.empty()) {
@@ -121,7 +237,7 @@ void Report(const char* name, const Lateness& late, int cues) {
   std::vector<std::int64_t> v = late.Us;
   std::sort(v.begin(), v.end());
   auto at = [&](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)]; };
-  std::printf("%-7s cues %4d  commands %4zu  lateness ms: median %6.2f  p99 %6.2f  min %6.2f  max %6.2f\n", name, cues,
+  std::printf("%-30s cues %4d  commands %4zu  lateness ms: median %6.2f  p99 %6.2f  min %6.2f  max %6.2f\n", name, cues,
               v.size(), Ms(at(0.5)), Ms(at(0.99)), Ms(v.front()), Ms(v.back()));
 }
 
@@ -144,6 +260,8 @@ bool RunSerial(const Options& o) {
     std::printf("serial: cannot open %s: %s\n", sim.ptyPath().c_str(), port.errorText().c_str());
     return false;
   }
+  HandedCrs handed;
+  port.SetWriteObserver(&HandedCrs::Observe, &handed);
   SerialTransport transport(port);
   ControllerLink link;
   link.ProjectorsActive = true;
@@ -170,7 +288,14 @@ bool RunSerial(const Options& o) {
   sim.Stop();
   if (!drained) std::printf("serial: the queue did not drain\n");
   Report("serial", MeasureLateness(ReadCtlsimLog(log), show, expected, clock), o.cues);
+  Report("serial, CR handed to the pty", MeasureLateness(handed.Log(), show, expected, clock), o.cues);
   std::remove(log.c_str());
+  std::vector<std::int64_t> pty = PtyDelays(5);
+  if (!pty.empty()) {
+    std::sort(pty.begin(), pty.end());
+    std::printf("pty alone, one byte per slot for 5 s: delay to the reader ms: median %6.2f  p99 %6.2f  max %6.2f\n",
+                Ms(pty[pty.size() / 2]), Ms(pty[(pty.size() - 1) * 99 / 100]), Ms(pty.back()));
+  }
   return true;
 }
 

@@ -39,9 +39,10 @@ bool LmrtimePacingClock::Start() {
   SETTIMECODE(0);
   SETCLKON(1);
   std::int64_t until = NowUs() + 1'000'000;
+  // Watched without sleeping, so that the moment is taken within a few
+  // microseconds (a sleep of any length lasts 50 us and more).
   while (READTIMECODE() < 1) {
     if (NowUs() > until) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(20));
   }
   // The counter reached 1 at most one poll ago.
   oneUs_ = NowUs();
