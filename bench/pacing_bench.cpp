@@ -34,6 +34,7 @@
 #include <string>
 #include <thread>
 
+#include "base/real_time.h"
 #include "bench/pacing_run.h"
 #include "controller/card_transport.h"
 #include "controller/serial_transport.h"
@@ -174,12 +175,6 @@ class HandedCrs {
   std::size_t len_ = 0;
 };
 
-void RealTime(int above_min) {
-  sched_param param{};
-  param.sched_priority = sched_get_priority_min(SCHED_FIFO) + above_min;
-  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
-}
-
 // One byte per 9600-baud slot through a fresh pty for the given seconds:
 // the delay from each write to its reading, in microseconds.
 std::vector<std::int64_t> PtyDelays(int seconds) {
@@ -195,7 +190,7 @@ std::vector<std::int64_t> PtyDelays(int seconds) {
   const std::size_t n = static_cast<std::size_t>(seconds) * 960;
   std::vector<std::int64_t> wrote(n), read(n);
   std::thread reader([&] {
-    RealTime(5);
+    TryRealTimePriority(5);
     std::size_t got = 0;
     std::uint8_t buf[512];
     while (got < n) {
@@ -207,7 +202,7 @@ std::vector<std::int64_t> PtyDelays(int seconds) {
     }
   });
   std::thread writer([&] {
-    RealTime(10);
+    TryRealTimePriority(10);
     const std::int64_t start = NowNs() + 10'000'000;
     for (std::size_t k = 0; k < n; ++k) {
       const std::int64_t at = start + static_cast<std::int64_t>(k * 1'000'000'000ULL / 960);
@@ -282,7 +277,8 @@ bool RunSerial(const Options& o) {
   auto expected = ExpectedCommands(show, o.cues);
   bool drained = RunEngineDispatch(link, transport, false, show, o.cues);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  std::printf("serial: writer thread at %s\n", port.writerRealTime() ? "real-time priority" : "normal priority");
+  std::printf("serial: writer thread at %s\n",
+              port.writerRealTime() ? "real-time priority" : "normal priority");
   KILLLMRTIME();
   port.Close();
   sim.Stop();

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/real_time.h"
+
 namespace lumora {
 
 std::int64_t MonotonicMicros() {
@@ -151,9 +153,7 @@ void ControllerSimRunner::Run() {
   // A controller has a processor of its own: the stand-in timestamps what
   // arrives at real-time priority where the system allows it, so that a
   // busy machine delays the program under test and not the measurement.
-  sched_param param{};
-  param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 5;
-  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+  TryRealTimePriority(5);
   std::string pendingOut;  // replies the device did not take yet
   for (;;) {
     std::int64_t now = MonotonicMicros();

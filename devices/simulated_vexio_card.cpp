@@ -10,6 +10,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/real_time.h"
+
 namespace lumora {
 namespace {
 
@@ -107,6 +109,10 @@ void SimulatedVexioCard::Out(std::uint16_t port, std::uint8_t value) {
 }
 
 void SimulatedVexioCard::Run() {
+  // The card has a processor of its own, which a busy machine does not
+  // hold up: real-time priority where the system allows it, as the
+  // stand-in controller's.
+  TryRealTimePriority(5);
   timespec next{};
   clock_gettime(CLOCK_MONOTONIC, &next);
   while (!stop_.load(std::memory_order_acquire)) {

@@ -6,6 +6,8 @@
 
 #include <system_error>
 
+#include "base/real_time.h"
+
 namespace lumora::lmrtime {
 namespace {
 
@@ -37,9 +39,7 @@ void TickThread::Stop() {
 }
 
 void TickThread::Run(TimerBlock& block, PortBus& bus) {
-  sched_param param{};
-  param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10;
-  realTime_.store(pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0, std::memory_order_release);
+  realTime_.store(TryRealTimePriority(10), std::memory_order_release);
 
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/real_time.h"
+
 namespace lumora {
 
 namespace {
@@ -199,9 +201,7 @@ bool SerialPort::lineLost() {
 // before the last byte's slot has ended.
 void SerialPort::WriterLoop() {
   // As the tick thread: real-time when permitted, else as it is.
-  sched_param param{};
-  param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10;
-  writerRealTime_.store(pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0, std::memory_order_release);
+  writerRealTime_.store(TryRealTimePriority(10), std::memory_order_release);
 
   std::unique_lock lk(mutex_);
   // The schedule lives in the port, where SlotAfterQueueNs reads it.
