@@ -33,7 +33,7 @@ LMRTIME_API void KILL10MSTIMER(void) { g_library.KillTimer(); }
 
 LMRTIME_API int32_t READTIMECODE(void) {
   auto* b = Block();
-  return b != nullptr ? b->Counter.load(std::memory_order_relaxed) : 0;
+  return b != nullptr ? lumora::lmrtime::CounterBetweenTicks(*b) : 0;
 }
 
 LMRTIME_API void SETTIMECODE(int32_t value) {
@@ -56,7 +56,7 @@ LMRTIME_API uint16_t XRXQUEUE(void) {
 
 LMRTIME_API uint16_t XTXQUEUE(void) {
   auto* b = Block();
-  return b != nullptr ? lumora::lmrtime::TransmitCount(*b) : 0;
+  return b != nullptr ? lumora::lmrtime::TransmitCountBetweenTicks(*b) : 0;
 }
 
 LMRTIME_API void XTXFLUSH(void) {

@@ -1,5 +1,7 @@
 #include "lmrtime/timer_block.h"
 
+#include <time.h>
+
 namespace lumora::lmrtime {
 namespace {
 
@@ -42,7 +44,8 @@ TxIndices TransmitIndices(const TimerBlock& block) { return Unpack(block.TxState
 void Tick(TimerBlock& block, PortBus& bus) {
   const std::uint16_t port = block.CardPort.load(std::memory_order_relaxed);
   if (port == 0) return;
-  if (block.ClockOn.load(std::memory_order_relaxed) != 0) block.Counter.fetch_add(1, std::memory_order_relaxed);
+  block.TickSeq.fetch_add(1, std::memory_order_seq_cst);
+  if (block.ClockOn.load(std::memory_order_relaxed) != 0) block.Counter.fetch_add(1, std::memory_order_seq_cst);
   const auto status = static_cast<std::uint16_t>(port + 1);
   for (int poll = 0; poll < PollsPerTick; ++poll) {
     std::uint8_t b = 0;
@@ -56,6 +59,42 @@ void Tick(TimerBlock& block, PortBus& bus) {
       block.RxCount.fetch_add(1, std::memory_order_release);
     }
   }
+  block.TickSeq.fetch_add(1, std::memory_order_seq_cst);
+}
+
+namespace {
+
+std::int64_t NowUs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+// read() as it stands while no tick is under way: a reading a tick began
+// or ended around is taken again.
+template <typename Read>
+auto BetweenTicks(const TimerBlock& block, Read read) {
+  std::int64_t until = 0;
+  for (;;) {
+    const std::uint32_t before = block.TickSeq.load(std::memory_order_seq_cst);
+    if ((before & 1u) == 0) {
+      const auto value = read();
+      if (block.TickSeq.load(std::memory_order_seq_cst) == before) return value;
+    }
+    const std::int64_t now = NowUs();
+    if (until == 0) until = now + TickWaitLimitUs;
+    if (now > until) return read();
+  }
+}
+
+}  // namespace
+
+std::int32_t CounterBetweenTicks(const TimerBlock& block) {
+  return BetweenTicks(block, [&] { return block.Counter.load(std::memory_order_seq_cst); });
+}
+
+std::uint16_t TransmitCountBetweenTicks(const TimerBlock& block) {
+  return BetweenTicks(block, [&] { return TransmitCount(block); });
 }
 
 void QueueBytes(TimerBlock& block, const std::uint8_t* data, std::size_t length) {

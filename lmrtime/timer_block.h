@@ -38,6 +38,10 @@ static_assert(std::atomic<std::uint64_t>::is_always_lock_free && std::atomic<std
               std::atomic<std::uint16_t>::is_always_lock_free && std::atomic<std::uint8_t>::is_always_lock_free);
 
 struct TimerBlock {
+  // Odd while a tick is under way. The tick counts the clock before it
+  // polls, so a reader in between would see the new count with the old
+  // queue; the program's readers wait the tick out (see BetweenTicks).
+  std::atomic<std::uint32_t> TickSeq{0};
   std::atomic<std::uint16_t> Window{0};
   std::atomic<std::int32_t> Counter{0};
   std::atomic<std::uint8_t> ClockOn{0};
@@ -65,6 +69,14 @@ TxIndices TransmitIndices(const TimerBlock& block);
 // one. Without a card port nothing moves. Bounded work, no lock, no
 // allocation.
 void Tick(TimerBlock& block, PortBus& bus);
+
+// The clock's counter and the transmit count as they stand between two
+// ticks, never halfway through one: a tick under way is waited out, for at
+// most TickWaitLimitUs (a tick held up longer, by a card that does not
+// answer, is not waited for).
+inline constexpr std::int64_t TickWaitLimitUs = 5000;
+std::int32_t CounterBetweenTicks(const TimerBlock& block);
+std::uint16_t TransmitCountBetweenTicks(const TimerBlock& block);
 
 // Queues bytes for the card. Bytes beyond the ring's free room are dropped
 // instead of overwriting bytes not yet sent.

@@ -302,5 +302,44 @@ TEST(TickConcurrency, ATickNeverSendsAByteOfAFillFlushedUnderIt) {
   EXPECT_EQ(strays, 0);
 }
 
+// A card that holds the tick inside its first write until let go, as a
+// card thread taken off its core does on a busy machine.
+class HoldingCard : public PortBus {
+ public:
+  std::uint8_t In(std::uint16_t) override { return 0x20; }
+  void Out(std::uint16_t, std::uint8_t) override {
+    inside.store(true);
+    while (!release.load()) std::this_thread::yield();
+  }
+  std::atomic<bool> inside{false}, release{false};
+};
+
+// The tick counts the clock before it moves the tick's bytes. Read halfway,
+// the clock would already say the next step while the queue still holds
+// the step's bytes: a filler worked out from the two would put the command
+// a whole step early. The program's readings wait the tick out.
+TEST(TickConcurrency, TheClockAndTheQueueAreReadAsTheyStandBetweenTicks) {
+  auto block = std::make_unique<TimerBlock>();
+  block->CardPort = kBase;
+  block->ClockOn = 1;
+  block->Counter = 1000;
+  const std::vector<std::uint8_t> bytes(20, 'A');
+  QueueBytes(*block, bytes.data(), bytes.size());
+  HoldingCard card;
+  std::thread ticker([&] { Tick(*block, card); });
+  while (!card.inside.load()) std::this_thread::yield();
+  std::atomic<int> counter{0}, queued{0};
+  std::thread reader([&] {
+    counter = CounterBetweenTicks(*block);
+    queued = TransmitCountBetweenTicks(*block);
+  });
+  std::this_thread::sleep_for(std::chrono::microseconds(500));
+  card.release = true;
+  reader.join();
+  ticker.join();
+  EXPECT_EQ(counter.load(), 1001);
+  EXPECT_EQ(queued.load(), 11) << "the queue as the tick left it, not as it was when the clock moved";
+}
+
 }  // namespace
 }  // namespace lumora::lmrtime
