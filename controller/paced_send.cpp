@@ -47,7 +47,7 @@ std::size_t PacingLead(std::span<const std::uint8_t> bytes, PacingRate rate) {
 
 PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const CueRecord> records,
                        std::uint16_t cue_count, std::uint16_t n, std::int32_t clock_ticks,
-                       std::optional<std::int64_t> cue_ns) {
+                       std::optional<std::int64_t> cue_ns, const std::function<std::int32_t()>& read_counter) {
   ControllerTransport* t = link.Transport;
   if (t == nullptr) return PacedSend::Sent;
   std::int64_t cue_ticks = 0;
@@ -64,9 +64,30 @@ PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const Cu
   const std::size_t lead = PacingLead(encoded.Bytes(), rate);
   std::optional<std::int64_t> slot;
   if (cue_ns) slot = t->SlotAfterQueueNs();
-  std::optional<std::size_t> filler =
-      slot ? FillerForSlot(*cue_ns, *slot, queued, t->TransmitQueueCount(), lead)
-           : FillerForCue(cue_ticks, clock_ticks, queued, t->TransmitQueueCount(), rate, lead);
+  std::optional<std::size_t> filler;
+  if (slot) {
+    filler = FillerForSlot(*cue_ns, *slot, queued, t->TransmitQueueCount(), lead);
+  } else {
+    std::int32_t k = clock_ticks;
+    std::uint16_t queued_again = t->TransmitQueueCount();
+    if (read_counter) {
+      // A tick between reading the clock and writing moves the clock by a
+      // step but the queue by less than a step's bytes when little is
+      // queued: the command would go a whole step late. So the clock and
+      // the queue are read once more, as a pair no tick came between,
+      // right before the write.
+      for (int tries = 0; tries < 3; ++tries) {
+        const std::int32_t before = read_counter();
+        const std::uint16_t q = t->TransmitQueueCount();
+        if (read_counter() != before) continue;
+        k = before;
+        queued = q;
+        queued_again = q;
+        break;
+      }
+    }
+    filler = FillerForCue(cue_ticks, k, queued, queued_again, rate, lead);
+  }
   if (!filler) return PacedSend::QueueFull;
   static constexpr std::array<std::uint8_t, MaxFiller> FillerBuffer{};
   t->WriteBytes(FillerBuffer.data(), *filler);

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -93,9 +94,12 @@ enum class PacedSend { Sent, QueueFull };
 // counts as sent and nothing happens. cue_ns: the cue's moment on
 // CLOCK_MONOTONIC when the caller knows it; with a transport that tells
 // its slot schedule the filler is then counted from time (FillerForSlot),
-// otherwise from clock_ticks.
+// otherwise from clock_ticks. read_counter: reads the counter clock_ticks
+// came from; given, the filler is counted from a fresh reading taken
+// together with the queue's count right before the write.
 PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const CueRecord> records,
                        std::uint16_t cue_count, std::uint16_t n, std::int32_t clock_ticks,
-                       std::optional<std::int64_t> cue_ns = std::nullopt);
+                       std::optional<std::int64_t> cue_ns = std::nullopt,
+                       const std::function<std::int32_t()>& read_counter = {});
 
 }  // namespace lumora

@@ -1,6 +1,7 @@
 #include "playback/playback_engine.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "controller/prepare.h"
 
@@ -197,6 +198,7 @@ void PlaybackEngine::Dispatch(bool jump) {
   // places the command by time. The card moves bytes only at the ticks.
   std::optional<CounterPhase::Step> step;
   bool stepRead = false;
+  const std::function<std::int32_t()> readCounter = [this] { return ctx_.Counter.Read(); };
   while (sendIndex_ < count) {
     const CueRecord& s = table[sendIndex_];
     const std::int32_t k = ctx_.Counter.Read();
@@ -208,7 +210,8 @@ void PlaybackEngine::Dispatch(bool jump) {
       stepRead = true;
       if (step) cueNs = (step->BeganUs + (std::int64_t{s.Time} * 5 - step->Value) * 10000) * 1000;
     }
-    if (SendPacedCue(ctx_.Link, rate, Records(), count, sendIndex_, k, cueNs) == PacedSend::QueueFull) break;
+    if (SendPacedCue(ctx_.Link, rate, Records(), count, sendIndex_, k, cueNs, readCounter) == PacedSend::QueueFull)
+      break;
     ++sendIndex_;
   }
   if (displayIndex_ < count) {

@@ -243,5 +243,27 @@ TEST(PacedSend, OnTheCardTheCrIsTheFirstByteOfTheCuesTick) {
   }
 }
 
+// The clock is read when the dispatch starts; a tick may come before the
+// cue is written, moving the clock but, with little queued, not the queue.
+// Counted from the old reading the CR would leave a whole tick late.
+TEST(PacedSend, OnTheCardATickBeforeTheWriteIsCountedFromAFreshReading) {
+  for (std::uint16_t queued : {0, 4, 20}) {
+    MemoryTransport t;
+    t.bytes.assign(queued, '\0');
+    ControllerLink link;
+    link.ProjectorsActive = true;
+    link.Transport = &t;
+    std::vector<CueRecord> records{test::Cue(CueType::Altn, 0x0001, 2, 0, 220), CueRecord{}};
+    // Read at 1000; by the write the counter is at 1001 and the tick took
+    // what was queued, up to its nine bytes.
+    t.bytes.erase(0, std::min<std::size_t>(9, t.bytes.size()));
+    ASSERT_EQ(SendPacedCue(link, CardPacing, records, 1, 0, 1000, std::nullopt, [] { return 1001; }), PacedSend::Sent);
+    const std::size_t cr = t.bytes.find('\r');
+    ASSERT_NE(cr, std::string::npos);
+    EXPECT_EQ(1001 + static_cast<std::int32_t>(cr / 9) + 1, 1100) << queued << " queued";
+    EXPECT_EQ(cr % 9, 0u) << queued << " queued";
+  }
+}
+
 }  // namespace
 }  // namespace lumora
