@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include "base/real_time.h"
+
 namespace lumora {
 
 std::int64_t CounterPhase::NowUs() {
@@ -10,16 +12,31 @@ std::int64_t CounterPhase::NowUs() {
   return std::int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
 }
 
-bool CounterPhase::Measure(ClockCounter& counter, std::int64_t limit_us) {
+bool CounterPhase::Measure(ClockCounter& counter, std::int64_t limit_us, int edges) {
+  // A thread of normal priority on a busy machine may be on its core only
+  // for moments a dozen milliseconds apart and then see every edge late;
+  // for the measurement it runs at real-time priority where allowed.
+  ScopedRealTime raised(1);
   const std::int64_t until = NowUs() + limit_us;
-  const std::int32_t start = counter.Read();
-  while (NowUs() < until) {
-    if (counter.Read() != start) {
-      edgeUs_ = NowUs();
-      return true;
-    }
+  std::int32_t last = counter.Read();
+  std::optional<std::int32_t> first;
+  std::optional<std::int64_t> best;
+  int seen = 0;
+  while (seen < edges && NowUs() < until) {
+    const std::int32_t value = counter.Read();
+    if (value == last) continue;
+    const std::int64_t now = NowUs();
+    last = value;
+    if (!first) first = value;
+    // Where this edge puts the first one seen; the earliest is the truest,
+    // since an edge is only ever seen late.
+    const std::int64_t at = now - std::int64_t{value - *first} * 10000;
+    if (!best || at < *best) best = at;
+    ++seen;
   }
-  return false;
+  if (!best) return false;
+  edgeUs_ = best;
+  return true;
 }
 
 std::optional<std::int64_t> CounterPhase::IntoStepUs(std::int64_t now_us) const {

@@ -3,7 +3,7 @@
 // stands for up to one step more time than is really left, so its command
 // would arrive up to 10 ms late. The ticks follow absolute 10 ms deadlines
 // on CLOCK_MONOTONIC, so their phase stays put: it is measured once, by
-// watching the counter step, and the time into the present step follows
+// watching the counter step a few times, and the time into the present step follows
 // from the monotonic clock.
 #pragma once
 
@@ -16,9 +16,12 @@ namespace lumora {
 
 class CounterPhase {
  public:
-  // Watches the running counter for at most limit_us until it steps and
-  // keeps the moment; false (and no phase) when it did not step.
-  bool Measure(ClockCounter& counter, std::int64_t limit_us = 25000);
+  // Watches the running counter step, `edges` times or for at most
+  // limit_us, and keeps the phase. An edge is only ever seen late (the
+  // watcher may be off its core when the counter moves, on a busy machine
+  // for milliseconds), so of all the edges seen the one that puts the
+  // phase earliest is taken. False (and no phase) when it did not step.
+  bool Measure(ClockCounter& counter, std::int64_t limit_us = 120000, int edges = 10);
   // Microseconds since the present step began (0..9999); nullopt before a
   // measurement.
   std::optional<std::int64_t> IntoStepUs() const;

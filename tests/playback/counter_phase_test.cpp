@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "controller/memory_transport.h"
@@ -37,6 +38,41 @@ TEST(CounterPhase, ACounterThatDoesNotStepGivesNoPhase) {
   CounterPhase phase;
   EXPECT_FALSE(phase.Measure(still, 2000));
   EXPECT_FALSE(phase.IntoStepUs().has_value());
+}
+
+// A counter on a grid of edges from edge_us whose first `late` steps are
+// seen late_us late, as by a watcher that a busy machine took off its core
+// just as the counter moved; the later ones on time.
+class LateSeenCounter final : public ClockCounter {
+ public:
+  LateSeenCounter(std::int64_t edge_us, int late, std::int64_t late_us)
+      : edgeUs_(edge_us), late_(late), lateUs_(late_us) {}
+  std::int32_t Read() override {
+    const std::int64_t since = CounterPhase::NowUs() - edgeUs_;
+    std::int32_t step = static_cast<std::int32_t>(since / 10000);
+    if (step >= 1 && step <= late_ && since % 10000 < lateUs_) --step;
+    return step + 40;
+  }
+  void Set(std::int32_t) override {}
+  void SetOn(bool) override {}
+  bool IsOn() override { return true; }
+
+ private:
+  std::int64_t edgeUs_;
+  int late_;
+  std::int64_t lateUs_;
+};
+
+TEST(CounterPhase, AnEdgeSeenLateDoesNotShiftThePhase) {
+  // The first four edges are seen 3 ms late; the phase comes from the
+  // edges seen on time.
+  const std::int64_t edge = CounterPhase::NowUs() + 2000;
+  LateSeenCounter counter(edge, 4, 3000);
+  CounterPhase phase;
+  ASSERT_TRUE(phase.Measure(counter, 150000, 10));
+  const std::int64_t into = *phase.IntoStepUs(edge + 50 * 10000);
+  const std::int64_t off = into < 5000 ? into : into - 10000;
+  EXPECT_LT(std::abs(off), 300) << "phase off by " << off << " us";
 }
 
 // A counter that steps lag_us after the edges of a grid that began at
