@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <ctime>
 #include <fstream>
 #include <random>
 #include <thread>
 
+#include "base/real_time.h"
 #include "controller/memory_transport.h"
 #include "controller/transmit_drain.h"
 #include "controller/transport.h"
@@ -39,13 +41,23 @@ bool LmrtimePacingClock::Start() {
   SETTIMECODE(0);
   SETCLKON(1);
   std::int64_t until = NowUs() + 1'000'000;
-  // Watched without sleeping, so that the moment is taken within a few
-  // microseconds (a sleep of any length lasts 50 us and more).
-  while (READTIMECODE() < 1) {
+  // Each step is watched without sleeping (a sleep of any length lasts
+  // 50 us and more), for the first 30 steps. A step can only be seen late,
+  // never early, and a busy machine may take the watcher off its core just
+  // as the counter moves: the moment of step 1 is the earliest that any of
+  // the steps seen puts it at.
+  ScopedRealTime raised(1);
+  std::int32_t seen = READTIMECODE();
+  std::int64_t best = INT64_MAX;
+  while (seen < 30) {
     if (NowUs() > until) return false;
+    const std::int32_t k = READTIMECODE();
+    if (k == seen) continue;
+    const std::int64_t now = NowUs();
+    seen = k;
+    if (k >= 1) best = std::min(best, now - (k - 1) * std::int64_t{10000});
   }
-  // The counter reached 1 at most one poll ago.
-  oneUs_ = NowUs();
+  oneUs_ = best;
   return true;
 }
 
