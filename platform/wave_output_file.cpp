@@ -6,11 +6,13 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/wave_output.h"
@@ -27,6 +29,9 @@ bool EndsWithFlac(const std::string& path) {
 
 class FileWaveOutput final : public WaveOutput {
  public:
+  // About a megabyte per write (120 buffers, 6 s of sound).
+  static constexpr std::size_t kBlockBuffers = 240;
+
   explicit FileWaveOutput(std::string path) : path_(std::move(path)) {}
   ~FileWaveOutput() override {
     WaveOutputFailure ignored;
@@ -61,21 +66,28 @@ class FileWaveOutput final : public WaveOutput {
   }
 
   std::size_t Room() override { return file_ ? kWaveBufferCount : 0; }
+  std::size_t BlockBuffers() const override { return kBlockBuffers; }
 
   bool Queue(std::span<const std::uint8_t> bytes, WaveOutputFailure& failure) override {
     if (!file_) {
       failure = {WaveOutputError::WriteFailed, path_};
       return false;
     }
-    // The buffer's bytes are little-endian samples; build them explicitly so
-    // that the file does not depend on the host's byte order.
+    // The buffer's bytes are little-endian samples. On a little-endian host
+    // they are handed to libsndfile as they are; elsewhere they are put
+    // together explicitly, so that the file does not depend on the host's
+    // byte order.
     const std::size_t count = bytes.size() / 2;
-    samples_.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      samples_[i] = static_cast<short>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    const short* samples = reinterpret_cast<const short*>(bytes.data());
+    if constexpr (std::endian::native != std::endian::little) {
+      samples_.resize(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        samples_[i] = static_cast<short>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+      }
+      samples = samples_.data();
     }
     const sf_count_t frames = static_cast<sf_count_t>(count / 2);
-    if (sf_writef_short(file_, samples_.data(), frames) != frames) {
+    if (sf_writef_short(file_, samples, frames) != frames) {
       failure = {WaveOutputError::WriteFailed, path_ + ": " + sf_strerror(file_)};
       return false;
     }
@@ -93,7 +105,11 @@ class FileWaveOutput final : public WaveOutput {
   bool Close(WaveOutputFailure& failure) override {
     if (!file_) return true;
     const bool keep = finished_;
-    sf_write_sync(file_);
+    // An existing file of that name is replaced only once the new data is
+    // on the disk, so that a crash just after the rename cannot leave it
+    // neither old nor new. A new name has nothing to lose: it is renamed
+    // into place without waiting for the disk, as cp leaves a copy.
+    if (keep && std::filesystem::exists(path_)) sf_write_sync(file_);
     const int closed = sf_close(file_);
     file_ = nullptr;
     if (!keep) {
