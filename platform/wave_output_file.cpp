@@ -4,6 +4,7 @@
 // only when the end was reached, so a failed or stopped render leaves no
 // half file behind.
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
@@ -29,8 +30,10 @@ bool EndsWithFlac(const std::string& path) {
 
 class FileWaveOutput final : public WaveOutput {
  public:
-  // About a megabyte per write (120 buffers, 6 s of sound).
-  static constexpr std::size_t kBlockBuffers = 240;
+  // Buffers per read and write when rendering: 48 of them (423 KB, 2.4 s of
+  // sound) stay in a core's cache between the read, the data track and the
+  // write, with one read and one write for all of them.
+  static constexpr std::size_t kBlockBuffers = 48;
 
   explicit FileWaveOutput(std::string path) : path_(std::move(path)) {}
   ~FileWaveOutput() override {
@@ -50,14 +53,29 @@ class FileWaveOutput final : public WaveOutput {
       return false;
     }
     temp_ = name.data();
+    // mkstemp makes the file private to its owner; the finished file gets
+    // the mode of the one it replaces, or that of any new file (as cp
+    // leaves its copy).
+    struct stat old {};
+    mode_t mode;
+    if (::stat(path_.c_str(), &old) == 0) {
+      mode = old.st_mode & 07777;
+    } else {
+      mode = ::umask(0);
+      ::umask(mode);
+      mode = 0666 & ~mode;
+    }
+    ::fchmod(fd, mode);
     SF_INFO info{};
     info.samplerate = kWaveRate;
     info.channels = 2;
     info.format = EndsWithFlac(path_) ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    // The descriptor stays ours: libsndfile writes the header at sf_close,
+    // and a replacing Close waits for that too to be on the disk.
+    fd_ = fd;
+    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
     if (!file_) {
       failure = {WaveOutputError::WriteFailed, path_ + ": " + sf_strerror(nullptr)};
-      ::close(fd);
       Discard();
       return false;
     }
@@ -105,19 +123,26 @@ class FileWaveOutput final : public WaveOutput {
   bool Close(WaveOutputFailure& failure) override {
     if (!file_) return true;
     const bool keep = finished_;
-    // An existing file of that name is replaced only once the new data is
-    // on the disk, so that a crash just after the rename cannot leave it
-    // neither old nor new. A new name has nothing to lose: it is renamed
-    // into place without waiting for the disk, as cp leaves a copy.
-    if (keep && std::filesystem::exists(path_)) sf_write_sync(file_);
-    const int closed = sf_close(file_);
+    const bool closed = sf_close(file_) == 0;
     file_ = nullptr;
     if (!keep) {
       Discard();
       return true;
     }
-    if (closed != 0 || std::rename(temp_.c_str(), path_.c_str()) != 0) {
-      failure = {WaveOutputError::WriteFailed, path_ + ": " + std::strerror(errno)};
+    // An existing file of that name is replaced only once the new one,
+    // header and all, is on the disk, so that a crash just after the rename
+    // cannot leave it neither old nor new. A new name has nothing to lose:
+    // it is renamed into place without waiting for the disk, as cp leaves
+    // its copy.
+    std::error_code ec;
+    const bool replacing = std::filesystem::exists(path_, ec);
+    int error = closed ? 0 : EIO;
+    if (error == 0 && replacing && ::fsync(fd_) != 0) error = errno;
+    if (::close(fd_) != 0 && error == 0) error = errno;
+    fd_ = -1;
+    if (error == 0 && std::rename(temp_.c_str(), path_.c_str()) != 0) error = errno;
+    if (error != 0) {
+      failure = {WaveOutputError::WriteFailed, path_ + ": " + std::strerror(error)};
       Discard();
       return false;
     }
@@ -129,6 +154,8 @@ class FileWaveOutput final : public WaveOutput {
   void Discard() {
     if (file_) sf_close(file_);
     file_ = nullptr;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     if (!temp_.empty()) std::remove(temp_.c_str());
     temp_.clear();
   }
@@ -136,6 +163,7 @@ class FileWaveOutput final : public WaveOutput {
   std::string path_;
   std::string temp_;
   SNDFILE* file_ = nullptr;
+  int fd_ = -1;
   bool finished_ = false;
   std::vector<short> samples_;
   RoomCallback onRoom_;
