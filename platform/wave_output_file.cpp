@@ -2,7 +2,10 @@
 // lmrtool render and by anyone who wants to check a show without a sound
 // card. The file is written beside its final name and renamed into place
 // only when the end was reached, so a failed or stopped render leaves no
-// half file behind.
+// half file behind. The writing runs on a thread of its own, one block
+// behind: while libsndfile and the kernel take one block, the player reads
+// the next and puts the data track into it, so a render takes little more
+// than the longer of the two.
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,10 +13,13 @@
 #include <bit>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/wave_output.h"
@@ -80,6 +86,10 @@ class FileWaveOutput final : public WaveOutput {
       return false;
     }
     finished_ = false;
+    writeError_.clear();
+    hasPending_ = false;
+    closing_ = false;
+    writer_ = std::thread([this] { Write(); });
     return true;
   }
 
@@ -91,25 +101,20 @@ class FileWaveOutput final : public WaveOutput {
       failure = {WaveOutputError::WriteFailed, path_};
       return false;
     }
-    // The buffer's bytes are little-endian samples. On a little-endian host
-    // they are handed to libsndfile as they are; elsewhere they are put
-    // together explicitly, so that the file does not depend on the host's
-    // byte order.
-    const std::size_t count = bytes.size() / 2;
-    const short* samples = reinterpret_cast<const short*>(bytes.data());
-    if constexpr (std::endian::native != std::endian::little) {
-      samples_.resize(count);
-      for (std::size_t i = 0; i < count; ++i) {
-        samples_[i] = static_cast<short>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    {
+      // Waits for the writer to take the block before, then leaves it a
+      // copy of this one.
+      std::unique_lock<std::mutex> lock(mutex_);
+      taken_.wait(lock, [this] { return !hasPending_ || !writeError_.empty(); });
+      if (!writeError_.empty()) {
+        failure = {WaveOutputError::WriteFailed, path_ + ": " + writeError_};
+        return false;
       }
-      samples = samples_.data();
+      pending_.assign(bytes.begin(), bytes.end());
+      hasPending_ = true;
     }
-    const sf_count_t frames = static_cast<sf_count_t>(count / 2);
-    if (sf_writef_short(file_, samples, frames) != frames) {
-      failure = {WaveOutputError::WriteFailed, path_ + ": " + sf_strerror(file_)};
-      return false;
-    }
-    // Written at once: there is room again.
+    given_.notify_one();
+    // Taken at once: there is room again.
     if (onRoom_) onRoom_();
     return true;
   }
@@ -123,6 +128,12 @@ class FileWaveOutput final : public WaveOutput {
   bool Close(WaveOutputFailure& failure) override {
     if (!file_) return true;
     const bool keep = finished_;
+    JoinWriter();
+    if (!writeError_.empty() && keep) {
+      failure = {WaveOutputError::WriteFailed, path_ + ": " + writeError_};
+      Discard();
+      return false;
+    }
     const bool closed = sf_close(file_) == 0;
     file_ = nullptr;
     if (!keep) {
@@ -151,7 +162,64 @@ class FileWaveOutput final : public WaveOutput {
   }
 
  private:
+  // The writer thread: takes each block the player queued and hands it to
+  // libsndfile, until Close; the first failure ends it and is kept for the
+  // next Queue or Close to report.
+  void Write() {
+    std::vector<std::uint8_t> block;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        given_.wait(lock, [this] { return hasPending_ || closing_; });
+        if (!hasPending_) return;
+        block.swap(pending_);
+        hasPending_ = false;
+      }
+      taken_.notify_one();
+      std::string error;
+      if (!WriteBlock(block, error)) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        writeError_ = error;
+        taken_.notify_one();
+        return;
+      }
+    }
+  }
+
+  // The bytes are little-endian samples. On a little-endian host they are
+  // handed to libsndfile as they are; elsewhere they are put together
+  // explicitly, so that the file does not depend on the host's byte order.
+  bool WriteBlock(const std::vector<std::uint8_t>& bytes, std::string& error) {
+    const std::size_t count = bytes.size() / 2;
+    const short* samples = reinterpret_cast<const short*>(bytes.data());
+    if constexpr (std::endian::native != std::endian::little) {
+      samples_.resize(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        samples_[i] = static_cast<short>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+      }
+      samples = samples_.data();
+    }
+    const sf_count_t frames = static_cast<sf_count_t>(count / 2);
+    if (sf_writef_short(file_, samples, frames) != frames) {
+      error = sf_strerror(file_);
+      return false;
+    }
+    return true;
+  }
+
+  // Lets the writer write what is still queued and end.
+  void JoinWriter() {
+    if (!writer_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    given_.notify_one();
+    writer_.join();
+  }
+
   void Discard() {
+    JoinWriter();
     if (file_) sf_close(file_);
     file_ = nullptr;
     if (fd_ >= 0) ::close(fd_);
@@ -165,8 +233,17 @@ class FileWaveOutput final : public WaveOutput {
   SNDFILE* file_ = nullptr;
   int fd_ = -1;
   bool finished_ = false;
-  std::vector<short> samples_;
+  std::vector<short> samples_;  // the writer's, on a big-endian host
   RoomCallback onRoom_;
+
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable given_;  // a block for the writer, or Close
+  std::condition_variable taken_;  // the writer took the block, or failed
+  std::vector<std::uint8_t> pending_;
+  bool hasPending_ = false;
+  bool closing_ = false;
+  std::string writeError_;  // set by the writer, read under mutex_ or after the join
 };
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -204,6 +206,31 @@ TEST_F(PlayerFixture, TheFileOutputWritesWhatWouldBePlayedAndNothingWhenStopped)
   player.Stop();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
       << "in.wav and out.wav only: no half file, no temporary";
+}
+
+TEST(FileOutputFailure, AFileThatCannotGrowFailsTheRenderAndLeavesNoFileBehind) {
+  TempDir dir;
+  ASSERT_TRUE(WriteSound(dir / "in.wav", NoiseSamples(300 * 2205)));  // 2.6 MB
+  // The writes past 1 MB fail (EFBIG instead of the signal).
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 1 << 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  WavePlayer player([](std::function<void()> f) { f(); });
+  std::string reason;
+  WaveOutputFailure failure;
+  ASSERT_TRUE(player.OpenFile(dir / "in.wav", reason));
+  ASSERT_TRUE(player.Start(MakeFileWaveOutput(dir / "out.wav"), failure));
+  const bool ran = player.RunToEnd(failure);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(failure.Error, WaveOutputError::WriteFailed);
+  EXPECT_NE(failure.Detail.find("out.wav"), std::string::npos) << failure.Detail;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+      << "in.wav only: no half file, no temporary";
 }
 
 TEST(FileOutputMode, ANewFileIsModedAsAnyNewFileAndAReplacedOneKeepsItsMode) {
