@@ -97,20 +97,26 @@ class FileWaveOutput final : public WaveOutput {
   std::size_t BlockBuffers() const override { return kBlockBuffers; }
 
   bool Queue(std::span<const std::uint8_t> bytes, WaveOutputFailure& failure) override {
+    spare_.assign(bytes.begin(), bytes.end());
+    return QueueBlock(spare_, bytes.size(), failure);
+  }
+
+  bool QueueBlock(std::vector<std::uint8_t>& block, std::size_t bytes, WaveOutputFailure& failure) override {
     if (!file_) {
       failure = {WaveOutputError::WriteFailed, path_};
       return false;
     }
     {
-      // Waits for the writer to take the block before, then leaves it a
-      // copy of this one.
+      // Waits for the writer to take the block before, then leaves it this
+      // one and hands back the vector the writer is done with.
       std::unique_lock<std::mutex> lock(mutex_);
       taken_.wait(lock, [this] { return !hasPending_ || !writeError_.empty(); });
       if (!writeError_.empty()) {
         failure = {WaveOutputError::WriteFailed, path_ + ": " + writeError_};
         return false;
       }
-      pending_.assign(bytes.begin(), bytes.end());
+      pending_.swap(block);
+      pendingBytes_ = bytes;
       hasPending_ = true;
     }
     given_.notify_one();
@@ -168,16 +174,18 @@ class FileWaveOutput final : public WaveOutput {
   void Write() {
     std::vector<std::uint8_t> block;
     for (;;) {
+      std::size_t bytes = 0;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         given_.wait(lock, [this] { return hasPending_ || closing_; });
         if (!hasPending_) return;
         block.swap(pending_);
+        bytes = pendingBytes_;
         hasPending_ = false;
       }
       taken_.notify_one();
       std::string error;
-      if (!WriteBlock(block, error)) {
+      if (!WriteBlock(std::span<const std::uint8_t>(block.data(), bytes), error)) {
         std::lock_guard<std::mutex> lock(mutex_);
         writeError_ = error;
         taken_.notify_one();
@@ -189,7 +197,7 @@ class FileWaveOutput final : public WaveOutput {
   // The bytes are little-endian samples. On a little-endian host they are
   // handed to libsndfile as they are; elsewhere they are put together
   // explicitly, so that the file does not depend on the host's byte order.
-  bool WriteBlock(const std::vector<std::uint8_t>& bytes, std::string& error) {
+  bool WriteBlock(std::span<const std::uint8_t> bytes, std::string& error) {
     const std::size_t count = bytes.size() / 2;
     const short* samples = reinterpret_cast<const short*>(bytes.data());
     if constexpr (std::endian::native != std::endian::little) {
@@ -241,6 +249,8 @@ class FileWaveOutput final : public WaveOutput {
   std::condition_variable given_;  // a block for the writer, or Close
   std::condition_variable taken_;  // the writer took the block, or failed
   std::vector<std::uint8_t> pending_;
+  std::size_t pendingBytes_ = 0;     // of pending_, which may be longer
+  std::vector<std::uint8_t> spare_;  // Queue's copy of what it is given
   bool hasPending_ = false;
   bool closing_ = false;
   std::string writeError_;  // set by the writer, read under mutex_ or after the join

@@ -158,7 +158,8 @@ bool WavePlayer::FillBuffers(std::size_t count, WaveOutputFailure& failure) {
     if (onBufferFilled_) onBufferFilled_(block.subspan(off, kWaveBufferBytes), piece);
   }
   handedFrames_ = file_.PositionFrames();
-  if (!output_->Queue(std::span<const std::uint8_t>(buffer_.data(), filled), failure)) return false;
+  // The output may take buffer_ over and leave another vector in its place.
+  if (!output_->QueueBlock(buffer_, filled, failure)) return false;
   if (filled < want) atEnd_ = true;
   return true;
 }
