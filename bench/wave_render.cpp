@@ -18,7 +18,7 @@
 // so that no run pays for the writing-back of the one before.
 //
 //   wave_render [--minutes N] [--rounds N] [--folder DIR]
-//   (60 minutes, 5 rounds by default)
+//   (60 minutes, 9 rounds by default)
 #include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,7 +143,7 @@ struct Variant {
 
 int main(int argc, char** argv) {
   int minutes = 60;
-  int rounds = 5;
+  int rounds = 9;
   std::string folder = std::filesystem::temp_directory_path();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
