@@ -1,10 +1,24 @@
 // What WAVE play costs. First the buffer handler as the player calls it,
 // once per 50 ms of sound: one cue into the software controller, one frame
 // from libemuctl and 2205 bit changes; median and p99 per buffer, against
-// the 50 ms it has. Then lmrtool render of a long show against a plain copy
-// of the same sound file, side by side in one run.
+// the 50 ms it has. Then lmrtool render of a long show against plain copies
+// of the same sound file, side by side in one run, several rounds, the
+// sound file in the page cache; the median of each:
 //
-//   wave_render [--minutes N] [--folder DIR]   (60 minutes by default)
+//   cp                  cp IN COPY (a new file, not waited for on the disk)
+//   render              lmrtool render to a new OUT (renamed into place
+//                       without waiting for the disk, as cp leaves its copy)
+//   dd bs=1M            read and write in 1 MB blocks, what any program that
+//                       changes the samples must at least do
+//   cp + sync COPY      the copy, then its data on the disk
+//   render, replacing   lmrtool render over an existing OUT, which waits for
+//                       the new data on the disk before the rename
+//
+// Before every timed run the disk is brought up to date (sync, not timed),
+// so that no run pays for the writing-back of the one before.
+//
+//   wave_render [--minutes N] [--rounds N] [--folder DIR]
+//   (60 minutes, 9 rounds by default)
 #include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,15 +116,41 @@ double TimeRun(const std::vector<std::string>& args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
 }
 
+// Reads the whole file once, so that every variant finds it in the page
+// cache.
+void ReadThrough(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return;
+  std::vector<char> block(1 << 20);
+  while (std::fread(block.data(), 1, block.size(), f) == block.size()) {
+  }
+  std::fclose(f);
+}
+
+struct Variant {
+  const char* name;
+  std::vector<double> seconds;
+  double Median() const {
+    std::vector<double> s = seconds;
+    std::sort(s.begin(), s.end());
+    return s.empty() ? 0 : s.size() % 2 ? s[s.size() / 2] : (s[s.size() / 2 - 1] + s[s.size() / 2]) / 2;
+  }
+  double Min() const { return seconds.empty() ? 0 : *std::min_element(seconds.begin(), seconds.end()); }
+  double Max() const { return seconds.empty() ? 0 : *std::max_element(seconds.begin(), seconds.end()); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int minutes = 60;
+  int rounds = 9;
   std::string folder = std::filesystem::temp_directory_path();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--minutes")
       minutes = std::max(1, std::atoi(argv[i + 1]));
+    else if (a == "--rounds")
+      rounds = std::max(1, std::atoi(argv[i + 1]));
     else if (a == "--folder")
       folder = argv[i + 1];
   }
@@ -125,6 +165,7 @@ int main(int argc, char** argv) {
   }
   const std::string dir = pattern;
   const std::string show = dir + "/show.lmr", in = dir + "/in.wav";
+  const std::string copy = dir + "/copy.wav", out = dir + "/out.wav";
   FILE* sf = std::fopen(show.c_str(), "wb");
   const std::vector<std::uint8_t> bytes = ShowBytes(table, false);
   std::fwrite(bytes.data(), 1, bytes.size(), sf);
@@ -135,24 +176,48 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "wave_render: cannot write %s\n", in.c_str());
     return 1;
   }
+  ReadThrough(in);
   const std::string lmrtool = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lmrtool").string();
-  // Twice each, alternating, so that neither profits alone from a warm cache.
-  double copy = 1e9, render = 1e9;
-  for (int round = 0; round < 2; ++round) {
-    const double c = TimeRun({"cp", in, dir + "/copy.wav"});
-    const double r = TimeRun({lmrtool, "render", show, in, dir + "/out.wav"});
-    if (c < 0 || r < 0) {
-      std::fprintf(stderr, "wave_render: %s failed; its files are left in %s\n", c < 0 ? "cp" : "lmrtool render",
-                   dir.c_str());
-      return 1;
+  Variant cp{"cp"}, render{"render"}, dd{"dd bs=1M"}, cpSync{"cp + sync COPY"}, replace{"render, replacing"};
+  // One timed run after the disk has caught up; false when it failed.
+  auto timed = [&](Variant& v, const std::vector<std::vector<std::string>>& steps) {
+    sync();
+    double total = 0;
+    for (const auto& step : steps) {
+      const double s = TimeRun(step);
+      if (s < 0) {
+        std::fprintf(stderr, "wave_render: %s failed; its files are left in %s\n", step[0].c_str(), dir.c_str());
+        return false;
+      }
+      total += s;
     }
-    copy = std::min(copy, c);
-    render = std::min(render, r);
+    v.seconds.push_back(total);
+    return true;
+  };
+  std::error_code ignored;
+  std::printf("%d rounds of cp, render, dd, cp + sync, render replacing ...\n", rounds);
+  std::fflush(stdout);
+  for (int round = 0; round < rounds; ++round) {
+    std::filesystem::remove(copy, ignored);
+    std::filesystem::remove(out, ignored);
+    if (!timed(cp, {{"cp", in, copy}})) return 1;
+    if (!timed(render, {{lmrtool, "render", show, in, out}})) return 1;
+    std::filesystem::remove(copy, ignored);
+    if (!timed(dd, {{"dd", "if=" + in, "of=" + copy, "bs=1M", "status=none"}})) return 1;
+    std::filesystem::remove(copy, ignored);
+    if (!timed(cpSync, {{"cp", in, copy}, {"sync", copy}})) return 1;
+    // out.wav is there from the render above.
+    if (!timed(replace, {{lmrtool, "render", show, in, out}})) return 1;
   }
   std::filesystem::remove_all(dir);
   const double sound = minutes * 60.0;
-  std::printf("render of %d minutes (%d cues): %.2f s, %.0f times real time\n", minutes, table.CueCount(), render,
-              sound / render);
-  std::printf("cp of the same file: %.2f s; render / cp = %.2f\n", copy, render / copy);
+  std::printf("%d minutes of sound (%d cues), %d rounds; seconds, median (min .. max):\n", minutes, table.CueCount(),
+              rounds);
+  for (const Variant* v : {&cp, &render, &dd, &cpSync, &replace}) {
+    std::printf("  %-18s %6.2f  (%.2f .. %.2f)  %5.0f times real time\n", v->name, v->Median(), v->Min(), v->Max(),
+                sound / v->Median());
+  }
+  std::printf("render / cp = %.2f; render / dd bs=1M = %.2f; render replacing / (cp + sync COPY) = %.2f\n",
+              render.Median() / cp.Median(), render.Median() / dd.Median(), replace.Median() / cpSync.Median());
   return 0;
 }

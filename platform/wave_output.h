@@ -20,6 +20,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace lumora {
 
@@ -69,8 +70,20 @@ class WaveOutput {
   virtual SinkReport Sink() const { return {}; }
   // Whole buffers it takes now without waiting.
   virtual std::size_t Room() = 0;
-  // Takes a copy of one buffer (at most kWaveBufferBytes, a multiple of 4).
+  // Buffers it takes in one Queue call when the player drives it to the end
+  // by itself (WavePlayer::RunToEnd). A file takes many at once: one read
+  // and one write for a large block instead of one each per 50 ms.
+  virtual std::size_t BlockBuffers() const { return 1; }
+  // Takes a copy of the bytes: one buffer (at most kWaveBufferBytes, a
+  // multiple of 4), or up to BlockBuffers() of them back to back.
   virtual bool Queue(std::span<const std::uint8_t> bytes, WaveOutputFailure& failure) = 0;
+  // The same for the first `bytes` of block, which the output may take over
+  // instead of copying: it then leaves a vector of its own (of any size) in
+  // block's place. The file output does, so that rendering copies no block
+  // once more on its way to the writing thread.
+  virtual bool QueueBlock(std::vector<std::uint8_t>& block, std::size_t bytes, WaveOutputFailure& failure) {
+    return Queue(std::span<const std::uint8_t>(block.data(), bytes), failure);
+  }
   // The end of the file: what is queued plays out completely, followed by
   // at least 200 ms of silence so that no server drops the last block.
   virtual void Finish() = 0;

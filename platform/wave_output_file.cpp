@@ -2,15 +2,24 @@
 // lmrtool render and by anyone who wants to check a show without a sound
 // card. The file is written beside its final name and renamed into place
 // only when the end was reached, so a failed or stopped render leaves no
-// half file behind.
+// half file behind. The writing runs on a thread of its own, one block
+// behind: while libsndfile and the kernel take one block, the player reads
+// the next and puts the data track into it, so a render takes little more
+// than the longer of the two.
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/wave_output.h"
@@ -27,6 +36,11 @@ bool EndsWithFlac(const std::string& path) {
 
 class FileWaveOutput final : public WaveOutput {
  public:
+  // Buffers per read and write when rendering: 48 of them (423 KB, 2.4 s of
+  // sound) stay in a core's cache between the read, the data track and the
+  // write, with one read and one write for all of them.
+  static constexpr std::size_t kBlockBuffers = 48;
+
   explicit FileWaveOutput(std::string path) : path_(std::move(path)) {}
   ~FileWaveOutput() override {
     WaveOutputFailure ignored;
@@ -45,41 +59,68 @@ class FileWaveOutput final : public WaveOutput {
       return false;
     }
     temp_ = name.data();
+    // mkstemp makes the file private to its owner; the finished file gets
+    // the mode of the one it replaces, or that of any new file (as cp
+    // leaves its copy).
+    struct stat old {};
+    mode_t mode;
+    if (::stat(path_.c_str(), &old) == 0) {
+      mode = old.st_mode & 07777;
+    } else {
+      mode = ::umask(0);
+      ::umask(mode);
+      mode = 0666 & ~mode;
+    }
+    ::fchmod(fd, mode);
     SF_INFO info{};
     info.samplerate = kWaveRate;
     info.channels = 2;
     info.format = EndsWithFlac(path_) ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    // The descriptor stays ours: libsndfile writes the header at sf_close,
+    // and a replacing Close waits for that too to be on the disk.
+    fd_ = fd;
+    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
     if (!file_) {
       failure = {WaveOutputError::WriteFailed, path_ + ": " + sf_strerror(nullptr)};
-      ::close(fd);
       Discard();
       return false;
     }
     finished_ = false;
+    writeError_.clear();
+    hasPending_ = false;
+    closing_ = false;
+    writer_ = std::thread([this] { Write(); });
     return true;
   }
 
   std::size_t Room() override { return file_ ? kWaveBufferCount : 0; }
+  std::size_t BlockBuffers() const override { return kBlockBuffers; }
 
   bool Queue(std::span<const std::uint8_t> bytes, WaveOutputFailure& failure) override {
+    spare_.assign(bytes.begin(), bytes.end());
+    return QueueBlock(spare_, bytes.size(), failure);
+  }
+
+  bool QueueBlock(std::vector<std::uint8_t>& block, std::size_t bytes, WaveOutputFailure& failure) override {
     if (!file_) {
       failure = {WaveOutputError::WriteFailed, path_};
       return false;
     }
-    // The buffer's bytes are little-endian samples; build them explicitly so
-    // that the file does not depend on the host's byte order.
-    const std::size_t count = bytes.size() / 2;
-    samples_.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      samples_[i] = static_cast<short>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    {
+      // Waits for the writer to take the block before, then leaves it this
+      // one and hands back the vector the writer is done with.
+      std::unique_lock<std::mutex> lock(mutex_);
+      taken_.wait(lock, [this] { return !hasPending_ || !writeError_.empty(); });
+      if (!writeError_.empty()) {
+        failure = {WaveOutputError::WriteFailed, path_ + ": " + writeError_};
+        return false;
+      }
+      pending_.swap(block);
+      pendingBytes_ = bytes;
+      hasPending_ = true;
     }
-    const sf_count_t frames = static_cast<sf_count_t>(count / 2);
-    if (sf_writef_short(file_, samples_.data(), frames) != frames) {
-      failure = {WaveOutputError::WriteFailed, path_ + ": " + sf_strerror(file_)};
-      return false;
-    }
-    // Written at once: there is room again.
+    given_.notify_one();
+    // Taken at once: there is room again.
     if (onRoom_) onRoom_();
     return true;
   }
@@ -93,15 +134,32 @@ class FileWaveOutput final : public WaveOutput {
   bool Close(WaveOutputFailure& failure) override {
     if (!file_) return true;
     const bool keep = finished_;
-    sf_write_sync(file_);
-    const int closed = sf_close(file_);
+    JoinWriter();
+    if (!writeError_.empty() && keep) {
+      failure = {WaveOutputError::WriteFailed, path_ + ": " + writeError_};
+      Discard();
+      return false;
+    }
+    const bool closed = sf_close(file_) == 0;
     file_ = nullptr;
     if (!keep) {
       Discard();
       return true;
     }
-    if (closed != 0 || std::rename(temp_.c_str(), path_.c_str()) != 0) {
-      failure = {WaveOutputError::WriteFailed, path_ + ": " + std::strerror(errno)};
+    // An existing file of that name is replaced only once the new one,
+    // header and all, is on the disk, so that a crash just after the rename
+    // cannot leave it neither old nor new. A new name has nothing to lose:
+    // it is renamed into place without waiting for the disk, as cp leaves
+    // its copy.
+    std::error_code ec;
+    const bool replacing = std::filesystem::exists(path_, ec);
+    int error = closed ? 0 : EIO;
+    if (error == 0 && replacing && ::fsync(fd_) != 0) error = errno;
+    if (::close(fd_) != 0 && error == 0) error = errno;
+    fd_ = -1;
+    if (error == 0 && std::rename(temp_.c_str(), path_.c_str()) != 0) error = errno;
+    if (error != 0) {
+      failure = {WaveOutputError::WriteFailed, path_ + ": " + std::strerror(error)};
       Discard();
       return false;
     }
@@ -110,9 +168,70 @@ class FileWaveOutput final : public WaveOutput {
   }
 
  private:
+  // The writer thread: takes each block the player queued and hands it to
+  // libsndfile, until Close; the first failure ends it and is kept for the
+  // next Queue or Close to report.
+  void Write() {
+    std::vector<std::uint8_t> block;
+    for (;;) {
+      std::size_t bytes = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        given_.wait(lock, [this] { return hasPending_ || closing_; });
+        if (!hasPending_) return;
+        block.swap(pending_);
+        bytes = pendingBytes_;
+        hasPending_ = false;
+      }
+      taken_.notify_one();
+      std::string error;
+      if (!WriteBlock(std::span<const std::uint8_t>(block.data(), bytes), error)) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        writeError_ = error;
+        taken_.notify_one();
+        return;
+      }
+    }
+  }
+
+  // The bytes are little-endian samples. On a little-endian host they are
+  // handed to libsndfile as they are; elsewhere they are put together
+  // explicitly, so that the file does not depend on the host's byte order.
+  bool WriteBlock(std::span<const std::uint8_t> bytes, std::string& error) {
+    const std::size_t count = bytes.size() / 2;
+    const short* samples = reinterpret_cast<const short*>(bytes.data());
+    if constexpr (std::endian::native != std::endian::little) {
+      samples_.resize(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        samples_[i] = static_cast<short>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+      }
+      samples = samples_.data();
+    }
+    const sf_count_t frames = static_cast<sf_count_t>(count / 2);
+    if (sf_writef_short(file_, samples, frames) != frames) {
+      error = sf_strerror(file_);
+      return false;
+    }
+    return true;
+  }
+
+  // Lets the writer write what is still queued and end.
+  void JoinWriter() {
+    if (!writer_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    given_.notify_one();
+    writer_.join();
+  }
+
   void Discard() {
+    JoinWriter();
     if (file_) sf_close(file_);
     file_ = nullptr;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     if (!temp_.empty()) std::remove(temp_.c_str());
     temp_.clear();
   }
@@ -120,9 +239,21 @@ class FileWaveOutput final : public WaveOutput {
   std::string path_;
   std::string temp_;
   SNDFILE* file_ = nullptr;
+  int fd_ = -1;
   bool finished_ = false;
-  std::vector<short> samples_;
+  std::vector<short> samples_;  // the writer's, on a big-endian host
   RoomCallback onRoom_;
+
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable given_;  // a block for the writer, or Close
+  std::condition_variable taken_;  // the writer took the block, or failed
+  std::vector<std::uint8_t> pending_;
+  std::size_t pendingBytes_ = 0;     // of pending_, which may be longer
+  std::vector<std::uint8_t> spare_;  // Queue's copy of what it is given
+  bool hasPending_ = false;
+  bool closing_ = false;
+  std::string writeError_;  // set by the writer, read under mutex_ or after the join
 };
 
 }  // namespace

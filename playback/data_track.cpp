@@ -1,28 +1,67 @@
 #include "playback/data_track.h"
 
+#include <bit>
+#include <cstring>
+
 namespace lumora {
 namespace {
 
-// Which frame bit each sample frame carries; the same for every buffer.
-struct BitOfSample {
-  std::array<std::uint8_t, kSampleFramesPerBuffer> bit{};
-  constexpr BitOfSample() {
-    for (std::size_t i = 0; i < kSampleFramesPerBuffer; ++i) {
-      bit[i] = static_cast<std::uint8_t>(i * 200 / kSampleFramesPerBuffer);
+// Bit 0 of the left sample within a sample frame read as one native word.
+constexpr std::uint32_t kLeftLowBit = std::endian::native == std::endian::little ? 1u : 1u << 24;
+
+// Frame bit k is in the sample frames from ceil(2205 k / 200) up to
+// ceil(2205 (k + 1) / 200) - 1: eleven sample frames, twelve for the bits 0,
+// 40, 80, 120 and 160. So the four bits of a half byte (a nibble) n cover 44
+// sample frames, or 45 when n is a multiple of ten (its first bit has
+// twelve), and the nibbles follow each other without a gap.
+//
+// For both lengths and all sixteen nibble values, the low bits of those
+// sample frames, ready to be or-ed into the samples: embedding a frame is
+// then fifty table rows laid over the buffer, which the compiler does with
+// vector instructions. lmrtool render runs this for every 50 ms of an
+// hour-long show, and it should cost little beside copying the sound.
+struct NibbleBits {
+  static constexpr std::size_t kLong = 45;
+  std::uint32_t words[2][16][kLong]{};  // [first bit has twelve][nibble]
+  constexpr NibbleBits() {
+    for (std::size_t longFirst = 0; longFirst < 2; ++longFirst) {
+      for (unsigned value = 0; value < 16; ++value) {
+        std::size_t at = 0;
+        for (unsigned b = 0; b < 4; ++b) {
+          const std::size_t run = longFirst != 0 && b == 0 ? 12 : 11;
+          const std::uint32_t bit = (value >> (3 - b)) & 1u ? kLeftLowBit : 0u;
+          for (std::size_t j = 0; j < run; ++j) words[longFirst][value][at++] = bit;
+        }
+      }
     }
   }
 };
-constexpr BitOfSample kBitOfSample;
+constexpr NibbleBits kNibbleBits;
+
+inline void SetLowBit(std::uint8_t* sampleFrame, std::uint32_t bit) {
+  std::uint32_t w;
+  std::memcpy(&w, sampleFrame, 4);
+  w = (w & ~kLeftLowBit) | bit;
+  std::memcpy(sampleFrame, &w, 4);
+}
 
 }  // namespace
 
 void EmbedDataTrackFrame(std::span<std::uint8_t, kDataTrackBufferBytes> buffer,
                          std::span<const std::uint8_t, kDataTrackFrameBytes> frame) {
-  for (std::size_t i = 0; i < kSampleFramesPerBuffer; ++i) {
-    const unsigned k = kBitOfSample.bit[i];
-    const unsigned b = (frame[k / 8] >> (7 - k % 8)) & 1u;
-    std::uint8_t& low = buffer[4 * i];
-    low = static_cast<std::uint8_t>((low & 0xFEu) | b);
+  std::uint8_t* p = buffer.data();
+  for (std::size_t n = 0; n < 2 * kDataTrackFrameBytes; ++n) {
+    const unsigned value = (frame[n / 2] >> (n % 2 == 0 ? 4 : 0)) & 0xFu;
+    const bool longFirst = n % 10 == 0;
+    const std::uint32_t* bits = kNibbleBits.words[longFirst ? 1 : 0][value];
+    // A fixed count of 44, so that the loop becomes vector code.
+    for (std::size_t j = 0; j < 44; ++j) SetLowBit(p + 4 * j, bits[j]);
+    if (longFirst) {
+      SetLowBit(p + 4 * 44, bits[44]);
+      p += 4 * 45;
+    } else {
+      p += 4 * 44;
+    }
   }
 }
 

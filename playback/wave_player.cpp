@@ -1,5 +1,7 @@
 #include "playback/wave_player.h"
 
+#include <algorithm>
+
 namespace lumora {
 
 WavePlayer::WavePlayer(Post post)
@@ -12,12 +14,26 @@ WavePlayer::~WavePlayer() {
 
 bool WavePlayer::OpenFile(const std::string& path, std::string& reason) {
   Stop();
-  return file_.Open(path, reason);
+  const bool opened = file_.Open(path, reason);
+  handedFrames_ = file_.PositionFrames();
+  return opened;
 }
 
 void WavePlayer::CloseFile() {
   Stop();
   file_.Close();
+  handedFrames_ = 0;
+}
+
+std::int64_t WavePlayer::PositionMs() const {
+  const int rate = file_.Format().Rate;
+  return rate > 0 ? handedFrames_ * 1000 / rate : 0;
+}
+
+bool WavePlayer::SetPositionMs(std::int64_t ms) {
+  if (!file_.SetPositionMs(ms)) return false;
+  handedFrames_ = file_.PositionFrames();
+  return true;
 }
 
 bool WavePlayer::Start(std::unique_ptr<WaveOutput> output, WaveOutputFailure& failure) {
@@ -97,6 +113,7 @@ void WavePlayer::Service() {
 
 bool WavePlayer::RunToEnd(WaveOutputFailure& failure, const std::function<void(std::int64_t ms)>& progress) {
   filling_ = true;
+  const std::size_t block = output_ ? std::max<std::size_t>(1, output_->BlockBuffers()) : 1;
   while (output_ && !atEnd_) {
     if (output_->Room() == 0) {
       failure = {WaveOutputError::WriteFailed, "the output does not take more"};
@@ -104,7 +121,7 @@ bool WavePlayer::RunToEnd(WaveOutputFailure& failure, const std::function<void(s
       Stop();
       return false;
     }
-    if (!FillOne(failure)) {
+    if (!FillBuffers(block, failure)) {
       filling_ = false;
       Stop();
       return false;
@@ -122,15 +139,28 @@ bool WavePlayer::RunToEnd(WaveOutputFailure& failure, const std::function<void(s
   return closed;
 }
 
-bool WavePlayer::FillOne(WaveOutputFailure& failure) {
-  const std::size_t filled = file_.Read(buffer_);
+bool WavePlayer::FillBuffers(std::size_t count, WaveOutputFailure& failure) {
+  const std::size_t want = count * kWaveBufferBytes;
+  if (buffer_.size() < want) buffer_.resize(want);
+  const std::span<std::uint8_t> block(buffer_.data(), want);
+  const std::int64_t from = file_.PositionFrames();
+  const std::size_t filled = file_.Read(block);
+  const std::size_t frameBytes = 2 * static_cast<std::size_t>(std::max(1, file_.Format().Channels));
   if (filled == 0) {
     atEnd_ = true;
     return true;
   }
-  if (onBufferFilled_) onBufferFilled_(buffer_, filled);
-  if (!output_->Queue(std::span<const std::uint8_t>(buffer_.data(), filled), failure)) return false;
-  if (filled < buffer_.size()) atEnd_ = true;
+  // Each 8820 bytes on their own, as if read one by one: the handler sees
+  // the read position just after its buffer.
+  for (std::size_t off = 0; off < filled; off += kWaveBufferBytes) {
+    const std::size_t piece = std::min(kWaveBufferBytes, filled - off);
+    handedFrames_ = from + static_cast<std::int64_t>((off + piece) / frameBytes);
+    if (onBufferFilled_) onBufferFilled_(block.subspan(off, kWaveBufferBytes), piece);
+  }
+  handedFrames_ = file_.PositionFrames();
+  // The output may take buffer_ over and leave another vector in its place.
+  if (!output_->QueueBlock(buffer_, filled, failure)) return false;
+  if (filled < want) atEnd_ = true;
   return true;
 }
 

@@ -45,9 +45,11 @@ class WavePlayer {
   WaveFile& File() { return file_; }
 
   // The read position, which leads the sound by what is queued (up to
-  // 500 ms).
-  std::int64_t PositionMs() const { return file_.PositionMs(); }
-  bool SetPositionMs(std::int64_t ms) { return file_.SetPositionMs(ms); }
+  // 500 ms). Inside the buffer-filled handler it is the position just after
+  // the buffer being handed over, also when a block of several buffers was
+  // read at once.
+  std::int64_t PositionMs() const;
+  bool SetPositionMs(std::int64_t ms);
 
   // Opens the output, fills and queues all ten buffers, and lets it play.
   // On failure the output is closed again and nothing plays.
@@ -63,12 +65,17 @@ class WavePlayer {
   // it through Post; a caller that drives the player by itself may call it.
   void Service();
   // Drives an output that never waits (a file) to the end of the file and
-  // closes it. False when writing failed.
+  // closes it, in blocks of the output's BlockBuffers(); every buffer of a
+  // block goes through the buffer-filled handler as in play. False when
+  // writing failed.
   // progress, when given, hears the read position after every buffer.
   bool RunToEnd(WaveOutputFailure& failure, const std::function<void(std::int64_t ms)>& progress = {});
 
  private:
-  bool FillOne(WaveOutputFailure& failure);
+  // Reads up to count buffers in one go, hands each to the handler and
+  // queues them together.
+  bool FillBuffers(std::size_t count, WaveOutputFailure& failure);
+  bool FillOne(WaveOutputFailure& failure) { return FillBuffers(1, failure); }
   void Fail(const WaveOutputFailure& failure);
 
   Post post_;
@@ -77,6 +84,9 @@ class WavePlayer {
   WaveFile file_;
   std::unique_ptr<WaveOutput> output_;
   std::vector<std::uint8_t> buffer_;
+  // Sample frames handed to the handler so far, from the file's start: the
+  // read position as the handler and the clock see it.
+  std::int64_t handedFrames_ = 0;
   bool atEnd_ = false;
   bool finished_ = false;
   // True while the player fills buffers. An output that reports room from

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,27 @@ TEST(EmbedDataTrackFrame, EachFrameBitLandsInItsSampleFramesOnly) {
       ASSERT_EQ(buf[4 * i + 2], before[4 * i + 2]) << "right channel";
       ASSERT_EQ(buf[4 * i + 3], before[4 * i + 3]) << "right channel";
     }
+  }
+}
+
+// Whole frames of random bits into buffers of random samples, against the
+// rule itself taken sample frame by sample frame: every value of every half
+// byte, at each of the fifty places, comes up.
+TEST(EmbedDataTrackFrame, RandomFramesFollowTheRuleSampleFrameBySampleFrame) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 64; ++round) {
+    std::array<std::uint8_t, kDataTrackFrameBytes> frame{};
+    for (auto& b : frame) b = static_cast<std::uint8_t>(rng());
+    std::vector<std::uint8_t> buf(kDataTrackBufferBytes);
+    for (auto& b : buf) b = static_cast<std::uint8_t>(rng());
+    std::vector<std::uint8_t> want = buf;
+    for (std::size_t i = 0; i < kSampleFramesPerBuffer; ++i) {
+      const std::size_t k = i * 200 / kSampleFramesPerBuffer;
+      const unsigned bit = (frame[k / 8] >> (7 - k % 8)) & 1u;
+      want[4 * i] = static_cast<std::uint8_t>((want[4 * i] & 0xFE) | bit);
+    }
+    EmbedDataTrackFrame(std::span<std::uint8_t, kDataTrackBufferBytes>(buf.data(), buf.size()), frame);
+    ASSERT_EQ(buf, want) << "round " << round;
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -205,6 +208,56 @@ TEST_F(PlayerFixture, TheFileOutputWritesWhatWouldBePlayedAndNothingWhenStopped)
       << "in.wav and out.wav only: no half file, no temporary";
 }
 
+TEST(FileOutputFailure, AFileThatCannotGrowFailsTheRenderAndLeavesNoFileBehind) {
+  TempDir dir;
+  ASSERT_TRUE(WriteSound(dir / "in.wav", NoiseSamples(300 * 2205)));  // 2.6 MB
+  // The writes past 1 MB fail (EFBIG instead of the signal).
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 1 << 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  WavePlayer player([](std::function<void()> f) { f(); });
+  std::string reason;
+  WaveOutputFailure failure;
+  ASSERT_TRUE(player.OpenFile(dir / "in.wav", reason));
+  ASSERT_TRUE(player.Start(MakeFileWaveOutput(dir / "out.wav"), failure));
+  const bool ran = player.RunToEnd(failure);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(failure.Error, WaveOutputError::WriteFailed);
+  EXPECT_NE(failure.Detail.find("out.wav"), std::string::npos) << failure.Detail;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+      << "in.wav only: no half file, no temporary";
+}
+
+TEST(FileOutputMode, ANewFileIsModedAsAnyNewFileAndAReplacedOneKeepsItsMode) {
+  TempDir dir;
+  ASSERT_TRUE(WriteSound(dir / "in.wav", NoiseSamples(3 * 2205)));
+  const mode_t saved = ::umask(027);
+  auto render = [&](const std::string& out) {
+    WavePlayer player([](std::function<void()> f) { f(); });
+    std::string reason;
+    WaveOutputFailure failure;
+    return player.OpenFile(dir / "in.wav", reason) && player.Start(MakeFileWaveOutput(out), failure) &&
+           player.RunToEnd(failure);
+  };
+  auto mode = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
+  };
+  EXPECT_TRUE(render(dir / "new.wav"));
+  EXPECT_EQ(mode(dir / "new.wav"), 0640u) << "0666 less the umask, not the temporary's 0600";
+  ASSERT_TRUE(WriteSound(dir / "old.wav", NoiseSamples(10)));
+  ASSERT_EQ(::chmod((dir / "old.wav").c_str(), 0604), 0);
+  EXPECT_TRUE(render(dir / "old.wav"));
+  EXPECT_EQ(mode(dir / "old.wav"), 0604u);
+  EXPECT_EQ(ReadSound(dir / "old.wav").size(), 2 * 3 * 2205u) << "replaced";
+  ::umask(saved);
+}
+
 // An output that, like the file output, has room again at once and says so
 // from inside Queue.
 class EagerOutput final : public WaveOutput {
@@ -242,6 +295,91 @@ TEST_F(PlayerFixture, AnOutputThatHasRoomAtOnceDoesNotNestOneRefillInTheNext) {
   ASSERT_TRUE(direct.RunToEnd(failure));
   EXPECT_EQ(EagerOutput::queued, 26);
   EXPECT_EQ(EagerOutput::maxDepth, 1) << "refills nested inside the output's Queue";
+}
+
+// An output that takes one buffer per Queue, as a sound server does, and
+// keeps the bytes: what the file output, which takes many buffers per
+// Queue, has to end up with.
+class BufferByBufferOutput final : public WaveOutput {
+ public:
+  explicit BufferByBufferOutput(std::vector<std::uint8_t>& kept) : kept_(kept) {}
+  bool Open(RoomCallback, WaveOutputFailure&) override { return true; }
+  std::size_t Room() override { return kWaveBufferCount; }
+  bool Queue(std::span<const std::uint8_t> b, WaveOutputFailure&) override {
+    EXPECT_LE(b.size(), kWaveBufferBytes);
+    kept_.insert(kept_.end(), b.begin(), b.end());
+    return true;
+  }
+  void Finish() override { finished_ = true; }
+  bool Drained() override { return finished_; }
+  void Stop() override {}
+  bool Close(WaveOutputFailure&) override { return true; }
+
+ private:
+  std::vector<std::uint8_t>& kept_;
+  bool finished_ = false;
+};
+
+TEST(FileOutputBlocks, WriteWhatBufferByBufferPlayHandsOverWhereverTheFileEnds) {
+  const std::size_t block = MakeFileWaveOutput("unused.wav")->BlockBuffers();
+  ASSERT_GT(block, 1u);
+  const std::size_t buf = kWaveBufferBytes / 4;  // sample frames per buffer
+  // Start fills the first ten buffers one by one; the blocks come after.
+  const std::size_t first = kWaveBufferCount;
+  struct Case {
+    const char* name;
+    std::size_t frames;
+    std::int64_t startMs;
+  };
+  const std::vector<Case> cases = {
+      {"shorter than the ten buffers of the start", 4 * buf + 7, 0},
+      {"ends on a buffer inside the first block", (first + 3) * buf, 0},
+      {"ends exactly where a block ends", (first + 2 * block) * buf, 0},
+      {"a short buffer just after whole blocks", (first + 2 * block) * buf + 1000, 0},
+      {"a short buffer inside the third block", (first + 2 * block + 5) * buf + 1, 0},
+      {"started at a cue's time, ends inside a block", (first + block + 7) * buf + 333, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_TRUE(WriteSound(dir / "in.wav", NoiseSamples(c.frames, 11)));
+    struct Run {
+      std::vector<std::size_t> sizes;
+      std::vector<std::int64_t> positions;
+      std::vector<std::uint8_t> bytes;
+    };
+    auto play = [&](Run& run, std::unique_ptr<WaveOutput> output) {
+      WavePlayer player([](std::function<void()> f) { f(); });
+      std::string reason;
+      ASSERT_TRUE(player.OpenFile(dir / "in.wav", reason)) << reason;
+      ASSERT_TRUE(player.SetPositionMs(c.startMs));
+      // Like the data track, what the handler writes depends on the read
+      // position, so a buffer handed over with the wrong one shows in the
+      // bytes as well.
+      player.SetOnBufferFilled([&](std::span<std::uint8_t> data, std::size_t filled) {
+        run.sizes.push_back(filled);
+        run.positions.push_back(player.PositionMs());
+        data[0] ^= static_cast<std::uint8_t>(player.PositionMs() / 50);
+        data[1] ^= static_cast<std::uint8_t>(run.sizes.size());
+      });
+      WaveOutputFailure failure;
+      ASSERT_TRUE(player.Start(std::move(output), failure));
+      ASSERT_TRUE(player.RunToEnd(failure));
+    };
+    Run byBuffer, byBlock;
+    play(byBuffer, std::make_unique<BufferByBufferOutput>(byBuffer.bytes));
+    play(byBlock, MakeFileWaveOutput(dir / "out.wav"));
+    for (short v : ReadSound(dir / "out.wav")) {
+      byBlock.bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
+      byBlock.bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+    }
+    const std::size_t startFrame = static_cast<std::size_t>(c.startMs) * 44100 / 1000;
+    EXPECT_EQ(byBuffer.bytes.size(), 4 * (c.frames - startFrame)) << "the whole file from the start position";
+    EXPECT_EQ(byBlock.sizes, byBuffer.sizes);
+    EXPECT_EQ(byBlock.positions, byBuffer.positions);
+    EXPECT_TRUE(byBlock.bytes == byBuffer.bytes)
+        << byBlock.bytes.size() << " bytes written, " << byBuffer.bytes.size() << " handed over";
+  }
 }
 
 TEST(WaveOutputSetting, NamesTheOutput) {
