@@ -171,6 +171,19 @@ void RemoveStaleTemporaries(const std::string& path) {
 
 namespace {
 
+std::atomic<HardLinkCall> hardLinkCall{nullptr};
+
+int HardLink(const char* existing, const char* second_name) {
+  const HardLinkCall call = hardLinkCall.load();
+  return call != nullptr ? call(existing, second_name) : ::link(existing, second_name);
+}
+
+}  // namespace
+
+HardLinkCall SetHardLinkCall(HardLinkCall call) { return hardLinkCall.exchange(call); }
+
+namespace {
+
 // Copies the open file from into the fresh file to (for folders without
 // hard links); to is flushed to the disk.
 bool CopyInto(int from, int to, int& err) {
@@ -200,7 +213,7 @@ bool PrepareBackup(const std::string& path, const std::string& backupPath, std::
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempBackup = ParentDir(backupPath) + "/." + BaseName(backupPath) + "." + std::to_string(::getpid()) + "." +
                  std::to_string(counter.fetch_add(1)) + ".tmp";
-    if (::link(path.c_str(), tempBackup.c_str()) == 0) return true;
+    if (HardLink(path.c_str(), tempBackup.c_str()) == 0) return true;
     if (errno == EEXIST) continue;
     // No hard links here (FAT, some network shares): a copy does the same.
     if (errno != EPERM && errno != EXDEV && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK &&

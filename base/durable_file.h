@@ -54,6 +54,15 @@ bool IsReadOnlyForUser(const std::string& path);
 // is gone (left by a save that was killed).
 void RemoveStaleTemporaries(const std::string& path);
 
+// The call that puts a second name on the old file while it keeps its own:
+// link(2) unless a test sets another, to play a file system without hard
+// links (FAT on a USB stick answers EPERM). Returns 0, or -1 with errno set,
+// as link(2) does.
+using HardLinkCall = int (*)(const char* existing, const char* second_name);
+// Sets the call for the whole process and returns the one before; nullptr
+// puts link(2) back.
+HardLinkCall SetHardLinkCall(HardLinkCall call);
+
 // mkdir -p.
 bool MakeDirectories(const std::string& path, std::string* reason);
 
