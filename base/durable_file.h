@@ -27,11 +27,13 @@ bool ReadFileBytes(const std::string& path, std::size_t maxBytes, std::vector<st
 
 // Replaces (or creates) path with bytes as described above. A path that
 // is a symbolic link is replaced at the link's target; the link stays.
-// The new file keeps the old one's permissions; a file that is read-only
-// for the user is refused (EACCES) and left alone. When backupPath is not
-// empty and differs from path, an existing file at path becomes
-// backupPath (an older backup is replaced); path itself always holds the
-// old content or the new, never nothing. Hidden temporaries that earlier
+// The new file and the backup keep the old one's permissions (where the
+// file system has any: FAT refuses chmod); a file that is read-only for the
+// user is refused (EACCES) and left alone. When backupPath is not empty and
+// differs from path, an existing file at path becomes backupPath (an older
+// backup is replaced; where the file system has no hard links the old file
+// is copied there); path itself always holds the old content or the new,
+// never nothing. Hidden temporaries that earlier
 // saves of the same name left when they were killed are removed. Returns
 // false with the reason when anything fails; path then still holds what
 // it held before.
