@@ -1,7 +1,8 @@
 // Saving over a show where the file system has no hard links, as FAT on a
 // USB stick: the old show is copied to its backup name instead of linked.
 // Once through the link call that such a file system answers with, once on
-// a real FAT file system when this machine can mount one.
+// a real FAT file system, mounted by the kernel or through FUSE, where this
+// machine can mount one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -213,15 +215,17 @@ TEST(SaveWithoutHardLinks, ACopyThatFailsHalfWayLeavesTheOldShowAndNoTemporaries
 // --- A real FAT file system ----------------------------------------------
 
 // Runs a program with its arguments (no shell) and waits at most limit;
-// one still running then is killed. True when it ended with status 0.
-bool Run(const std::vector<std::string>& args, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+// one still running then is killed. Its output goes to the file output
+// (or nowhere). True when it ended with status 0.
+bool Run(const std::vector<std::string>& args, const std::string& output = "/dev/null",
+         std::chrono::milliseconds limit = std::chrono::seconds(20)) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = -1;
   const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -247,14 +251,22 @@ long FileSystemType(const std::string& path) {
   return ::statfs(path.c_str(), &s) == 0 ? static_cast<long>(s.f_type) : 0;
 }
 
-// A small FAT image made with mkfs.vfat and mounted in a temporary folder:
-// through the kernel (a loop device) where it has FAT, else through FUSE
-// (fusefat). Unmounted and removed when the test ends.
+// How the FAT image is mounted: by the kernel through a loop device, as a
+// USB stick is, or through FUSE (fusefat) where the kernel has no FAT.
+enum class FatMount { Loop, Fuse };
+
+// How test listings name the way.
+void PrintTo(FatMount how, std::ostream* out) { *out << (how == FatMount::Loop ? "loop mount" : "FUSE"); }
+
+// A small FAT image made with mkfs.vfat and mounted in a temporary folder
+// the given way. Unmounted and removed when the test ends; when it cannot
+// be mounted, why() says what is missing.
 class FatStick {
  public:
-  FatStick() {
+  explicit FatStick(FatMount how) {
     image_ = dir_ / "stick.img";
     mount_ = dir_ / "stick";
+    const std::string log = dir_ / "mount.log";
     fs::create_directory(mount_);
     { std::ofstream out(image_, std::ios::binary); }
     fs::resize_file(image_, 8 * 1024 * 1024);
@@ -267,21 +279,35 @@ class FatStick {
       why_ = "mkfs.vfat failed";
       return;
     }
-    if (::geteuid() == 0 && Run({"mount", "-t", "vfat", "-o", "loop", image_, mount_}) &&
-        FileSystemType(mount_) == MsdosSuperMagic) {
-      how_ = How::Kernel;
+    if (how == FatMount::Loop) {
+      if (::geteuid() != 0) {
+        why_ = "a loop mount needs root";
+        return;
+      }
+      if (!Run({"mount", "-t", "vfat", "-o", "loop", image_, mount_}, log)) {
+        why_ = "the kernel cannot mount vfat here: " + FirstLine(log);
+        return;
+      }
+      how_ = How::Loop;
+      if (FileSystemType(mount_) != MsdosSuperMagic) {
+        Unmount();
+        why_ = "the loop mount is no vfat file system";
+      }
       return;
     }
     if (Find("fusefat").empty() || ::access("/dev/fuse", R_OK | W_OK) != 0) {
-      why_ = "the kernel mounts no FAT here and fusefat or /dev/fuse is missing";
+      why_ = "fusefat or /dev/fuse is missing";
       return;
     }
-    if (Run({"fusefat", "-o", "rw+", image_, mount_}) && FileSystemType(mount_) == FuseSuperMagic) {
-      how_ = How::Fuse;
+    if (!Run({"fusefat", "-o", "rw+", image_, mount_}, log)) {
+      why_ = "fusefat could not mount the image: " + FirstLine(log);
       return;
     }
-    Unmount();
-    why_ = "neither a loop mount nor fusefat could mount the image";
+    how_ = How::Fuse;
+    if (FileSystemType(mount_) != FuseSuperMagic) {
+      Unmount();
+      why_ = "the fusefat mount is no FUSE file system";
+    }
   }
   ~FatStick() { Unmount(); }
   FatStick(const FatStick&) = delete;
@@ -293,7 +319,7 @@ class FatStick {
   const std::string& path() const { return mount_; }
 
  private:
-  enum class How { None, Kernel, Fuse };
+  enum class How { None, Loop, Fuse };
 
   static std::string Find(const std::string& program) {
     std::string path = "/usr/sbin:/sbin:/usr/bin:/bin";
@@ -308,10 +334,17 @@ class FatStick {
     return {};
   }
 
+  static std::string FirstLine(const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line.empty() ? "no message" : line;
+  }
+
   void Unmount() {
     if (how_ == How::Fuse) {
       if (!Run({"fusermount", "-u", mount_})) Run({"umount", "-l", mount_});
-    } else if (how_ == How::Kernel) {
+    } else if (how_ == How::Loop) {
       if (!Run({"umount", mount_})) Run({"umount", "-l", mount_});
     }
     how_ = How::None;
@@ -322,9 +355,11 @@ class FatStick {
   How how_ = How::None;
 };
 
-TEST(SaveOnFat, ASaveOverAShowKeepsTheOldOneAsBakAndTheNameAlwaysHoldsAShow) {
-  FatStick stick;
-  if (!stick.mounted()) GTEST_SKIP() << "no FAT file system can be mounted here: " << stick.why();
+class SaveOnFat : public ::testing::TestWithParam<FatMount> {};
+
+TEST_P(SaveOnFat, ASaveOverAShowKeepsTheOldOneAsBakAndTheNameAlwaysHoldsAShow) {
+  FatStick stick(GetParam());
+  if (!stick.mounted()) GTEST_SKIP() << "no FAT file system mounted: " << stick.why();
   // What makes this file system one without hard links.
   WriteAll(stick / "PROBE", {'p'});
   EXPECT_NE(::link((stick / "PROBE").c_str(), (stick / "PROBE2").c_str()), 0);
@@ -368,6 +403,11 @@ TEST(SaveOnFat, ASaveOverAShowKeepsTheOldOneAsBakAndTheNameAlwaysHoldsAShow) {
   EXPECT_EQ(ReadAll(stick / "A.BAK"), second);
   EXPECT_EQ(Names(stick.path()), (std::vector<std::string>{"A.BAK", "A.LMR"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Mounts, SaveOnFat, ::testing::Values(FatMount::Loop, FatMount::Fuse),
+                         [](const ::testing::TestParamInfo<FatMount>& mount) {
+                           return mount.param == FatMount::Loop ? std::string("LoopMount") : std::string("Fuse");
+                         });
 
 }  // namespace
 }  // namespace lumora
