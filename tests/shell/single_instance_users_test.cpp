@@ -193,26 +193,26 @@ bool KeepsRunning(QProcess& p, const QProcessEnvironment& env) {
 
 // What the running victim wrote to stderr, read until it holds text (or
 // the victim ends): a loaded machine may take longer than the start itself
-// to get there. Waits at most limitMs.
-std::string StderrOnceItSays(QProcess& p, const std::string& text, int limitMs = 20000) {
+// to get there. Waits at most limit_ms.
+std::string StderrOnceItSays(QProcess& p, const std::string& text, int limit_ms = 20000) {
   std::string err;
   QElapsedTimer clock;
   clock.start();
   p.setReadChannel(QProcess::StandardError);
   for (;;) {
     err += p.readAllStandardError().toStdString();
-    if (err.find(text) != std::string::npos || p.state() == QProcess::NotRunning || clock.elapsed() > limitMs) {
+    if (err.find(text) != std::string::npos || p.state() == QProcess::NotRunning || clock.elapsed() > limit_ms) {
       return err;
     }
     p.waitForReadyRead(100);
   }
 }
 
-// Waits at most limitMs until path exists (or p ends); true when it does.
-bool OnceItExists(QProcess& p, const std::string& path, int limitMs = 20000) {
+// Waits at most limit_ms until path exists (or p ends); true when it does.
+bool OnceItExists(QProcess& p, const std::string& path, int limit_ms = 20000) {
   QElapsedTimer clock;
   clock.start();
-  while (!std::filesystem::exists(path) && p.state() == QProcess::Running && clock.elapsed() < limitMs) {
+  while (!std::filesystem::exists(path) && p.state() == QProcess::Running && clock.elapsed() < limit_ms) {
     p.waitForFinished(50);
   }
   return std::filesystem::exists(path);

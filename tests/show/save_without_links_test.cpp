@@ -96,7 +96,7 @@ TEST(SaveWithoutHardLinks, TheOldShowIsCopiedToTheBackupWithItsMode) {
       WriteAll(dir / "A.BAK", older);
       WriteAll(dir / "A.LMR", old);
       fs::permissions(dir / "A.LMR", mode);
-      WithoutHardLinks noLinks(err);
+      WithoutHardLinks no_links(err);
       int steps = 0;
       std::string reason;
       ASSERT_TRUE(ReplaceFileDurably(dir / "A.LMR", fresh, dir / "A.BAK", &reason, [&] {
@@ -125,7 +125,7 @@ TEST(SaveWithoutHardLinks, ALinkRefusedForAnotherReasonStopsTheSave) {
     TempDir dir;
     WriteAll(dir / "A.BAK", {'o', 'l', 'd', 'e', 'r'});
     WriteAll(dir / "A.LMR", {'o', 'l', 'd'});
-    WithoutHardLinks noLinks(err);
+    WithoutHardLinks no_links(err);
     std::string reason;
     EXPECT_FALSE(ReplaceFileDurably(dir / "A.LMR", {'n', 'e', 'w'}, dir / "A.BAK", &reason));
     EXPECT_EQ(reason, std::strerror(err));
@@ -171,7 +171,7 @@ TEST(SaveWithoutHardLinks, ACopyThatFailsHalfWayLeavesTheOldShowAndNoTemporaries
   TempDir dir;
   WriteAll(dir / "A.BAK", older);
   WriteAll(dir / "A.LMR", old);
-  WithoutHardLinks noLinks(EPERM);
+  WithoutHardLinks no_links(EPERM);
   std::string reason;
   bool saved = true;
   {
