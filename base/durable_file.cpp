@@ -66,6 +66,17 @@ int CreateTemporary(const std::string& path, std::string& tempPath, int& err) {
   return -1;
 }
 
+// Gives the fresh file fd the permissions of the file it stands in for. A
+// file system that keeps no permissions of its own (FAT refuses chmod, or
+// through FUSE does not know it) is no reason to refuse a save: there every
+// file has the mount's permissions anyway.
+bool KeepMode(int fd, mode_t mode, int& err) {
+  if (::fchmod(fd, mode & 07777) == 0) return true;
+  if (errno == EPERM || errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP) return true;
+  err = errno;
+  return false;
+}
+
 void SyncDirectory(const std::string& path) {
   const int fd = ::open(ParentDir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -171,6 +182,19 @@ void RemoveStaleTemporaries(const std::string& path) {
 
 namespace {
 
+std::atomic<HardLinkCall> hardLinkCall{nullptr};
+
+int HardLink(const char* existing, const char* second_name) {
+  const HardLinkCall call = hardLinkCall.load();
+  return call != nullptr ? call(existing, second_name) : ::link(existing, second_name);
+}
+
+}  // namespace
+
+HardLinkCall SetHardLinkCall(HardLinkCall call) { return hardLinkCall.exchange(call); }
+
+namespace {
+
 // Copies the open file from into the fresh file to (for folders without
 // hard links); to is flushed to the disk.
 bool CopyInto(int from, int to, int& err) {
@@ -200,7 +224,7 @@ bool PrepareBackup(const std::string& path, const std::string& backupPath, std::
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempBackup = ParentDir(backupPath) + "/." + BaseName(backupPath) + "." + std::to_string(::getpid()) + "." +
                  std::to_string(counter.fetch_add(1)) + ".tmp";
-    if (::link(path.c_str(), tempBackup.c_str()) == 0) return true;
+    if (HardLink(path.c_str(), tempBackup.c_str()) == 0) return true;
     if (errno == EEXIST) continue;
     // No hard links here (FAT, some network shares): a copy does the same.
     if (errno != EPERM && errno != EXDEV && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK &&
@@ -214,15 +238,21 @@ bool PrepareBackup(const std::string& path, const std::string& backupPath, std::
       return false;
     }
     struct stat st {};
-    ::fstat(from, &st);
-    const int to = ::open(tempBackup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    if (::fstat(from, &st) != 0) {
+      err = errno;
+      ::close(from);
+      return false;
+    }
+    const int to = ::open(tempBackup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (to < 0) {
       err = errno;
       ::close(from);
       if (err == EEXIST) continue;
       return false;
     }
-    bool ok = CopyInto(from, to, err);
+    // The backup keeps the show's permissions as a link would, whatever
+    // the umask takes off a new file.
+    bool ok = KeepMode(to, st.st_mode, err) && CopyInto(from, to, err);
     ::close(from);
     if (::close(to) != 0 && ok) ok = false, err = errno;
     if (!ok) ::unlink(tempBackup.c_str());
@@ -262,8 +292,7 @@ bool ReplaceFileDurably(const std::string& givenPath, const std::vector<std::uin
   if (fd < 0) return Fail(reason, err);
   step();
   // A replaced file keeps its permissions; a new one gets the umask's.
-  bool ok = !exists || ::fchmod(fd, st.st_mode & 07777) == 0;
-  if (!ok) err = errno;
+  bool ok = !exists || KeepMode(fd, st.st_mode, err);
   ok = ok && WriteAll(fd, bytes.data(), bytes.size(), err);
   if (ok && ::fsync(fd) != 0) ok = false, err = errno;
   if (::close(fd) != 0 && ok) ok = false, err = errno;

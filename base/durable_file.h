@@ -27,11 +27,13 @@ bool ReadFileBytes(const std::string& path, std::size_t maxBytes, std::vector<st
 
 // Replaces (or creates) path with bytes as described above. A path that
 // is a symbolic link is replaced at the link's target; the link stays.
-// The new file keeps the old one's permissions; a file that is read-only
-// for the user is refused (EACCES) and left alone. When backupPath is not
-// empty and differs from path, an existing file at path becomes
-// backupPath (an older backup is replaced); path itself always holds the
-// old content or the new, never nothing. Hidden temporaries that earlier
+// The new file and the backup keep the old one's permissions (where the
+// file system has any: FAT refuses chmod); a file that is read-only for the
+// user is refused (EACCES) and left alone. When backupPath is not empty and
+// differs from path, an existing file at path becomes backupPath (an older
+// backup is replaced; where the file system has no hard links the old file
+// is copied there); path itself always holds the old content or the new,
+// never nothing. Hidden temporaries that earlier
 // saves of the same name left when they were killed are removed. Returns
 // false with the reason when anything fails; path then still holds what
 // it held before.
@@ -53,6 +55,15 @@ bool IsReadOnlyForUser(const std::string& path);
 // Removes hidden temporaries ".NAME.PID.N.tmp" beside path whose process
 // is gone (left by a save that was killed).
 void RemoveStaleTemporaries(const std::string& path);
+
+// The call that puts a second name on the old file while it keeps its own:
+// link(2) unless a test sets another, to play a file system without hard
+// links (FAT on a USB stick answers EPERM). Returns 0, or -1 with errno set,
+// as link(2) does.
+using HardLinkCall = int (*)(const char* existing, const char* second_name);
+// Sets the call for the whole process and returns the one before; nullptr
+// puts link(2) back.
+HardLinkCall SetHardLinkCall(HardLinkCall call);
 
 // mkdir -p.
 bool MakeDirectories(const std::string& path, std::string* reason);

@@ -12,15 +12,18 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <csignal>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/single_instance.h"
 #include "tests/shell/ui_fixture.h"
+#include "tests/support/test_pty.h"
 
 namespace lumora::test {
 namespace {
@@ -170,6 +173,15 @@ QProcessEnvironment VictimEnv(const QString& home, const std::string& tmp, const
   return env;
 }
 
+// Gives the victim's settings two line ends of its own as COM1 and COM2:
+// its start then never stops at the box about a serial port that another
+// program (another test's lmr32) holds, before it says what it found.
+void OwnSerialPorts(const QString& home, const Pty& com1, const Pty& com2) {
+  QFile ini(home + QStringLiteral("/lumora.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ini.write(QByteArray("[Ports]\nCOM1=") + com1.path.c_str() + "\nCOM2=" + com2.path.c_str() + "\n");
+}
+
 // Starts lmr32 as the victim; true when it is still running after a while
 // (it did not obey the squatter and end at once).
 bool KeepsRunning(QProcess& p, const QProcessEnvironment& env) {
@@ -177,6 +189,33 @@ bool KeepsRunning(QProcess& p, const QProcessEnvironment& env) {
   p.start(QStringLiteral(LMR32_PATH), {});
   if (!p.waitForStarted(10000)) return false;
   return !p.waitForFinished(4000);
+}
+
+// What the running victim wrote to stderr, read until it holds text (or
+// the victim ends): a loaded machine may take longer than the start itself
+// to get there. Waits at most limit_ms.
+std::string StderrOnceItSays(QProcess& p, const std::string& text, int limit_ms = 20000) {
+  std::string err;
+  QElapsedTimer clock;
+  clock.start();
+  p.setReadChannel(QProcess::StandardError);
+  for (;;) {
+    err += p.readAllStandardError().toStdString();
+    if (err.find(text) != std::string::npos || p.state() == QProcess::NotRunning || clock.elapsed() > limit_ms) {
+      return err;
+    }
+    p.waitForReadyRead(100);
+  }
+}
+
+// Waits at most limit_ms until path exists (or p ends); true when it does.
+bool OnceItExists(QProcess& p, const std::string& path, int limit_ms = 20000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!std::filesystem::exists(path) && p.state() == QProcess::Running && clock.elapsed() < limit_ms) {
+    p.waitForFinished(50);
+  }
+  return std::filesystem::exists(path);
 }
 
 void EndIt(QProcess& p) {
@@ -198,9 +237,11 @@ TEST_F(UsersTest, ASquattersSocketInTheTemporaryFolderNeverEndsTheVictimsStart) 
   // The squatter takes both the bare name and the victim's own folder name.
   Squatter squatter({shared.path + "/" + name, ownFolder + "/" + name});
   ASSERT_TRUE(squatter.Start({ownFolder}));
+  Pty com1, com2;
+  OwnSerialPorts(home_.path(), com1, com2);
   QProcess victim;
   const bool running = KeepsRunning(victim, VictimEnv(home_.path(), shared.path, ""));
-  const std::string err = victim.readAllStandardError().toStdString();
+  const std::string err = StderrOnceItSays(victim, " belongs to user ");
   EndIt(victim);
   EXPECT_TRUE(running) << "lmr32 ended at once (status " << victim.exitCode() << "): " << err;
   EXPECT_NE(err.find("lmr32: Lumora cannot check whether it runs already, so it runs on its own:"), std::string::npos)
@@ -217,12 +258,14 @@ TEST_F(UsersTest, ARuntimeFolderOthersMayWriteIsNotUsed) {
   const std::string name = SingleInstanceSocketName(home_.path()).toStdString();
   Squatter squatter({shared.path + "/" + name});
   ASSERT_TRUE(squatter.Start({}));
+  Pty com1, com2;
+  OwnSerialPorts(home_.path(), com1, com2);
   QProcess victim;
   const bool running = KeepsRunning(victim, VictimEnv(home_.path(), ownTmp.path().toStdString(), shared.path));
-  const std::string err = victim.readAllStandardError().toStdString();
   // It runs as the first instance in a folder of its own.
   const std::string own = ownTmp.path().toStdString() + "/lumora-" + std::to_string(::geteuid());
-  const bool listens = std::filesystem::exists(own + "/" + name);
+  const bool listens = OnceItExists(victim, own + "/" + name);
+  const std::string err = victim.readAllStandardError().toStdString();
   struct stat st {};
   ::stat(own.c_str(), &st);
   EndIt(victim);
