@@ -129,7 +129,11 @@ int main(int argc, char** argv) {
           lumora::HandShowToRunningInstance(socketPath, QString::fromStdString(options.shows.front()), 1000);
         return 0;
       case lumora::InstanceStart::Unsafe:
-        // Told once start-up's boxes can be shown; this run goes on alone.
+        // Said on stderr at once, before any start-up box can hold the
+        // program up, and in a box once start-up's boxes can be shown;
+        // this run goes on alone.
+        std::fprintf(stderr, "lmr32: %s\n",
+                     lumora::UnsafeInstanceText(lumora::UiLanguageFromEnvironment(), instance.Problem()).c_str());
         break;
     }
   }
@@ -210,7 +214,6 @@ int main(int argc, char** argv) {
     // Told from the running loop, where a signal can end the program in
     // the middle of the box.
     const std::string text = lumora::UnsafeInstanceText(state.Language, instance.Problem());
-    std::fprintf(stderr, "lmr32: %s\n", text.c_str());
     QTimer::singleShot(0, &program, [&program, text] {
       program.Messages().ShowMessage(lumora::MsgKind::Warning, lumora::MsgButtons::Ok, text);
     });

@@ -250,6 +250,34 @@ TEST_F(UsersTest, ASquattersSocketInTheTemporaryFolderNeverEndsTheVictimsStart) 
   EXPECT_EQ(squatter.Seen(), "") << "the victim talked to the squatter";
 }
 
+// Without a serial port that opens, start-up stops at the edit-only box
+// and waits for the user; what the victim found out about the socket is
+// on stderr before that, not once the box is answered.
+TEST_F(UsersTest, TheSquatterIsToldOnStderrWhileAStartUpBoxWaits) {
+  NEED_ROOT();
+  SharedFolder shared;
+  ASSERT_FALSE(shared.path.empty());
+  const std::string name = SingleInstanceSocketName(home_.path()).toStdString();
+  const std::string ownFolder = shared.path + "/lumora-" + std::to_string(::geteuid());
+  Squatter squatter({shared.path + "/" + name, ownFolder + "/" + name});
+  ASSERT_TRUE(squatter.Start({ownFolder}));
+  {
+    QFile ini(home_.path() + QStringLiteral("/lumora.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Ports]\nCOM1=" + home_.path().toUtf8() + "/no-such-line1\nCOM2=" + home_.path().toUtf8() +
+              "/no-such-line2\n");
+  }
+  QProcess victim;
+  const bool running = KeepsRunning(victim, VictimEnv(home_.path(), shared.path, ""));
+  const std::string err = StderrOnceItSays(victim, " belongs to user ");
+  const bool stillWaiting = victim.state() == QProcess::Running;
+  EndIt(victim);
+  EXPECT_TRUE(running) << err;
+  EXPECT_TRUE(stillWaiting) << "the box was answered by nobody, so the program must still be in it";
+  EXPECT_NE(err.find(ownFolder + " belongs to user 65534"), std::string::npos) << err;
+  EXPECT_EQ(squatter.Seen(), "");
+}
+
 TEST_F(UsersTest, ARuntimeFolderOthersMayWriteIsNotUsed) {
   NEED_ROOT();
   SharedFolder shared;
