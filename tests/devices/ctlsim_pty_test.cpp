@@ -152,8 +152,9 @@ TEST(CtlsimPty, AFloodIsDroppedWithACountAndTheNextCommandIsAnswered) {
     ssize_t r = read(master, buf, sizeof buf);
     if (r > 0) reply.append(buf, static_cast<std::size_t>(r));
   }
-  std::printf("answered after %d sends of G400\n", sent);
-  EXPECT_NE(reply.find("G8068\r"), std::string::npos) << reply;
+  const bool answered = reply.find("G8068\r") != std::string::npos;
+  if (answered) std::printf("answered after %d sends of G400\n", sent);
+  EXPECT_TRUE(answered) << "no answer to " << sent << " sends of G400: " << reply;
   EXPECT_EQ(sim.Stop(), 0);
   close(master);
   close(slave);
