@@ -228,54 +228,43 @@ void EndIt(QProcess& p) {
   }
 }
 
+// The victim runs on its own and says why, never talking to the squatter:
+// with serial lines of its own, and without a line that opens, where
+// start-up stops at the edit-only box and waits for the user; what it
+// found out about the socket is on stderr before that, not once the box
+// is answered.
 TEST_F(UsersTest, ASquattersSocketInTheTemporaryFolderNeverEndsTheVictimsStart) {
   NEED_ROOT();
-  SharedFolder shared;
-  ASSERT_FALSE(shared.path.empty());
-  const std::string name = SingleInstanceSocketName(home_.path()).toStdString();
-  const std::string ownFolder = shared.path + "/lumora-" + std::to_string(::geteuid());
-  // The squatter takes both the bare name and the victim's own folder name.
-  Squatter squatter({shared.path + "/" + name, ownFolder + "/" + name});
-  ASSERT_TRUE(squatter.Start({ownFolder}));
-  Pty com1, com2;
-  OwnSerialPorts(home_.path(), com1, com2);
-  QProcess victim;
-  const bool running = KeepsRunning(victim, VictimEnv(home_.path(), shared.path, ""));
-  const std::string err = StderrOnceItSays(victim, " belongs to user ");
-  EndIt(victim);
-  EXPECT_TRUE(running) << "lmr32 ended at once (status " << victim.exitCode() << "): " << err;
-  EXPECT_NE(err.find("lmr32: Lumora cannot check whether it runs already, so it runs on its own:"), std::string::npos)
-      << err;
-  EXPECT_NE(err.find(ownFolder + " belongs to user 65534"), std::string::npos) << err;
-  EXPECT_EQ(squatter.Seen(), "") << "the victim talked to the squatter";
-}
-
-// Without a serial port that opens, start-up stops at the edit-only box
-// and waits for the user; what the victim found out about the socket is
-// on stderr before that, not once the box is answered.
-TEST_F(UsersTest, TheSquatterIsToldOnStderrWhileAStartUpBoxWaits) {
-  NEED_ROOT();
-  SharedFolder shared;
-  ASSERT_FALSE(shared.path.empty());
-  const std::string name = SingleInstanceSocketName(home_.path()).toStdString();
-  const std::string ownFolder = shared.path + "/lumora-" + std::to_string(::geteuid());
-  Squatter squatter({shared.path + "/" + name, ownFolder + "/" + name});
-  ASSERT_TRUE(squatter.Start({ownFolder}));
-  {
-    QFile ini(home_.path() + QStringLiteral("/lumora.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[Ports]\nCOM1=" + home_.path().toUtf8() + "/no-such-line1\nCOM2=" + home_.path().toUtf8() +
-              "/no-such-line2\n");
+  for (const bool ownLines : {true, false}) {
+    SCOPED_TRACE(ownLines ? "serial lines of its own" : "no serial line, the edit-only box waits");
+    SharedFolder shared;
+    ASSERT_FALSE(shared.path.empty());
+    const std::string name = SingleInstanceSocketName(home_.path()).toStdString();
+    const std::string ownFolder = shared.path + "/lumora-" + std::to_string(::geteuid());
+    // The squatter takes both the bare name and the victim's own folder name.
+    Squatter squatter({shared.path + "/" + name, ownFolder + "/" + name});
+    ASSERT_TRUE(squatter.Start({ownFolder}));
+    Pty com1, com2;
+    if (ownLines) {
+      OwnSerialPorts(home_.path(), com1, com2);
+    } else {
+      QFile ini(home_.path() + QStringLiteral("/lumora.ini"));
+      ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ini.write("[Ports]\nCOM1=" + home_.path().toUtf8() + "/no-such-line1\nCOM2=" + home_.path().toUtf8() +
+                "/no-such-line2\n");
+    }
+    QProcess victim;
+    const bool running = KeepsRunning(victim, VictimEnv(home_.path(), shared.path, ""));
+    const std::string err = StderrOnceItSays(victim, " belongs to user ");
+    const bool stillRunning = victim.state() == QProcess::Running;
+    EndIt(victim);
+    EXPECT_TRUE(running) << "lmr32 ended at once (status " << victim.exitCode() << "): " << err;
+    EXPECT_TRUE(stillRunning) << "nobody answers the box, so the program must still run";
+    EXPECT_NE(err.find("lmr32: Lumora cannot check whether it runs already, so it runs on its own:"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find(ownFolder + " belongs to user 65534"), std::string::npos) << err;
+    EXPECT_EQ(squatter.Seen(), "") << "the victim talked to the squatter";
   }
-  QProcess victim;
-  const bool running = KeepsRunning(victim, VictimEnv(home_.path(), shared.path, ""));
-  const std::string err = StderrOnceItSays(victim, " belongs to user ");
-  const bool stillWaiting = victim.state() == QProcess::Running;
-  EndIt(victim);
-  EXPECT_TRUE(running) << err;
-  EXPECT_TRUE(stillWaiting) << "the box was answered by nobody, so the program must still be in it";
-  EXPECT_NE(err.find(ownFolder + " belongs to user 65534"), std::string::npos) << err;
-  EXPECT_EQ(squatter.Seen(), "");
 }
 
 TEST_F(UsersTest, ARuntimeFolderOthersMayWriteIsNotUsed) {

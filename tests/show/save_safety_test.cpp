@@ -66,18 +66,12 @@ TEST(SaveSafety, AtEveryStepOfASaveTheShowsNameHoldsTheOldOrTheNewShow) {
   const std::vector<std::uint8_t> fresh = {'n', 'e', 'w', ' ', 's', 'h', 'o', 'w'};
   WriteAll(dir / "A.BAK", older);
   WriteAll(dir / "A.LMR", old);
-  int steps = 0;
+  // Where a kill could come: the show's name is never missing, and the
+  // backup holds the older show or the one being replaced.
+  testing::RotationCheck check{dir / "A.LMR", dir / "A.BAK", older, old, fresh};
   std::string reason;
-  ASSERT_TRUE(ReplaceFileDurably(dir / "A.LMR", fresh, dir / "A.BAK", &reason, [&] {
-    ++steps;
-    // Where a kill could come: the show's name is never missing, and the
-    // backup holds the older show or the one being replaced.
-    const auto now = ReadAll(dir / "A.LMR");
-    EXPECT_TRUE(now == old || now == fresh) << "after step " << steps << ": " << now.size() << " bytes";
-    const auto bak = ReadAll(dir / "A.BAK");
-    EXPECT_TRUE(bak == older || bak == old) << "after step " << steps;
-  })) << reason;
-  EXPECT_GE(steps, 4);
+  ASSERT_TRUE(ReplaceFileDurably(dir / "A.LMR", fresh, dir / "A.BAK", &reason, [&] { check(); })) << reason;
+  EXPECT_GE(check.steps, 4);
   EXPECT_EQ(ReadAll(dir / "A.LMR"), fresh);
   EXPECT_EQ(ReadAll(dir / "A.BAK"), old);
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"A.BAK", "A.LMR"}));

@@ -97,16 +97,10 @@ TEST(SaveWithoutHardLinks, TheOldShowIsCopiedToTheBackupWithItsMode) {
       WriteAll(dir / "A.LMR", old);
       fs::permissions(dir / "A.LMR", mode);
       WithoutHardLinks no_links(err);
-      int steps = 0;
+      // Where a kill could come, the show's name holds a whole show.
+      testing::RotationCheck check{dir / "A.LMR", dir / "A.BAK", older, old, fresh};
       std::string reason;
-      ASSERT_TRUE(ReplaceFileDurably(dir / "A.LMR", fresh, dir / "A.BAK", &reason, [&] {
-        ++steps;
-        // Where a kill could come, the show's name holds a whole show.
-        const auto now = ReadAll(dir / "A.LMR");
-        EXPECT_TRUE(now == old || now == fresh) << "after step " << steps << ": " << now.size() << " bytes";
-        const auto bak = ReadAll(dir / "A.BAK");
-        EXPECT_TRUE(bak == older || bak == old) << "after step " << steps << ": " << bak.size() << " bytes";
-      })) << reason;
+      ASSERT_TRUE(ReplaceFileDurably(dir / "A.LMR", fresh, dir / "A.BAK", &reason, [&] { check(); })) << reason;
       EXPECT_GE(linkCalls.load(), 1) << "the save never tried a hard link";
       EXPECT_EQ(ReadAll(dir / "A.LMR"), fresh);
       EXPECT_EQ(ReadAll(dir / "A.BAK"), old);
@@ -390,15 +384,9 @@ TEST_P(SaveOnFat, ASaveOverAShowKeepsTheOldOneAsBakAndTheNameAlwaysHoldsAShow) {
 
   // Once more, looked at after every step of the rotation.
   const std::vector<std::uint8_t> third = Pattern(ShowHeaderSize + 5 * CueRecordSize, 9);
-  int steps = 0;
-  ASSERT_TRUE(ReplaceFileDurably(stick / "A.LMR", third, stick / "A.BAK", &failure, [&] {
-    ++steps;
-    const auto now = ReadAll(stick / "A.LMR");
-    EXPECT_TRUE(now == second || now == third) << "after step " << steps << ": " << now.size() << " bytes";
-    const auto bak = ReadAll(stick / "A.BAK");
-    EXPECT_TRUE(bak == first || bak == second) << "after step " << steps << ": " << bak.size() << " bytes";
-  })) << failure;
-  EXPECT_GE(steps, 4);
+  testing::RotationCheck check{stick / "A.LMR", stick / "A.BAK", first, second, third};
+  ASSERT_TRUE(ReplaceFileDurably(stick / "A.LMR", third, stick / "A.BAK", &failure, [&] { check(); })) << failure;
+  EXPECT_GE(check.steps, 4);
   EXPECT_EQ(ReadAll(stick / "A.LMR"), third);
   EXPECT_EQ(ReadAll(stick / "A.BAK"), second);
   EXPECT_EQ(Names(stick.path()), (std::vector<std::string>{"A.BAK", "A.LMR"}));

@@ -1,5 +1,8 @@
-// A fresh folder under /tmp for one test, removed with everything in it.
+// A fresh folder under /tmp for one test, removed with everything in it,
+// and what the save tests read and check in it.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,5 +42,23 @@ inline void WriteAll(const std::string& path, const std::vector<std::uint8_t>& b
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+
+// Looks at a show's name and its backup after each file-system step of a
+// save (the step callback of ReplaceFileDurably): where a kill could come,
+// the name holds the show being replaced or the new one, and the backup
+// the older show or the one being replaced. Failures name the step.
+struct RotationCheck {
+  std::string show, backup;
+  std::vector<std::uint8_t> older, old, fresh;
+  int steps = 0;
+
+  void operator()() {
+    ++steps;
+    const auto now = ReadAll(show);
+    EXPECT_TRUE(now == old || now == fresh) << "after step " << steps << ": " << now.size() << " bytes";
+    const auto bak = ReadAll(backup);
+    EXPECT_TRUE(bak == older || bak == old) << "after step " << steps << ": " << bak.size() << " bytes";
+  }
+};
 
 }  // namespace lumora::testing
