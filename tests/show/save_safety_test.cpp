@@ -20,6 +20,8 @@ namespace lumora {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Fill;
+using testing::Names;
 using testing::ReadAll;
 using testing::TempDir;
 using testing::WriteAll;
@@ -31,24 +33,6 @@ struct Boxes : MessageBoxService {
     return MsgAnswer::Yes;
   }
 };
-
-void Fill(CueTable& t, int cues) {
-  for (int i = 0; i < cues; ++i) {
-    t[i] = BlankCue();
-    t[i].Type = 2;
-    t[i].Time = 10 * (i + 1);
-  }
-  t[cues] = BlankCue();
-  t.SetCueCount(static_cast<std::uint16_t>(cues));
-  t.SetModified(true);
-}
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 // A process id that belongs to no process: a child that has ended.
 pid_t DeadPid() {

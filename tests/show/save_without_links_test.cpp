@@ -35,16 +35,11 @@ namespace lumora {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Fill;
+using testing::Names;
 using testing::ReadAll;
 using testing::TempDir;
 using testing::WriteAll;
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 std::vector<std::uint8_t> Pattern(std::size_t size, std::uint8_t seed) {
   std::vector<std::uint8_t> out(size);
@@ -361,22 +356,12 @@ TEST_P(SaveOnFat, ASaveOverAShowKeepsTheOldOneAsBakAndTheNameAlwaysHoldsAShow) {
 
   CueTable table;
   ShowDocument doc;
-  auto fill = [&table](int cues) {
-    for (int i = 0; i < cues; ++i) {
-      table[i] = BlankCue();
-      table[i].Type = 2;
-      table[i].Time = 10 * (i + 1);
-    }
-    table[cues] = BlankCue();
-    table.SetCueCount(static_cast<std::uint16_t>(cues));
-    table.SetModified(true);
-  };
   const auto always = [](const std::string&) { return true; };
   std::string failure;
-  fill(1);
+  Fill(table, 1);
   ASSERT_TRUE(SaveShow(doc, table, stick / "A.LMR", false, always, &failure)) << failure;
   const auto first = ReadAll(stick / "A.LMR");
-  fill(2);
+  Fill(table, 2);
   ASSERT_TRUE(SaveShow(doc, table, stick / "A.LMR", false, always, &failure)) << failure;
   const auto second = ReadAll(stick / "A.LMR");
   ASSERT_NE(first, second);

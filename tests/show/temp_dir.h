@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "show/cue_table.h"
 
 namespace lumora::testing {
 
@@ -41,6 +44,26 @@ inline std::vector<std::uint8_t> ReadAll(const std::string& path) {
 inline void WriteAll(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A show of `cues` plain cues 0.5 s apart, marked modified, to be saved.
+inline void Fill(CueTable& t, int cues) {
+  for (int i = 0; i < cues; ++i) {
+    t[i] = BlankCue();
+    t[i].Type = 2;
+    t[i].Time = 10 * (i + 1);
+  }
+  t[cues] = BlankCue();
+  t.SetCueCount(static_cast<std::uint16_t>(cues));
+  t.SetModified(true);
 }
 
 // Looks at a show's name and its backup after each file-system step of a
