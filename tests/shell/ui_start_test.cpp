@@ -369,8 +369,9 @@ TEST(Manual, EveryPageIsReachableAndTheStartPageKnowsEveryOption) {
     }
   }
   for (const QString& page : pages) {
-    if (page != QLatin1String("index.html"))
+    if (page != QLatin1String("index.html")) {
       EXPECT_TRUE(linked.contains(page)) << page.toStdString() << " is linked from nowhere";
+    }
   }
   QFile start(docs.filePath(QStringLiteral("start.html")));
   ASSERT_TRUE(start.open(QIODevice::ReadOnly));
