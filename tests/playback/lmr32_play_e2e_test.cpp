@@ -21,47 +21,10 @@
 #include "tests/controller/cue_builder.h"
 #include "tests/show/temp_dir.h"
 #include "tests/support/child_process.h"
+#include "tests/support/ctlsim_log.h"
 
 namespace lumora::test {
 namespace {
-
-struct Logged {
-  std::int64_t us;
-  std::string cmd;
-};
-
-std::vector<Logged> ReadLog(const std::string& path) {
-  std::vector<Logged> out;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    auto u = line.find("\"us\":");
-    auto c = line.find("\"cmd\":\"");
-    if (u == std::string::npos || c == std::string::npos) continue;
-    Logged l{std::stoll(line.substr(u + 5)), ""};
-    for (std::size_t i = c + 7; i < line.size() && line[i] != '"'; ++i) {
-      if (line[i] == '\\' && i + 1 < line.size()) ++i;
-      l.cmd += line[i];
-    }
-    out.push_back(l);
-  }
-  return out;
-}
-
-std::vector<std::string> Commands(const std::string& bytes) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char b : bytes) {
-    if (b == '\0') continue;
-    if (b == '\r') {
-      if (!cur.empty()) out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += b;
-    }
-  }
-  return out;
-}
 
 class Lmr32Play : public ::testing::Test {
  protected:
