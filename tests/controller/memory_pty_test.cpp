@@ -12,6 +12,7 @@
 #include "controller/serial_transport.h"
 #include "devices/ctlsim_process.h"
 #include "platform/serial_port.h"
+#include "tests/controller/linked_controls.h"
 
 namespace lumora {
 namespace {
@@ -147,37 +148,6 @@ TEST(MemoryOnPtyNoAnswer, SilentLineGivesNoDirectoryAndNoAcknowledge) {
   close(slave);
 }
 
-// The program's side as the memory functions see it: the Sync switch only.
-struct SyncOnly final : ProgramControls, ShowClock {
-  ControllerLink& link;
-  int switches = 0;
-  ControllerReplies replies;
-  ProjectorModel model;
-  explicit SyncOnly(ControllerLink& l) : link(l) {}
-  ShowClock& Clock() override { return *this; }
-  std::int32_t ReadCounter() override { return 0; }
-  void SetClock(std::int32_t) override {}
-  std::uint8_t CurrentClockSource() override { return 0; }
-  void SetCounter(std::int32_t) override {}
-  void SelectClockSource(std::uint8_t) override {}
-  bool ClockRunning() override { return false; }
-  void SetClockRunning(bool) override {}
-  bool PlayMode() override { return false; }
-  bool ModeButtonsEnabled() override { return true; }
-  bool CanPlay() override { return false; }
-  bool ProjectorsActive() override { return link.ProjectorsActive; }
-  void SetProjectorsActive(bool on) override {
-    ++switches;
-    link.ProjectorsActive = on;
-  }
-  void PlayFromProgram() override {}
-  void EditFromProgram() override {}
-  void PrepareProjectors() override {}
-  bool TakeClockIntoCue(std::uint16_t) override { return false; }
-  ProjectorModel& Model() override { return model; }
-  ControllerReplies& Replies() override { return replies; }
-};
-
 struct Answers final : MessageBoxService {
   MsgAnswer answer = MsgAnswer::Yes;
   std::vector<std::string> shown;
@@ -195,7 +165,7 @@ TEST(MemoryFunctionsFlow, ProjectorsOnForTheDirectoryOffAfterAndTheMessages) {
   SerialTransport transport{port};
   ControllerLink link;
   link.Transport = &transport;
-  SyncOnly controls(link);
+  test::LinkedControls controls(link, 0, false);
   SleepingWaits waits;
   MemoryExchange ex{link, controls.replies, waits};
   Answers answers;

@@ -10,45 +10,19 @@
 #include "controller/preview_dialog.h"
 #include "shell/main_form.h"
 #include "shell/program_tools.h"
+#include "tests/controller/linked_controls.h"
 #include "tests/controller/recording_transport.h"
 #include "tests/shell/ui_fixture.h"
 
 namespace lumora::test {
 namespace {
 
-struct Controls final : ProgramControls, ShowClock {
-  ControllerLink& link;
-  bool play = false;
-  ProjectorModel model;
-  ControllerReplies replies;
-  explicit Controls(ControllerLink& l) : link(l) {}
-  ShowClock& Clock() override { return *this; }
-  std::int32_t ReadCounter() override { return 0; }
-  void SetClock(std::int32_t) override {}
-  std::uint8_t CurrentClockSource() override { return 1; }
-  void SetCounter(std::int32_t) override {}
-  void SelectClockSource(std::uint8_t) override {}
-  bool ClockRunning() override { return false; }
-  void SetClockRunning(bool) override {}
-  bool PlayMode() override { return play; }
-  bool ModeButtonsEnabled() override { return true; }
-  bool CanPlay() override { return true; }
-  bool ProjectorsActive() override { return link.ProjectorsActive; }
-  void SetProjectorsActive(bool on) override { link.ProjectorsActive = on; }
-  void PlayFromProgram() override {}
-  void EditFromProgram() override {}
-  void PrepareProjectors() override {}
-  bool TakeClockIntoCue(std::uint16_t) override { return false; }
-  ProjectorModel& Model() override { return model; }
-  ControllerReplies& Replies() override { return replies; }
-};
-
 class ToolsWiring : public UiTest {
  protected:
   RecordingTransport transport;
   ControllerLink link;
   HardwareIdentity hardware;
-  Controls controls{link};
+  LinkedControls controls{link};
 };
 
 TEST_F(ToolsWiring, MemoryFunctionsOnlyOnASerialLineTheOthersAlways) {
