@@ -3,15 +3,10 @@
 
 #include "controller/preview.h"
 #include "tests/controller/recording_transport.h"
+#include "tests/controller/test_clock.h"
 
 namespace lumora {
 namespace {
-
-struct StillClock final : ShowClock {
-  std::int32_t ReadCounter() override { return 0; }
-  void SetClock(std::int32_t) override {}
-  std::uint8_t CurrentClockSource() override { return 0; }
-};
 
 class Preview : public ::testing::Test {
  protected:
@@ -22,7 +17,7 @@ class Preview : public ::testing::Test {
   test::RecordingTransport transport;
   ControllerLink link;
   ProjectorModel model;
-  StillClock clock;
+  test::TestClock clock;
   PreviewContext ctx{link, model, clock};
   PreviewSession session{ctx};
 };

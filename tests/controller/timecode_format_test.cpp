@@ -4,25 +4,10 @@
 
 #include "controller/timecode_format.h"
 #include "tests/controller/recording_transport.h"
+#include "tests/controller/test_clock.h"
 
 namespace lumora {
 namespace {
-
-struct Clock final : FormatClock {
-  std::int32_t counter = 0;
-  std::uint8_t source = 0;
-  bool running = false;
-  int jumps = 0;
-  std::int32_t ReadCounter() override { return counter; }
-  void SetClock(std::int32_t t) override {
-    if (t - counter / 5 > 10 || counter / 5 - t > 10) ++jumps;
-    counter = t * 5;
-  }
-  std::uint8_t CurrentClockSource() override { return source; }
-  void SetClockSource(std::uint8_t s) override { source = s; }
-  bool ClockRunning() override { return running; }
-  void SetClockRunning(bool on) override { running = on; }
-};
 
 class Generation : public ::testing::Test {
  protected:
@@ -32,7 +17,7 @@ class Generation : public ::testing::Test {
   }
   test::RecordingTransport transport;
   ControllerLink link;
-  Clock clock;
+  test::TestClock clock;
   TimecodeGeneration gen{link, clock};
 };
 

@@ -17,6 +17,7 @@
 #include "controller/memory_dialog.h"
 #include "controller/preview_dialog.h"
 #include "tests/controller/recording_transport.h"
+#include "tests/controller/test_clock.h"
 
 namespace lumora {
 namespace {
@@ -30,18 +31,6 @@ void WhileModal(QDialog& dlg, const std::function<void()>& inside) {
   });
 }
 
-struct StillClock final : FormatClock {
-  std::int32_t counter = 0;
-  std::uint8_t source = 0;
-  bool running = false;
-  std::int32_t ReadCounter() override { return counter; }
-  void SetClock(std::int32_t t) override { counter = t * 5; }
-  std::uint8_t CurrentClockSource() override { return source; }
-  void SetClockSource(std::uint8_t s) override { source = s; }
-  bool ClockRunning() override { return running; }
-  void SetClockRunning(bool on) override { running = on; }
-};
-
 class ToolsUi : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,7 +40,7 @@ class ToolsUi : public ::testing::Test {
   test::RecordingTransport transport;
   ControllerLink link;
   ProjectorModel model;
-  StillClock clock;
+  test::TestClock clock;
 };
 
 TEST_F(ToolsUi, PreviewButtonsKeysAndTheGrid) {
