@@ -21,6 +21,7 @@
 #include "shell/file_commands.h"
 #include "shell/main_form.h"
 #include "tests/shell/ui_fixture.h"
+#include "tests/support/test_pty.h"
 
 namespace lumora::test {
 namespace {
@@ -138,30 +139,17 @@ TEST_F(ProcessTest, SigtermKeepsTheEditAndTheNextOpenOffersIt) {
   EXPECT_FALSE(std::filesystem::exists(RecoveryPathFor(show)));
 }
 
-// A pseudo terminal whose far end stands for a COM port.
-struct Pty {
-  int master = -1;
-  std::string slave;
-  Pty() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0) slave = ::ptsname(master);
-  }
-  ~Pty() {
-    if (master >= 0) ::close(master);
-  }
-};
-
 TEST_F(ProcessTest, Lmr32EndsOnSigtermAndSigintLikeAClose) {
   // Both COM ports are ptys, so the transport choice finds one at once.
   Pty com1, com2;
-  ASSERT_FALSE(com1.slave.empty());
-  ASSERT_FALSE(com2.slave.empty());
+  ASSERT_FALSE(com1.path.empty());
+  ASSERT_FALSE(com2.path.empty());
   for (int sig : {SIGTERM, SIGINT}) {
     QString iniPath = home_.path() + QStringLiteral("/lumora.ini");
     {
       QFile ini(iniPath);
       ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      ini.write(QByteArray("[Ports]\nCOM1=") + com1.slave.c_str() + "\nCOM2=" + com2.slave.c_str() + "\n");
+      ini.write(QByteArray("[Ports]\nCOM1=") + com1.path.c_str() + "\nCOM2=" + com2.path.c_str() + "\n");
     }
     QProcess lmr32;
     lmr32.setProcessEnvironment(Env(home_.path()));
@@ -185,7 +173,7 @@ TEST_F(ProcessTest, Lmr32EndsOnSigtermAndSigintLikeAClose) {
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     QByteArray text = ini.readAll();
     EXPECT_TRUE(text.contains("PlaceNormPosR=")) << sig << text.toStdString();
-    EXPECT_TRUE(text.contains(com1.slave.c_str())) << sig;
+    EXPECT_TRUE(text.contains(com1.path.c_str())) << sig;
   }
 }
 
@@ -197,11 +185,11 @@ namespace {
 
 TEST_F(ProcessTest, TwoStartsAtTheSameMomentLeaveOneRunning) {
   Pty com1, com2;
-  ASSERT_FALSE(com1.slave.empty());
+  ASSERT_FALSE(com1.path.empty());
   {
     QFile ini(home_.path() + QStringLiteral("/lumora.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QByteArray("[Ports]\nCOM1=") + com1.slave.c_str() + "\nCOM2=" + com2.slave.c_str() + "\n");
+    ini.write(QByteArray("[Ports]\nCOM1=") + com1.path.c_str() + "\nCOM2=" + com2.path.c_str() + "\n");
   }
   QProcess a, b;
   for (QProcess* p : {&a, &b}) {
@@ -280,9 +268,9 @@ TEST_F(TransportStepTest, WithoutAPortTheProgramIsEditOnlyAfterTheMessage) {
 
 TEST_F(TransportStepTest, AFreePortIsTakenAndClosedAtTheEnd) {
   Pty com2;
-  ASSERT_FALSE(com2.slave.empty());
+  ASSERT_FALSE(com2.path.empty());
   // COM1 is configured but missing: the port-busy message names it first.
-  ShellProgram& p = StartWithTransport(Path("no-com1"), com2.slave);
+  ShellProgram& p = StartWithTransport(Path("no-com1"), com2.path);
   ASSERT_EQ(boxes_.Shown().size(), 1u);
   EXPECT_EQ(boxes_.Shown()[0].text,
             "Port COM1 not available.\rNow, Port COM2 is in use.\rPlease Correct Option-Settings.");

@@ -23,6 +23,7 @@
 #include "shell/file_commands.h"
 #include "shell/main_form.h"
 #include "tests/shell/ui_fixture.h"
+#include "tests/support/test_pty.h"
 
 namespace lumora::test {
 namespace {
@@ -178,26 +179,13 @@ TEST_F(StartTest, SigtermAndSigintEndTheProgramWhileTheEditOnlyBoxIsOpen) {
   }
 }
 
-// A pseudo terminal whose far end stands for a COM port.
-struct Pty {
-  int master = -1;
-  std::string slave;
-  Pty() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0) slave = ::ptsname(master);
-  }
-  ~Pty() {
-    if (master >= 0) ::close(master);
-  }
-};
-
 TEST_F(StartTest, SigtermDuringTheRecoveryQuestionEndsTheProgramAndKeepsTheChanges) {
   Pty com1, com2;
-  ASSERT_FALSE(com1.slave.empty());
+  ASSERT_FALSE(com1.path.empty());
   {
     QFile ini(home_.path() + QStringLiteral("/lumora.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QByteArray("[Ports]\nCOM1=") + com1.slave.c_str() + "\nCOM2=" + com2.slave.c_str() + "\n");
+    ini.write(QByteArray("[Ports]\nCOM1=") + com1.path.c_str() + "\nCOM2=" + com2.path.c_str() + "\n");
   }
   std::string show = Path("R.LMR");
   WriteShow(show, {Cue(CueType::Altn, 10, 1, "saved")});
