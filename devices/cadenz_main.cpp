@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const Usage = R"(usage: lumora-cadenz [options]
+const char* const Usage = R"(Usage: lumora-cadenz [options]
 
 Plays cadenz AV's part for Lumora on the session D-Bus: owns the name
 net.lumora.cadenzAV (object /EEI, interface net.lumora.Dde), answers
@@ -34,11 +34,21 @@ is owned.
   --arr-close        pokes ArrClose once
   --poke ITEM TEXT   pokes any item with a text once
   --exit-after MS    ends after MS milliseconds
+  --help             this text
+  --version          the version of lumora-cadenz
 
 The one-off pokes go out in the order given, after the name is owned.
 The locator follows Lumora's pokes: SetTime moves it, Play starts it,
 Stop stops it. SIGTERM or SIGINT end it.
+
+Exit status: 0 ended (a signal, --exit-after), 1 no session bus or the
+name is owned by another program, 2 bad input on the command line.
 )";
+
+const char* const VersionText = "lumora-cadenz (Lumora) " LUMORA_VERSION
+                                "\n"
+                                "Copyright (C) 2026 The Lumora developers.\n"
+                                "There is NO WARRANTY, to the extent permitted by law.\n";
 
 std::int64_t NowMs() {
   timespec ts{};
@@ -111,7 +121,7 @@ int main(int argc, char** argv) {
   bool play = false;
   QStringList args = QCoreApplication::arguments();
   auto bad = [](const std::string& why) {
-    std::fprintf(stderr, "lumora-cadenz: %s\n%s", why.c_str(), Usage);
+    std::fprintf(stderr, "lumora-cadenz: %s\nTry 'lumora-cadenz --help' for more information.\n", why.c_str());
     return 2;
   };
   for (int i = 1; i < args.size(); ++i) {
@@ -120,6 +130,9 @@ int main(int argc, char** argv) {
     long long v = 0;
     if (a == "--help" || a == "-h") {
       std::fputs(Usage, stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::fputs(VersionText, stdout);
       return 0;
     } else if (a == "--freq") {
       std::string s = next();

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The manual pages: man reads each without a warning, and they do not fall
 # behind the programs: every command in `lmrtool --help` has a section in
-# lmrtool(1), every option in `lumora-ctlsim --help` is described in
-# lumora-ctlsim(1).
-# usage: man_pages.sh MANDIR LMRTOOL CTLSIM
+# lmrtool(1), every option in the --help of each NAME=PATH given is
+# described in NAME(1).
+# usage: man_pages.sh MANDIR LMRTOOL NAME=PATH...
 set -u
 mandir=$1
 lmrtool=$2
-ctlsim=$3
+shift 2
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -30,15 +30,21 @@ for c in $commands; do
   grep -q "^\.SS \"$c\\b" "$mandir/lmrtool.1" || fail "lmrtool.1 has no section for the command $c"
 done
 
-options=$("$ctlsim" --help | grep -oE '^  --[a-z-]+' | sed 's/^  //')
-[[ -n "$options" ]] || fail "lumora-ctlsim --help lists no options"
-for o in $options; do
-  # roff writes the hyphens of an option as \-.
-  grep -qF -- "${o//-/\\-}" "$mandir/lumora-ctlsim.1" || fail "lumora-ctlsim.1 does not describe $o"
+counted=0
+for entry in "$@"; do
+  name=${entry%%=*}
+  prog=${entry#*=}
+  options=$("$prog" --help | grep -oE '^  --[a-z-]+' | sed 's/^  //')
+  [[ -n "$options" ]] || fail "$name --help lists no options"
+  for o in $options; do
+    # roff writes the hyphens of an option as \-.
+    grep -qF -- "${o//-/\\-}" "$mandir/$name.1" || fail "$name.1 does not describe $o"
+    counted=$((counted + 1))
+  done
 done
 
 if ((failures)); then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "${#pages[@]} manual pages checked; commands: $(echo $commands); options: $(echo $options | wc -w)"
+echo "${#pages[@]} manual pages checked; commands: $(echo $commands); options: $counted"

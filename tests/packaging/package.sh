@@ -48,7 +48,7 @@ for lib in lmrtime emuctl lmrportio; do
   [[ $(readlink "$libdir/lib$lib.so") == "lib$lib.so.1" ]] || fail "lib$lib.so does not point at lib$lib.so.1"
   readelf -d "$real" | grep -q "Library soname: \[lib$lib.so.1\]" || fail "lib$lib has not the SONAME lib$lib.so.1"
 done
-for f in bin/lmr32 bin/lmrtool bin/lumora-ctlsim \
+for f in bin/lmr32 bin/lmrtool bin/lumora-ctlsim bin/lumora-cadenz \
          include/lumora/lmrtime/lmrtime.h include/lumora/emuctl/emuctl.h \
          share/lumora/VEXIO.DRV share/lumora/docs/index.html share/lumora/docs/de/index.html \
          share/lumora/docs/nl/index.html share/applications/net.lumora.Lumora.desktop \
@@ -56,6 +56,7 @@ for f in bin/lmr32 bin/lmrtool bin/lumora-ctlsim \
          share/icons/hicolor/scalable/apps/net.lumora.Lumora.svg \
          share/icons/hicolor/48x48/apps/net.lumora.Lumora.png \
          share/man/man1/lmr32.1.gz share/man/man1/lmrtool.1.gz share/man/man1/lumora-ctlsim.1.gz \
+         share/man/man1/lumora-cadenz.1.gz \
          share/doc/lumora/copyright share/doc/lumora/changelog.gz; do
   [[ -e "$usr/$f" ]] || fail "the package lacks /usr/$f"
 done
