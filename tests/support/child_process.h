@@ -32,8 +32,9 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  // Starts program with args; env entries are "NAME=value" added in front
-  // of the inherited ones. stdout and stderr go to the two files.
+  // Starts program with args; a program without a slash is looked up on
+  // PATH. env entries are "NAME=value" added in front of the inherited
+  // ones. stdout and stderr go to the two files.
   bool Start(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
              const std::string& out_file, const std::string& err_file) {
     out_ = out_file;
@@ -60,7 +61,8 @@ class ChildProcess {
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-    int rc = posix_spawn(&pid_, program.c_str(), &fa, &attr, argv.data(), envp.data());
+    const bool onPath = program.find('/') == std::string::npos;
+    int rc = (onPath ? posix_spawnp : posix_spawn)(&pid_, program.c_str(), &fa, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) pid_ = -1;
@@ -68,23 +70,31 @@ class ChildProcess {
   }
 
   // Waits at most limit_ms; the exit code, or -1 when it had to be killed
-  // (or ended by a signal).
-  int Wait(int limit_ms) {
-    if (pid_ <= 0) return -1;
+  // (timed_out is then set) or was ended by a signal.
+  int Wait(int limit_ms, bool* timed_out = nullptr) {
+    if (timed_out != nullptr) *timed_out = false;
+    if (pid_ <= 0) return code_;
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-    int status = 0;
     while (std::chrono::steady_clock::now() < until) {
-      pid_t r = waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (!Running()) return code_;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
-    return -1;
+    if (timed_out != nullptr) *timed_out = true;
+    return code_ = -1;
+  }
+
+  // False once the program has ended; its exit code is then what Wait
+  // gives.
+  bool Running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    pid_ = -1;
+    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
   }
 
   void Signal(int sig) {
@@ -103,6 +113,7 @@ class ChildProcess {
 
  private:
   pid_t pid_ = -1;
+  int code_ = -1;
   std::string out_, err_;
 };
 

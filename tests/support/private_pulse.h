@@ -6,12 +6,9 @@
 // that does not rewind (else the monitor loses the first part of a stream).
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/child_process.h"
 
 namespace lumora::testing {
 
@@ -46,12 +45,13 @@ class PrivatePulse {
                                           << sinkRate
                                           << " channels=2 channel_map=front-left,front-right\n"
                                              "set-default-sink ci\n";
-    pid_ = Spawn({"pulseaudio", "-n", "-F", folder_ + "/script.pa", "--daemonize=no", "--exit-idle-time=-1",
-                  "--use-pid-file=no"},
-                 folder_ + "/pulseaudio.log");
+    Spawn(server_,
+          {"pulseaudio", "-n", "-F", folder_ + "/script.pa", "--daemonize=no", "--exit-idle-time=-1",
+           "--use-pid-file=no"},
+          folder_ + "/pulseaudio.log");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (!fs::exists(SocketPath())) {
-      if (std::chrono::steady_clock::now() > deadline || Exited(pid_)) {
+      if (std::chrono::steady_clock::now() > deadline || !server_.Running()) {
         ADD_FAILURE() << "pulseaudio did not start; see " << folder_ << "/pulseaudio.log";
         return;
       }
@@ -61,7 +61,8 @@ class PrivatePulse {
   }
   ~PrivatePulse() {
     StopRecording();
-    Stop(pid_);
+    server_.Signal(SIGTERM);
+    server_.Wait(5000);
   }
   PrivatePulse(const PrivatePulse&) = delete;
   PrivatePulse& operator=(const PrivatePulse&) = delete;
@@ -82,9 +83,9 @@ class PrivatePulse {
 
   // Records the sink's monitor, raw 16-bit stereo, into path.
   void StartRecording(const std::string& path) {
-    recorder_ = Spawn(
-        {"parec", "-d", "ci.monitor", "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=20", "--raw"},
-        folder_ + "/parec.log", path);
+    Spawn(recorder_,
+          {"parec", "-d", "ci.monitor", "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=20", "--raw"},
+          folder_ + "/parec.log", path);
     // parec is connected once its stream exists; wait for it to show.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -94,65 +95,31 @@ class PrivatePulse {
     ADD_FAILURE() << "parec did not connect";
   }
   void StopRecording() {
-    if (recorder_ > 0) {
-      kill(recorder_, SIGINT);
-      Wait(recorder_, std::chrono::seconds(5));
-      recorder_ = -1;
+    if (recorder_.Running()) {
+      recorder_.Signal(SIGINT);
+      recorder_.Wait(5000);
     }
   }
   // Output of a client command run against this server (pactl), at most 10 s.
   std::string Run(const std::vector<std::string>& args) const {
-    const std::string out = folder_ + "/cmd.out";
-    const pid_t pid = Spawn(args, folder_ + "/cmd.err", out);
-    Wait(pid, std::chrono::seconds(10));
-    std::ifstream in(out);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    test::ChildProcess command;
+    Spawn(command, args, folder_ + "/cmd.err", folder_ + "/cmd.out");
+    command.Wait(10000);
+    return command.Out();
   }
 
  private:
-  pid_t Spawn(const std::vector<std::string>& args, const std::string& errPath,
-              const std::string& outPath = "/dev/null") const {
-    const auto env = Environment();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(err, 2);
-      for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-      std::vector<char*> argv;
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-    return pid;
-  }
-  static bool Exited(pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) == pid;
-  }
-  static void Wait(pid_t pid, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  static void Stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    Wait(pid, std::chrono::seconds(5));
+  // Starts args[0] (looked up on PATH) as a client of this server.
+  void Spawn(test::ChildProcess& child, const std::vector<std::string>& args, const std::string& errPath,
+             const std::string& outPath = "/dev/null") const {
+    std::vector<std::string> env;
+    for (const auto& [k, v] : Environment()) env.push_back(k + "=" + v);
+    child.Start(args[0], std::vector<std::string>(args.begin() + 1, args.end()), env, outPath, errPath);
   }
 
   std::string folder_;
-  pid_t pid_ = -1;
-  pid_t recorder_ = -1;
+  test::ChildProcess server_;
+  test::ChildProcess recorder_;
   bool ready_ = false;
 };
 
