@@ -3,14 +3,11 @@
 // Once through the link call that such a file system answers with, once on
 // a real FAT file system, mounted by the kernel or through FUSE, where this
 // machine can mount one.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,14 +19,12 @@
 #include <fstream>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/durable_file.h"
 #include "show/show_file.h"
 #include "tests/show/temp_dir.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace lumora {
 namespace {
@@ -208,28 +203,9 @@ TEST(SaveWithoutHardLinks, ACopyThatFailsHalfWayLeavesTheOldShowAndNoTemporaries
 // (or nowhere). True when it ended with status 0.
 bool Run(const std::vector<std::string>& args, const std::string& output = "/dev/null",
          std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  const auto until = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > until) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  test::ChildProcess child;
+  if (!child.Start(args[0], std::vector<std::string>(args.begin() + 1, args.end()), {}, output, output)) return false;
+  return child.Wait(static_cast<int>(limit.count())) == 0;
 }
 
 constexpr long MsdosSuperMagic = 0x4d44;  // the kernel's own FAT

@@ -34,7 +34,8 @@ class ChildProcess {
 
   // Starts program with args; a program without a slash is looked up on
   // PATH. env entries are "NAME=value" added in front of the inherited
-  // ones. stdout and stderr go to the two files.
+  // ones. stdout and stderr go to the two files (both to one, in order,
+  // when they are the same).
   bool Start(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
              const std::string& out_file, const std::string& err_file) {
     out_ = out_file;
@@ -53,7 +54,11 @@ class ChildProcess {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err_file == out_file) {
+      posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    } else {
+      posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     // The child starts with no blocked signals, whatever this test blocked.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
