@@ -57,15 +57,6 @@ std::vector<std::string> VisibleAll(const std::vector<std::string>& writes) {
   return v;
 }
 
-struct LinkFixture {
-  RecordingTransport transport;
-  ControllerLink link;
-  LinkFixture() {
-    link.Transport = &transport;
-    link.ProjectorsActive = true;
-  }
-};
-
 TEST(RateCode, EveryListedRateAndTheFreeRest) {
   const std::vector<std::pair<int, int>> cases = {{0, 1},  {2, 2},  {4, 3},  {6, 4},   {8, 5},   {9, 5},  {16, 6},
                                                   {17, 6}, {32, 7}, {33, 7}, {200, 9}, {1, 0},   {3, 0},  {5, 0},
@@ -222,7 +213,7 @@ TEST(EncodeCue, EveryCueTypeWithTheMirrorBeforeAndAfter) {
       {"type 16 sends nothing", Mirror(0x0001), Cue(static_cast<CueType>(16), 0xFFFF, 5, 5), {}, Mirror(0x0001)},
   };
   for (const auto& c : cases) {
-    LinkFixture f;
+    test::RecordedLink f;
     f.link.Mirror = c.before;
     EncodeCue(f.link, c.cue);
     EXPECT_EQ(VisibleAll(f.transport.writes), VisibleAll(c.writes)) << c.name;
@@ -261,7 +252,7 @@ TEST(SendCue, AShowSteppedThroughCarriesTheMirror) {
   std::vector<CueRecord> show;
   for (const auto& s : steps) show.push_back(s.cue);
   const auto count = static_cast<std::uint16_t>(show.size());
-  LinkFixture f;
+  test::RecordedLink f;
   for (std::uint16_t n = 0; n < count; ++n) {
     f.transport.writes.clear();
     SendCue(f.link, show, count, n);
@@ -283,7 +274,7 @@ TEST(SendCue, AShowSteppedThroughCarriesTheMirror) {
 }
 
 TEST(EncodeCue, FramesAreFortyNineBytes) {
-  LinkFixture f;
+  test::RecordedLink f;
   EncodeCue(f.link, Cue(CueType::Diss, 0x0001, 5));
   ASSERT_EQ(f.transport.writes.size(), 2u);
   for (const auto& w : f.transport.writes) EXPECT_EQ(w.size(), CommandFrameSize);
@@ -319,7 +310,7 @@ TEST(EncodeCue, NoTransportWritesNowhere) {
 }
 
 TEST(SendCue, OnlyCuesAndTheEntryRow) {
-  LinkFixture f;
+  test::RecordedLink f;
   std::vector<CueRecord> records = {Cue(CueType::Snap, 0x0001), Cue(CueType::Snap, 0x0002)};
   SendCue(f.link, records, 1, 0);
   EXPECT_EQ(f.transport.writes, std::vector<std::string>{Frame("S0001")});
@@ -338,13 +329,13 @@ TEST(SendCue, FromTheCueTable) {
   table.EntryRow() = Cue(CueType::Snap, 0x0002, 0, 0, 20);
   table.CommitEntryRow();
   ASSERT_EQ(CueSpan(table).size(), 3u);
-  LinkFixture f;
+  test::RecordedLink f;
   for (std::uint16_t n = 0; n <= 3; ++n) SendCue(f.link, CueSpan(table), table.CueCount(), n);
   EXPECT_EQ(f.transport.writes, (std::vector<std::string>{Frame("S0001"), Frame("S0003")}));
 }
 
 TEST(ResyncController, ToCueZeroFromAZeroMirror) {
-  LinkFixture f;
+  test::RecordedLink f;
   ResyncController(f.link, {}, 0, 0);
   std::vector<std::string> expected;
   for (char p : std::string("0123456789ABCDEF")) expected.push_back(Line(std::string("O") + p + "00"));
@@ -376,7 +367,7 @@ TEST(ResyncController, ReplaysTheShowAndSendsChangedSlidesAsP) {
       Cue(CueType::Home, 0x0800),     // ... HOME clears all of L
       Cue(CueType::Tray, 0x1000, 1),  // not replayed: it is cue n itself
   };
-  LinkFixture f;
+  test::RecordedLink f;
   f.link.Mirror = Mirror(0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, {{0, 6}, {1, 3}});
   ResyncController(f.link, show, static_cast<std::uint16_t>(show.size()), 20);
   std::vector<std::string> expected = {
@@ -391,7 +382,7 @@ TEST(ResyncController, IndexBeyondTheShowReplaysEveryCue) {
   // The third record is the entry row, typed into but not yet a cue.
   const std::vector<CueRecord> show = {Cue(CueType::Altn, 0x0001, 2), Cue(CueType::Altn, 0x0002, 2),
                                        Cue(CueType::Altn, 0x0004, 2)};
-  LinkFixture a, b, c;
+  test::RecordedLink a, b, c;
   ResyncController(a.link, show, 2, 2);
   ResyncController(b.link, show, 2, 60000);
   ResyncController(c.link, show, 2, 3);
@@ -401,7 +392,7 @@ TEST(ResyncController, IndexBeyondTheShowReplaysEveryCue) {
 }
 
 TEST(ResetController, FlushesThenGAndTenEmptyFramesAndClearsTheMasks) {
-  LinkFixture f;
+  test::RecordedLink f;
   SendCommand(f.link, "H00011");  // still queued: the reset drops it
   f.link.Mirror = Mirror(0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, {{3, 33}});
   ResetController(f.link, 2, 0x3C);
@@ -462,7 +453,7 @@ TEST(SettingsCommands, TimecodeAndMemoryCommands) {
       {[](ControllerLink& l) { SendMemoryRequest(l, 0x3939); }, Line("X3939")},
   };
   for (const auto& c : cases) {
-    LinkFixture f;
+    test::RecordedLink f;
     c.send(f.link);
     EXPECT_EQ(f.transport.writes, std::vector<std::string>{c.bytes}) << Visible(c.bytes);
   }

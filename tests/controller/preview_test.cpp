@@ -8,14 +8,8 @@
 namespace lumora {
 namespace {
 
-class Preview : public ::testing::Test {
+class Preview : public ::testing::Test, protected test::RecordedLink {
  protected:
-  void SetUp() override {
-    link.Transport = &transport;
-    link.ProjectorsActive = true;
-  }
-  test::RecordingTransport transport;
-  ControllerLink link;
   ProjectorModel model;
   test::TestClock clock;
   PreviewContext ctx{link, model, clock};

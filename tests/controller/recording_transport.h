@@ -1,11 +1,13 @@
 // An in-memory controller link for the tests: keeps every write apart, so
-// a test sees the framing of each command, and counts flushes.
+// a test sees the framing of each command, and counts flushes; and a link
+// that writes to one.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "controller/controller_commands.h"
 #include "controller/transport.h"
 
 namespace lumora::test {
@@ -30,6 +32,19 @@ class RecordingTransport : public ControllerTransport {
   std::uint16_t ReceiveQueueCount() override { return 0; }
   std::uint8_t ReadByte() override { return 0; }
   void FlushReceive() override {}
+};
+
+// A link with the projectors switched active whose writes a
+// RecordingTransport keeps.
+struct RecordedLink {
+  RecordingTransport transport;
+  ControllerLink link;
+  RecordedLink() {
+    link.Transport = &transport;
+    link.ProjectorsActive = true;
+  }
+  RecordedLink(const RecordedLink&) = delete;
+  RecordedLink& operator=(const RecordedLink&) = delete;
 };
 
 // A SendCommand frame: the text, CR, NUL up to 49 bytes.

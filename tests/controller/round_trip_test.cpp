@@ -161,15 +161,6 @@ CueRecord RandomCue(std::mt19937& rng) {
   return Cue(type, target, param, level);
 }
 
-struct Link {
-  RecordingTransport transport;
-  ControllerLink link;
-  Link() {
-    link.Transport = &transport;
-    link.ProjectorsActive = true;
-  }
-};
-
 TEST(RoundTrip, EveryCueLeavesTheSoftwareControllerWhereTheMirrorIs) {
   std::mt19937 rng(4711);
   std::vector<CueRecord> show;
@@ -177,7 +168,7 @@ TEST(RoundTrip, EveryCueLeavesTheSoftwareControllerWhereTheMirrorIs) {
   const auto count = static_cast<std::uint16_t>(show.size());
 
   EMUCTL_INIT();
-  Link l;
+  test::RecordedLink l;
   ResetController(l.link, 0, 3);
   ResyncController(l.link, show, count, 0);
   HandOver(l.transport);
@@ -197,7 +188,7 @@ TEST(RoundTrip, ResyncsFromWhereverTheControllerStands) {
   const auto count = static_cast<std::uint16_t>(show.size());
 
   EMUCTL_INIT();
-  Link l;
+  test::RecordedLink l;
   std::uint16_t at = 0;
   // Step a while, then jump: forward, back, to the start and to the end.
   for (std::uint16_t target : {120, 40, 0, 299, 300, 7}) {
@@ -224,7 +215,7 @@ TEST(RoundTrip, HandPickedSequences) {
   };
   for (const auto& show : shows) {
     EMUCTL_INIT();
-    Link l;
+    test::RecordedLink l;
     const auto count = static_cast<std::uint16_t>(show.size());
     ResyncController(l.link, show, count, 0);
     for (std::uint16_t n = 0; n < count; ++n) SendCue(l.link, show, count, n);

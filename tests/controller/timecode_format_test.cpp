@@ -9,14 +9,8 @@
 namespace lumora {
 namespace {
 
-class Generation : public ::testing::Test {
+class Generation : public ::testing::Test, protected test::RecordedLink {
  protected:
-  void SetUp() override {
-    link.Transport = &transport;
-    link.ProjectorsActive = true;
-  }
-  test::RecordingTransport transport;
-  ControllerLink link;
   test::TestClock clock;
   TimecodeGeneration gen{link, clock};
 };

@@ -31,14 +31,8 @@ void WhileModal(QDialog& dlg, const std::function<void()>& inside) {
   });
 }
 
-class ToolsUi : public ::testing::Test {
+class ToolsUi : public ::testing::Test, protected test::RecordedLink {
  protected:
-  void SetUp() override {
-    link.Transport = &transport;
-    link.ProjectorsActive = true;
-  }
-  test::RecordingTransport transport;
-  ControllerLink link;
   ProjectorModel model;
   test::TestClock clock;
 };
