@@ -32,15 +32,7 @@ class Lmr32Play : public ::testing::Test {
   CtlsimProcess sim;
   ChildProcess lmr32;
 
-  void WriteShow(const std::vector<CueRecord>& cues) {
-    CueTable table;
-    for (std::size_t i = 0; i < cues.size(); ++i) table[i] = cues[i];
-    table[cues.size()] = BlankCue();
-    table.SetCueCount(static_cast<std::uint16_t>(cues.size()));
-    std::vector<std::uint8_t> bytes = ShowBytes(table, false);
-    std::ofstream(dir / "show.LMR", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  void WriteShow(const std::vector<CueRecord>& cues) { testing::WriteShow(dir / "show.LMR", cues); }
   void WriteConfig(std::uint8_t source, bool autoplay) {
     Settings s;
     s.ClockSource = source;

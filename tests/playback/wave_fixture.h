@@ -48,11 +48,4 @@ inline std::vector<short> ReadSound(const std::string& path, SF_INFO* infoOut = 
   return s;
 }
 
-inline void WriteShow(const std::string& path, const std::vector<CueRecord>& cues) {
-  CueTable table;
-  for (std::size_t i = 0; i < cues.size(); ++i) table[i] = cues[i];
-  table.SetCueCount(static_cast<std::uint16_t>(cues.size()));
-  WriteAll(path, ShowBytes(table, false));
-}
-
 }  // namespace lumora::testing

@@ -16,8 +16,11 @@
 #include "shell/main_form.h"
 #include "shell/shell_program.h"
 #include "show/show_file.h"
+#include "tests/show/temp_dir.h"
 
 namespace lumora::test {
+
+using testing::WriteShow;
 
 inline QApplication& App() {
   static int argc = 1;
@@ -35,20 +38,6 @@ inline CueRecord Cue(CueType type, std::int32_t time, std::uint16_t target, cons
   r.Target = target;
   for (std::size_t i = 0; i < CommentLength && comment[i] != '\0'; ++i) r.Comment[i] = comment[i];
   return r;
-}
-
-// Writes a show file of the given cues (through the show document's own
-// writer, so the test depends on nothing but the file format).
-inline void WriteShow(const std::string& path, const std::vector<CueRecord>& cues) {
-  CueTable t;
-  for (std::size_t i = 0; i < cues.size(); ++i) t[i] = cues[i];
-  t[cues.size()] = BlankCue();
-  t.SetCueCount(static_cast<std::uint16_t>(cues.size()));
-  std::vector<std::uint8_t> bytes = ShowBytes(t, false);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
 }
 
 inline std::vector<std::uint8_t> FileBytes(const std::string& path) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "show/cue_table.h"
+#include "show/show_file.h"
 
 namespace lumora::testing {
 
@@ -52,6 +53,19 @@ inline std::vector<std::string> Names(const std::string& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// Writes a show file of the given cues through the show document's own
+// writer, so that a test depends on nothing but the file format.
+inline void WriteShow(const std::string& path, const std::vector<CueRecord>& cues) {
+  CueTable t;
+  for (std::size_t i = 0; i < cues.size(); ++i) t[i] = cues[i];
+  t[cues.size()] = BlankCue();
+  t.SetCueCount(static_cast<std::uint16_t>(cues.size()));
+  const std::vector<std::uint8_t> bytes = ShowBytes(t, false);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << "cannot write " << path;
 }
 
 // A show of `cues` plain cues 0.5 s apart, marked modified, to be saved.

@@ -25,20 +25,12 @@
 namespace lumora::test {
 namespace {
 
+using testing::WriteShow;
+
 std::vector<std::string> Texts(const std::vector<Logged>& log) {
   std::vector<std::string> out;
   for (const Logged& l : log) out.push_back(l.cmd);
   return out;
-}
-
-void WriteShow(const std::string& path, const std::vector<CueRecord>& cues) {
-  CueTable table;
-  for (std::size_t i = 0; i < cues.size(); ++i) table[i] = cues[i];
-  table[cues.size()] = BlankCue();
-  table.SetCueCount(static_cast<std::uint16_t>(cues.size()));
-  std::vector<std::uint8_t> bytes = ShowBytes(table, false);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 CueRecord At(ShowTime t, CueRecord c, std::uint8_t flags = 0) {
