@@ -64,6 +64,15 @@ class PlayE2E : public ::testing::Test {
     ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), extra, 10000)) << sim.error();
   }
   std::vector<std::string> Env() { return {"LUMORA_HOME=" + dir.path(), "LANG=C", "LC_ALL=", "LC_MESSAGES="}; }
+  // lmrtool play SHOW --port PTY [extra] against the stand-in, to its end
+  // (at most 60 s) with exit 0; then the stand-in is stopped.
+  void PlayToTheEnd(ChildProcess& play, const std::string& show, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args{"play", show, "--port", sim.ptyPath()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(play.Start(LMRTOOL_PATH, args, Env(), dir / "play.out", dir / "play.err"));
+    ASSERT_EQ(play.Wait(60000), 0) << play.Err();
+    sim.Stop();
+  }
 
   // lmrtool cmds --raw SHOW: what stepping through the show sends.
   std::vector<std::string> CmdsOf(const std::string& show) {
@@ -90,10 +99,7 @@ TEST_F(PlayE2E, InternalClockSendsEveryCueInOrderAsCmdsGivesThemAndNoneEarly) {
 
   StartSim({});
   ChildProcess play;
-  ASSERT_TRUE(
-      play.Start(LMRTOOL_PATH, {"play", show, "--port", sim.ptyPath()}, Env(), dir / "play.out", dir / "play.err"));
-  ASSERT_EQ(play.Wait(60000), 0) << play.Err();
-  sim.Stop();
+  ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(play, show));
   const std::vector<Logged> log = ReadLog(dir / "ctl.log");
   const std::vector<std::string> got = Texts(log);
 
@@ -133,10 +139,7 @@ TEST_F(PlayE2E, AWaitMarkGoesOnAtOnceWhenStandardInputIsAtItsEnd) {
   WriteShow(show, cues);
   StartSim({});
   ChildProcess play;
-  ASSERT_TRUE(
-      play.Start(LMRTOOL_PATH, {"play", show, "--port", sim.ptyPath()}, Env(), dir / "play.out", dir / "play.err"));
-  ASSERT_EQ(play.Wait(60000), 0) << play.Err();
-  sim.Stop();
+  ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(play, show));
   const std::vector<std::string> got = Texts(ReadLog(dir / "ctl.log"));
   std::vector<std::string> ctrl;
   for (const auto& c : got) {
@@ -155,10 +158,7 @@ TEST_F(PlayE2E, ExternalClockFollowsATapeThatStartsInTheMiddle) {
   WriteShow(show, cues);
   StartSim({"--tape", "600", "500", "--tape-stop", "10"});
   ChildProcess play;
-  ASSERT_TRUE(play.Start(LMRTOOL_PATH, {"play", show, "--port", sim.ptyPath(), "--clock", "ext"}, Env(),
-                         dir / "play.out", dir / "play.err"));
-  ASSERT_EQ(play.Wait(60000), 0) << play.Err();
-  sim.Stop();
+  ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(play, show, {"--clock", "ext"}));
   const std::vector<Logged> log = ReadLog(dir / "ctl.log");
   std::vector<std::string> ctrl;
   std::vector<std::int64_t> when;
