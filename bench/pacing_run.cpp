@@ -83,6 +83,21 @@ std::vector<CueRecord> MakePacingShow(int count, std::int32_t first_step, std::i
   return records;
 }
 
+std::vector<std::string> SplitCommands(const std::string& bytes) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : bytes) {
+    if (c == '\0') continue;
+    if (c == '\r') {
+      if (!cur.empty()) out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  return out;
+}
+
 std::vector<std::vector<std::string>> ExpectedCommands(const std::vector<CueRecord>& records, int count) {
   MemoryTransport rec;
   ControllerLink link;
@@ -92,18 +107,7 @@ std::vector<std::vector<std::string>> ExpectedCommands(const std::vector<CueReco
   for (int i = 0; i < count; ++i) {
     rec.bytes.clear();
     SendCue(link, records, static_cast<std::uint16_t>(count), static_cast<std::uint16_t>(i));
-    std::vector<std::string> cmds;
-    std::string cur;
-    for (char c : rec.bytes) {
-      if (c == '\0') continue;
-      if (c == '\r') {
-        if (!cur.empty()) cmds.push_back(cur);
-        cur.clear();
-      } else {
-        cur += c;
-      }
-    }
-    out.push_back(cmds);
+    out.push_back(SplitCommands(rec.bytes));
   }
   return out;
 }

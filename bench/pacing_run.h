@@ -42,6 +42,10 @@ class LocalPacingClock final : public PacingClock {
 std::vector<CueRecord> MakePacingShow(int count, std::int32_t first_step, std::int32_t span_steps, unsigned seed,
                                       bool free_rates);
 
+// Bytes as the controller takes them: commands end at CR, NUL is ignored
+// and empty lines are no commands. The texts without their CR.
+std::vector<std::string> SplitCommands(const std::string& bytes);
+
 // The command texts (without CR, NULs and empty lines dropped) each cue
 // produces, in order, from a zero mirror.
 std::vector<std::vector<std::string>> ExpectedCommands(const std::vector<CueRecord>& records, int count);

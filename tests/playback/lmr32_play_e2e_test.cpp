@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/pacing_run.h"
 #include "controller/controller_commands.h"
 #include "controller/memory_transport.h"
 #include "devices/ctlsim_process.h"
@@ -21,7 +22,6 @@
 #include "tests/controller/cue_builder.h"
 #include "tests/show/temp_dir.h"
 #include "tests/support/child_process.h"
-#include "tests/support/ctlsim_log.h"
 
 namespace lumora::test {
 namespace {
@@ -51,18 +51,18 @@ class Lmr32Play : public ::testing::Test {
   // Waits (at most limit_ms) until the stand-in has logged `cmd`.
   bool WaitFor(const std::string& cmd, int limit_ms) {
     for (int waited = 0; waited < limit_ms; waited += 100) {
-      for (const Logged& l : ReadLog(dir / "ctl.log")) {
-        if (l.cmd == cmd) return true;
+      for (const LoggedCr& l : ReadCtlsimLog(dir / "ctl.log")) {
+        if (l.Command == cmd) return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
   }
-  std::vector<Logged> EndAndRead() {
+  std::vector<LoggedCr> EndAndRead() {
     lmr32.Signal(SIGTERM);
     EXPECT_EQ(lmr32.Wait(30000), 0) << lmr32.Err();
     sim.Stop();
-    return ReadLog(dir / "ctl.log");
+    return ReadCtlsimLog(dir / "ctl.log");
   }
 };
 
@@ -78,7 +78,7 @@ TEST_F(Lmr32Play, InternalClockPlaysEveryCueInOrderAndTheEndReleases) {
   WriteConfig(1, false);  // TC int
   Start({});
   ASSERT_TRUE(WaitFor("Y10707", 40000)) << lmr32.Err();
-  const std::vector<Logged> log = EndAndRead();
+  const std::vector<LoggedCr> log = EndAndRead();
 
   // The cues' commands as they are encoded in order, with their times.
   ControllerLink link;
@@ -91,17 +91,17 @@ TEST_F(Lmr32Play, InternalClockPlaysEveryCueInOrderAndTheEndReleases) {
     mem.bytes.clear();
     EncodeCue(link, c);
     first.push_back(expected.size());
-    for (auto& cmd : Commands(mem.bytes)) expected.push_back(cmd);
+    for (auto& cmd : SplitCommands(mem.bytes)) expected.push_back(cmd);
   }
   ASSERT_GE(log.size(), expected.size() + 2);
-  EXPECT_EQ(log.front().cmd.substr(0, 1), "G");
-  EXPECT_EQ(log.back().cmd, "Q");
+  EXPECT_EQ(log.front().Command.substr(0, 1), "G");
+  EXPECT_EQ(log.back().Command, "Q");
   const std::size_t at = log.size() - 1 - expected.size();
   std::vector<std::string> tail;
-  for (std::size_t i = at; i + 1 < log.size(); ++i) tail.push_back(log[i].cmd);
+  for (std::size_t i = at; i + 1 < log.size(); ++i) tail.push_back(log[i].Command);
   EXPECT_EQ(tail, expected);
   for (std::size_t i = 1; i < cues.size(); ++i) {
-    const std::int64_t gap = log[at + first[i]].us - log[at + first[0]].us;
+    const std::int64_t gap = log[at + first[i]].Us - log[at + first[0]].Us;
     EXPECT_GE(gap, std::int64_t{cues[i].Time - cues[0].Time} * 50000 - 10000 - 1042) << "cue " << i << " early";
   }
 }
@@ -112,13 +112,13 @@ TEST_F(Lmr32Play, ExternalTimeCodeStartsPlayWhenTheTapeRuns) {
   WriteConfig(0, true);  // TC ext, autoplay
   Start({"--tape", "600", "3000"});
   ASSERT_TRUE(WaitFor("Y13232", 40000)) << lmr32.Err();
-  const std::vector<Logged> log = EndAndRead();
+  const std::vector<LoggedCr> log = EndAndRead();
   std::vector<std::string> ctrl;
-  for (const Logged& l : log) {
-    if (l.cmd[0] == 'Y') ctrl.push_back(l.cmd);
+  for (const LoggedCr& l : log) {
+    if (l.Command[0] == 'Y') ctrl.push_back(l.Command);
   }
   EXPECT_EQ(ctrl, (std::vector<std::string>{"Y13131", "Y13232"}));
-  EXPECT_EQ(log.back().cmd, "Q");
+  EXPECT_EQ(log.back().Command, "Q");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/pacing_run.h"
 #include "controller/controller_commands.h"
 #include "controller/memory_transport.h"
 #include "devices/ctlsim_process.h"
@@ -20,16 +21,15 @@
 #include "tests/controller/cue_builder.h"
 #include "tests/show/temp_dir.h"
 #include "tests/support/child_process.h"
-#include "tests/support/ctlsim_log.h"
 
 namespace lumora::test {
 namespace {
 
 using testing::WriteShow;
 
-std::vector<std::string> Texts(const std::vector<Logged>& log) {
+std::vector<std::string> Texts(const std::vector<LoggedCr>& log) {
   std::vector<std::string> out;
-  for (const Logged& l : log) out.push_back(l.cmd);
+  for (const LoggedCr& l : log) out.push_back(l.Command);
   return out;
 }
 
@@ -49,7 +49,7 @@ std::vector<std::size_t> CommandsPerCue(const std::vector<CueRecord>& cues) {
   for (const CueRecord& c : cues) {
     mem.bytes.clear();
     EncodeCue(link, c);
-    n.push_back(Commands(mem.bytes).size());
+    n.push_back(SplitCommands(mem.bytes).size());
   }
   return n;
 }
@@ -79,7 +79,7 @@ class PlayE2E : public ::testing::Test {
     ChildProcess p;
     EXPECT_TRUE(p.Start(LMRTOOL_PATH, {"cmds", "--raw", show}, Env(), dir / "cmds.out", dir / "cmds.err"));
     EXPECT_EQ(p.Wait(30000), 0) << p.Err();
-    return Commands(p.Out());
+    return SplitCommands(p.Out());
   }
 };
 
@@ -100,7 +100,7 @@ TEST_F(PlayE2E, InternalClockSendsEveryCueInOrderAsCmdsGivesThemAndNoneEarly) {
   StartSim({});
   ChildProcess play;
   ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(play, show));
-  const std::vector<Logged> log = ReadLog(dir / "ctl.log");
+  const std::vector<LoggedCr> log = ReadCtlsimLog(dir / "ctl.log");
   const std::vector<std::string> got = Texts(log);
 
   // Sync: G, then the state at line 0; Play: the same state again, then
@@ -120,7 +120,7 @@ TEST_F(PlayE2E, InternalClockSendsEveryCueInOrderAsCmdsGivesThemAndNoneEarly) {
   std::size_t at = lead + resync;
   std::vector<std::int64_t> arrival;
   for (std::size_t n : per) {
-    arrival.push_back(log[at].us);
+    arrival.push_back(log[at].Us);
     at += n;
   }
   for (std::size_t i = 1; i < cues.size(); ++i) {
@@ -140,7 +140,7 @@ TEST_F(PlayE2E, AWaitMarkGoesOnAtOnceWhenStandardInputIsAtItsEnd) {
   StartSim({});
   ChildProcess play;
   ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(play, show));
-  const std::vector<std::string> got = Texts(ReadLog(dir / "ctl.log"));
+  const std::vector<std::string> got = Texts(ReadCtlsimLog(dir / "ctl.log"));
   std::vector<std::string> ctrl;
   for (const auto& c : got) {
     if (c[0] == 'Y') ctrl.push_back(c);
@@ -159,13 +159,13 @@ TEST_F(PlayE2E, ExternalClockFollowsATapeThatStartsInTheMiddle) {
   StartSim({"--tape", "600", "500", "--tape-stop", "10"});
   ChildProcess play;
   ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(play, show, {"--clock", "ext"}));
-  const std::vector<Logged> log = ReadLog(dir / "ctl.log");
+  const std::vector<LoggedCr> log = ReadCtlsimLog(dir / "ctl.log");
   std::vector<std::string> ctrl;
   std::vector<std::int64_t> when;
-  for (const Logged& l : log) {
-    if (l.cmd[0] == 'Y') {
-      ctrl.push_back(l.cmd);
-      when.push_back(l.us);
+  for (const LoggedCr& l : log) {
+    if (l.Command[0] == 'Y') {
+      ctrl.push_back(l.Command);
+      when.push_back(l.Us);
     }
   }
   ASSERT_EQ(ctrl, (std::vector<std::string>{"Y13131", "Y13232"}));
@@ -184,14 +184,14 @@ TEST_F(PlayE2E, SigtermEndsCleanlyWithTheControllerReleased) {
   // Until the first cue has arrived (at most 20 s).
   bool first = false;
   for (int i = 0; i < 200 && !first; ++i) {
-    for (const Logged& l : ReadLog(dir / "ctl.log")) first = first || l.cmd == "Y10101";
+    for (const LoggedCr& l : ReadCtlsimLog(dir / "ctl.log")) first = first || l.Command == "Y10101";
     if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(first);
   play.Signal(SIGTERM);
   EXPECT_EQ(play.Wait(20000), 0) << play.Err();
   sim.Stop();
-  const std::vector<std::string> got = Texts(ReadLog(dir / "ctl.log"));
+  const std::vector<std::string> got = Texts(ReadCtlsimLog(dir / "ctl.log"));
   EXPECT_EQ(got.back(), "Q");
   for (const auto& c : got) EXPECT_NE(c, "Y10202") << "the cue a minute ahead never went";
 }
