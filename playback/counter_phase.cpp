@@ -63,6 +63,4 @@ std::optional<CounterPhase::Step> CounterPhase::PresentStep(ClockCounter& counte
   }
 }
 
-std::optional<std::int64_t> CounterPhase::IntoStepUs() const { return IntoStepUs(NowUs()); }
-
 }  // namespace lumora

@@ -22,10 +22,8 @@ class CounterPhase {
   // for milliseconds), so of all the edges seen the one that puts the
   // phase earliest is taken. False (and no phase) when it did not step.
   bool Measure(ClockCounter& counter, std::int64_t limit_us = 120000, int edges = 10);
-  // Microseconds since the present step began (0..9999); nullopt before a
-  // measurement.
-  std::optional<std::int64_t> IntoStepUs() const;
-  // The same for a given CLOCK_MONOTONIC time in microseconds.
+  // Microseconds into its step (0..9999) at a CLOCK_MONOTONIC time in
+  // microseconds; nullopt before a measurement.
   std::optional<std::int64_t> IntoStepUs(std::int64_t now_us) const;
   // The counter's value and the CLOCK_MONOTONIC time (us) at which its
   // present step began, read together. Near a step's edge the counter may

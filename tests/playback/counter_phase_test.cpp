@@ -37,7 +37,7 @@ TEST(CounterPhase, ACounterThatDoesNotStepGivesNoPhase) {
   } still;
   CounterPhase phase;
   EXPECT_FALSE(phase.Measure(still, 2000));
-  EXPECT_FALSE(phase.IntoStepUs().has_value());
+  EXPECT_FALSE(phase.IntoStepUs(CounterPhase::NowUs()).has_value());
 }
 
 // A counter on a grid of edges from edge_us whose first `late` steps are
