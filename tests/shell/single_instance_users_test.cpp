@@ -173,15 +173,6 @@ QProcessEnvironment VictimEnv(const QString& home, const std::string& tmp, const
   return env;
 }
 
-// Gives the victim's settings two line ends of its own as COM1 and COM2:
-// its start then never stops at the box about a serial port that another
-// program (another test's lmr32) holds, before it says what it found.
-void OwnSerialPorts(const QString& home, const Pty& com1, const Pty& com2) {
-  QFile ini(home + QStringLiteral("/lumora.ini"));
-  ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ini.write(QByteArray("[Ports]\nCOM1=") + com1.path.c_str() + "\nCOM2=" + com2.path.c_str() + "\n");
-}
-
 // Starts lmr32 as the victim; true when it is still running after a while
 // (it did not obey the squatter and end at once).
 bool KeepsRunning(QProcess& p, const QProcessEnvironment& env) {
@@ -244,15 +235,13 @@ TEST_F(UsersTest, ASquattersSocketInTheTemporaryFolderNeverEndsTheVictimsStart) 
     // The squatter takes both the bare name and the victim's own folder name.
     Squatter squatter({shared.path + "/" + name, ownFolder + "/" + name});
     ASSERT_TRUE(squatter.Start({ownFolder}));
+    // Serial lines of its own: its start never stops at the box about a
+    // serial port that another program (another test's lmr32) holds,
+    // before it says what it found.
     Pty com1, com2;
-    if (ownLines) {
-      OwnSerialPorts(home_.path(), com1, com2);
-    } else {
-      QFile ini(home_.path() + QStringLiteral("/lumora.ini"));
-      ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      ini.write("[Ports]\nCOM1=" + home_.path().toUtf8() + "/no-such-line1\nCOM2=" + home_.path().toUtf8() +
-                "/no-such-line2\n");
-    }
+    const std::string home = home_.path().toStdString();
+    ASSERT_NO_FATAL_FAILURE(ownLines ? WritePorts(home_.path(), com1.path, com2.path)
+                                     : WritePorts(home_.path(), home + "/no-such-line1", home + "/no-such-line2"));
     QProcess victim;
     const bool running = KeepsRunning(victim, VictimEnv(home_.path(), shared.path, ""));
     const std::string err = StderrOnceItSays(victim, " belongs to user ");
@@ -276,7 +265,7 @@ TEST_F(UsersTest, ARuntimeFolderOthersMayWriteIsNotUsed) {
   Squatter squatter({shared.path + "/" + name});
   ASSERT_TRUE(squatter.Start({}));
   Pty com1, com2;
-  OwnSerialPorts(home_.path(), com1, com2);
+  ASSERT_NO_FATAL_FAILURE(WritePorts(home_.path(), com1.path, com2.path));
   QProcess victim;
   const bool running = KeepsRunning(victim, VictimEnv(home_.path(), ownTmp.path().toStdString(), shared.path));
   // It runs as the first instance in a folder of its own.

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
@@ -28,6 +29,14 @@ inline QApplication& App() {
   static char* argv[] = {arg0, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   return *app;
+}
+
+// Points COM1 and COM2 of the settings in the folder home at the given
+// lines: lumora.ini holds only their [Ports] section.
+inline void WritePorts(const QString& home, const std::string& com1, const std::string& com2) {
+  QFile ini(home + QStringLiteral("/lumora.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ini.write(QByteArray("[Ports]\nCOM1=") + com1.c_str() + "\nCOM2=" + com2.c_str() + "\n");
 }
 
 // A cue of the given type and time with a comment.

@@ -146,11 +146,7 @@ TEST_F(ProcessTest, Lmr32EndsOnSigtermAndSigintLikeAClose) {
   ASSERT_FALSE(com2.path.empty());
   for (int sig : {SIGTERM, SIGINT}) {
     QString iniPath = home_.path() + QStringLiteral("/lumora.ini");
-    {
-      QFile ini(iniPath);
-      ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      ini.write(QByteArray("[Ports]\nCOM1=") + com1.path.c_str() + "\nCOM2=" + com2.path.c_str() + "\n");
-    }
+    ASSERT_NO_FATAL_FAILURE(WritePorts(home_.path(), com1.path, com2.path));
     QProcess lmr32;
     lmr32.setProcessEnvironment(Env(home_.path()));
     lmr32.start(QStringLiteral(LMR32_PATH), {});
@@ -186,11 +182,7 @@ namespace {
 TEST_F(ProcessTest, TwoStartsAtTheSameMomentLeaveOneRunning) {
   Pty com1, com2;
   ASSERT_FALSE(com1.path.empty());
-  {
-    QFile ini(home_.path() + QStringLiteral("/lumora.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QByteArray("[Ports]\nCOM1=") + com1.path.c_str() + "\nCOM2=" + com2.path.c_str() + "\n");
-  }
+  ASSERT_NO_FATAL_FAILURE(WritePorts(home_.path(), com1.path, com2.path));
   QProcess a, b;
   for (QProcess* p : {&a, &b}) {
     p->setProcessEnvironment(Env(home_.path()));
@@ -235,10 +227,7 @@ namespace {
 class TransportStepTest : public UiTest {
  protected:
   ShellProgram& StartWithTransport(const std::string& com1, const std::string& com2) {
-    QFile ini(home_.path() + QStringLiteral("/lumora.ini"));
-    EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QByteArray("[Ports]\nCOM1=") + com1.c_str() + "\nCOM2=" + com2.c_str() + "\n");
-    ini.close();
+    WritePorts(home_.path(), com1, com2);
     ProgramSetup setup;
     setup.settingsFolder = home_.path();
     setup.messages = &boxes_;

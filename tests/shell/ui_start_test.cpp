@@ -158,10 +158,7 @@ bool WaitUntilRunning(QProcess& p, const QString& socket) {
 TEST_F(StartTest, SigtermAndSigintEndTheProgramWhileTheEditOnlyBoxIsOpen) {
   for (int sig : {SIGTERM, SIGINT}) {
     // Neither port exists: the edit-only message opens at start.
-    QFile ini(home_.path() + QStringLiteral("/lumora.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QByteArray("[Ports]\nCOM1=") + Path("no-com1").c_str() + "\nCOM2=" + Path("no-com2").c_str() + "\n");
-    ini.close();
+    ASSERT_NO_FATAL_FAILURE(WritePorts(home_.path(), Path("no-com1"), Path("no-com2")));
     QProcess p;
     p.setProcessEnvironment(BaseEnv(home_.path()));
     p.start(QStringLiteral(LMR32_PATH), {});
@@ -182,11 +179,7 @@ TEST_F(StartTest, SigtermAndSigintEndTheProgramWhileTheEditOnlyBoxIsOpen) {
 TEST_F(StartTest, SigtermDuringTheRecoveryQuestionEndsTheProgramAndKeepsTheChanges) {
   Pty com1, com2;
   ASSERT_FALSE(com1.path.empty());
-  {
-    QFile ini(home_.path() + QStringLiteral("/lumora.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QByteArray("[Ports]\nCOM1=") + com1.path.c_str() + "\nCOM2=" + com2.path.c_str() + "\n");
-  }
+  ASSERT_NO_FATAL_FAILURE(WritePorts(home_.path(), com1.path, com2.path));
   std::string show = Path("R.LMR");
   WriteShow(show, {Cue(CueType::Altn, 10, 1, "saved")});
   WriteShow(RecoveryPathFor(show), {Cue(CueType::Altn, 10, 1, "unsaved")});
