@@ -73,7 +73,9 @@ void PlaybackEngine::BtnEditClick(Sender sender) {
     hooks_.PokeCadenz("Stop");
   }
   mode_ = PlayMode::Edit;
-  if (ClockSource() == ClockSourceWave && hooks_.StopWavePlay) hooks_.StopWavePlay();
+  // Whatever the source is now: a wave started in WAVE plays on after a
+  // switch to another source otherwise.
+  if (hooks_.StopWavePlay && (ClockSource() == ClockSourceWave || WavePlaying())) hooks_.StopWavePlay();
   ctx_.Counter.SetOn(false);
   if (ctx_.Link.Transport) ctx_.Link.Transport->FlushTransmit();
 }
@@ -143,9 +145,16 @@ void PlaybackEngine::EnterInPlay() {
 // ---- the clock ----
 
 void PlaybackEngine::SelectClockSource(std::uint8_t source) {
+  // Leaving WAVE during Play: the clock runs from the new source, so the
+  // wave (and its data track) stops here.
+  if (Playing() && ClockSource() == ClockSourceWave && (source & 3) != ClockSourceWave && hooks_.StopWavePlay &&
+      WavePlaying())
+    hooks_.StopWavePlay();
   clock_.SelectClockSource(source, Playing());
   view_->ShowClockSource(ClockSourceNames[ClockSource()]);
 }
+
+bool PlaybackEngine::WavePlaying() { return hooks_.WavePositionMs && hooks_.WavePositionMs().has_value(); }
 
 void PlaybackEngine::BtnResetClkClick() { ResetClock(clock_, ctx_.Replies); }
 

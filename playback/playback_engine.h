@@ -139,6 +139,8 @@ class PlaybackEngine final : private CuePositions {
   void Dispatch(bool jump);
   void PollReplies();
   TransmitDrain& Drain();
+  // The wave hook says a wave is playing.
+  bool WavePlaying();
 
   PlaybackContext ctx_;
   ShowClockState clock_;
