@@ -16,6 +16,26 @@ class NoDrain final : public TransmitDrain {
 };
 NoDrain noDrain;
 
+// The reply parser's boxes while a show plays: each goes to the given
+// step instead (the message bar), answered OK at once.
+class BoxesHeldInPlay final : public MessageBoxService {
+ public:
+  explicit BoxesHeldInPlay(std::function<void(MsgKind, const std::string&)> held) : held_(std::move(held)) {}
+  MsgAnswer ShowMessage(MsgKind kind, MsgButtons, const std::string& text) override {
+    held_(kind, text);
+    return MsgAnswer::Ok;
+  }
+
+ private:
+  std::function<void(MsgKind, const std::string&)> held_;
+};
+
+// A box's text on the one line of the message bar.
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\r', ' ');
+  return text;
+}
+
 }  // namespace
 
 const char* JumpMessage(UiLanguage language) {
@@ -78,6 +98,19 @@ void PlaybackEngine::BtnEditClick(Sender sender) {
   if (hooks_.StopWavePlay && (ClockSource() == ClockSourceWave || WavePlaying())) hooks_.StopWavePlay();
   ctx_.Counter.SetOn(false);
   if (ctx_.Link.Transport) ctx_.Link.Transport->FlushTransmit();
+  if (!heldBox_.empty()) {
+    // Edit may come from inside the display tick (autoplay) or from a
+    // script: the box waits until that call has returned.
+    auto show = [this, kind = heldBoxKind_, text = std::move(heldBox_)] {
+      ctx_.Messages.ShowMessage(kind, MsgButtons::Ok, text);
+    };
+    heldBox_.clear();
+    if (hooks_.Later) {
+      hooks_.Later(std::move(show));
+    } else {
+      show();
+    }
+  }
 }
 
 void PlaybackEngine::BtnSyncClick() {
@@ -183,7 +216,20 @@ void PlaybackEngine::PollReplies() {
   ControllerTransport* t = ctx_.Link.Transport;
   if (t == nullptr) return;
   const int n = ReplyPollCount(vexio_, t->ReceiveQueueCount());
-  ReplyContext rc{ctx_.Replies, ctx_.Hardware, clock_, ctx_.Messages, ctx_.Language};
+  if (!Playing()) {
+    ReplyContext rc{ctx_.Replies, ctx_.Hardware, clock_, ctx_.Messages, ctx_.Language};
+    CommReceive(rc, *t, n);
+    return;
+  }
+  // A box here would stop the show until someone clicks: in Play what the
+  // parser has to say (the hardware-version warning) is held in the
+  // message bar and comes as a box once Edit is entered.
+  BoxesHeldInPlay held([this](MsgKind kind, const std::string& text) {
+    heldBoxKind_ = kind;
+    heldBox_ = text;
+    HoldMessage(OneLine(text));
+  });
+  ReplyContext rc{ctx_.Replies, ctx_.Hardware, clock_, held, ctx_.Language};
   CommReceive(rc, *t, n);
 }
 

@@ -154,6 +154,9 @@ class PlaybackEngine final : private CuePositions {
   std::uint16_t sendIndex_ = 0;
   std::uint16_t displayIndex_ = 0;
   int messageHold_ = 0;
+  // A box of the reply parser held back during Play, shown after Edit.
+  std::string heldBox_;
+  MsgKind heldBoxKind_ = MsgKind::Information;
   bool halfTick_ = false;
   bool blinkPhase_ = false;
   ShowTime clockSample1_ = 0;

@@ -319,6 +319,36 @@ TEST(Modes, TheWaveStopsWhenTheSourceLeavesWaveInPlayAndAtEditWhateverTheSource)
   }
 }
 
+TEST(Modes, AnOutdatedControllerInPlayIsToldInTheMessageBarAndInABoxOnlyOnceEditHasReturned) {
+  PlaybackFixture f;
+  f.Show({{10, 0}, {30, 0}, {50, 0}});
+  std::vector<std::function<void()>> later;
+  f.engine.Hooks().Later = [&](std::function<void()> step) { later.push_back(std::move(step)); };
+  f.SyncAndPlay();
+  f.line.replies = "G0\r";  // type 0: always the version warning
+  f.Tick();
+  EXPECT_EQ(f.messages.shown, 0) << "a box in the display tick would halt the show";
+  EXPECT_EQ(f.view.message,
+            "Your Hardware revision works not good together with Lumora 3.2. Please update your hardware!");
+  f.Tick();
+  f.Tick();
+  EXPECT_EQ(f.line.TakeCommands(), AltnCommand(0) + AltnCommand(1) + AltnCommand(2)) << "the show plays on";
+  EXPECT_EQ(f.view.message, "Your Hardware revision works not good together with Lumora 3.2. Please update your hardware!")
+      << "held like the jump message";
+
+  f.engine.BtnEditClick(Sender::Program);  // as autoplay does, from inside the tick
+  EXPECT_EQ(f.messages.shown, 0) << "not inside the call that entered Edit";
+  ASSERT_EQ(later.size(), 1u);
+  later[0]();
+  EXPECT_EQ(f.messages.shown, 1);
+
+  // In Edit the warning is a box, as after Sync.
+  f.line.replies = "G0\r";
+  f.Tick();
+  EXPECT_EQ(f.messages.shown, 2);
+  EXPECT_EQ(later.size(), 1u);
+}
+
 TEST(Modes, SyncResetsOrReleasesTheController) {
   PlaybackFixture f;
   struct HintView : PlaybackView {
