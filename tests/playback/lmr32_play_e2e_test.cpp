@@ -106,6 +106,31 @@ TEST_F(Lmr32Play, InternalClockPlaysEveryCueInOrderAndTheEndReleases) {
   }
 }
 
+TEST_F(Lmr32Play, EndedInPlayTheReleaseFollowsWithoutTheCuesQueuedAhead) {
+  // A cue every half second, each a CTRL command of its own.
+  std::vector<CueRecord> cues;
+  for (int i = 0; i < 40; ++i) {
+    cues.push_back(At(60 + 10 * i, Cue(CueType::Ctrl, 1, static_cast<std::uint8_t>(0x10 + i),
+                                       static_cast<std::uint8_t>(0x10 + i))));
+  }
+  WriteShow(cues);
+  WriteConfig(1, false);  // TC int
+  Start({});
+  ASSERT_TRUE(WaitFor("Y11414", 40000)) << lmr32.Err();  // cue 4
+  const std::vector<LoggedCr> log = EndAndRead();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().Command, "Q");
+  std::vector<std::string> after;
+  bool seen = false;
+  for (const LoggedCr& l : log) {
+    if (seen && l.Command[0] == 'Y') after.push_back(l.Command);
+    if (l.Command == "Y11414") seen = true;
+  }
+  // The signal follows cue 4 within the 100 ms of the look above; at most
+  // the next cue may have been on its way.
+  EXPECT_LE(after.size(), 1u) << ::testing::PrintToString(after);
+}
+
 TEST_F(Lmr32Play, ExternalTimeCodeStartsPlayWhenTheTapeRuns) {
   WriteShow({At(200, Cue(CueType::Ctrl, 1, 0x10, 0x10)), At(620, Cue(CueType::Ctrl, 1, 0x31, 0x31)),
              At(640, Cue(CueType::Ctrl, 1, 0x32, 0x32))});
