@@ -22,6 +22,10 @@ class BusyWaits {
   virtual std::int64_t NowMs() = 0;
   // Lets pending window messages run and sleeps a moment.
   virtual void Idle() = 0;
+  // True once the program has been asked to end (a termination signal):
+  // every wait then gives up at once, so that the exchange is out of the
+  // way before the program closes the line.
+  virtual bool Ended() { return false; }
 };
 
 // The plain version: CLOCK_MONOTONIC and a 2 ms sleep.
@@ -42,10 +46,12 @@ inline constexpr int DirectoryReplyMs = 500;
 inline constexpr int SettleMs = 50;
 inline constexpr int OpeningPauseMs = 200;
 
-// Waits, at most limit_ms, until the transmit queue is empty.
+// Waits, at most limit_ms, until the transmit queue is empty. False when
+// the limit passed or the wait was ended.
 bool WaitQueueEmpty(MemoryExchange& ex, int limit_ms);
-// Waits ms milliseconds, letting the window run.
-void Pause(MemoryExchange& ex, int ms);
+// Waits ms milliseconds, letting the window run; false when it was ended
+// or the line was closed meanwhile.
+bool Pause(MemoryExchange& ex, int ms);
 
 // The directory request and its reply (the projectors are already active):
 // pauses the reply parser while it reads. False when the reply had the

@@ -30,12 +30,14 @@ void MemoryfuncsClick(MemoryFunctions& m, const std::function<void()>& show_dial
   if (!m.Controls.ProjectorsActive()) m.Controls.SetProjectorsActive(true);
   m.UploadError = false;
   if (!ReadDirectory(m.Exchange, m.HardwareType, m.Directory)) {
+    // Ended from outside: no box, the program's end follows.
+    if (m.Exchange.Waits.Ended()) return;
     // The projectors stay active, as the controller may simply be slow.
     m.Messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, NoResponseText(m.Language));
     return;
   }
   if (show_dialog) show_dialog();
-  if (m.UploadError) m.Messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, TransmissionErrorText(m.Language));
+  if (m.UploadError && !m.Exchange.Waits.Ended()) m.Messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, TransmissionErrorText(m.Language));
   m.Controls.SetProjectorsActive(false);
 }
 

@@ -19,20 +19,27 @@
 
 namespace lumora {
 
-// The memory functions' waits: the window keeps drawing (user input waits)
-// while the line is busy.
+// The memory functions' waits: the window keeps drawing while the line is
+// busy; user input and outside requests (D-Bus, hand-overs, the signal
+// descriptor) wait until the exchange is through. A termination signal
+// ends the waits, and the program ends once the exchange has returned.
 class ProgramControllerTools::Waits final : public BusyWaits {
  public:
+  explicit Waits(const ShellProgram& program) : program_(program) {}
+  bool Ended() override { return program_.EndSignalPending(); }
   std::int64_t NowMs() override {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
   }
   void Idle() override {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 2);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 2);
     timespec ts{0, 1'000'000};
     nanosleep(&ts, nullptr);
   }
+
+ private:
+  const ShellProgram& program_;
 };
 
 class ProgramControllerTools::FormatClockAdapter final : public FormatClock {
@@ -61,7 +68,7 @@ ProgramControllerTools::ProgramControllerTools(ShellProgram& program, ShellState
                                                ControllerLink& link, HardwareIdentity& hardware,
                                                ProgramControls& controls)
     : program_(program), state_(state), settings_(settings), link_(link), hardware_(hardware), controls_(controls) {
-  waits_ = std::make_unique<Waits>();
+  waits_ = std::make_unique<Waits>(program_);
   formatClock_ = std::make_unique<FormatClockAdapter>(controls_);
   generation_ = std::make_unique<TimecodeGeneration>(link_, *formatClock_);
 }

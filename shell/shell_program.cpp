@@ -449,8 +449,11 @@ void ShellProgram::EndFromOutside(int /*signal*/) {
   QCoreApplication::quit();
 }
 
+bool ShellProgram::EndSignalPending() const { return TerminationSignalPending(signalFd_); }
+
 void ShellProgram::WatchTerminationSignals(int fd) {
   if (fd < 0) return;
+  signalFd_ = fd;
   signalNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
   connect(signalNotifier_, &QSocketNotifier::activated, this, [this, fd] {
     int sig = ReadTerminationSignal(fd);

@@ -99,6 +99,10 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   // Watches the signal descriptor of OpenTerminationSignalFd; call it
   // before Start, so that the boxes of start-up are covered.
   void WatchTerminationSignals(int fd);
+  // A termination signal waits to be handled. Busy waits that let no
+  // socket notifier run (the controller's memory exchange) ask this, end
+  // early, and the signal is handled once they have returned.
+  bool EndSignalPending() const;
 
   // What the File commands change in the window.
   void ShowFileName(const std::string& path) override;
@@ -187,6 +191,7 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   std::unique_ptr<TOptionDlg> optionDlg_;
   std::unique_ptr<HelpViewer> help_;
   QSocketNotifier* signalNotifier_ = nullptr;
+  int signalFd_ = -1;
   std::unique_ptr<QTranslator> qtTexts_;
   bool shutDown_ = false;
   bool started_ = false;  // Start has returned
