@@ -64,10 +64,13 @@ class ParserPaused {
 
 }  // namespace
 
-bool ReadDirectory(MemoryExchange& ex, std::uint16_t hardware_type, MemoryDirectory& dir) {
+bool SettleLine(MemoryExchange& ex) {
   if (ex.Link.Transport == nullptr) return false;
   WaitQueueEmpty(ex, TransmitDrainLimitMs);
-  if (!Pause(ex, SettleMs)) return false;
+  return Pause(ex, SettleMs);
+}
+
+bool ReadDirectory(MemoryExchange& ex, std::uint16_t hardware_type, MemoryDirectory& dir) {
   ControllerTransport* t = LineToGoOn(ex);
   if (t == nullptr) return false;
   std::string received;

@@ -53,8 +53,14 @@ bool WaitQueueEmpty(MemoryExchange& ex, int limit_ms);
 // or the line was closed meanwhile.
 bool Pause(MemoryExchange& ex, int ms);
 
-// The directory request and its reply (the projectors are already active):
-// pauses the reply parser while it reads. False when the reply had the
+// Before the memory functions read the line themselves: the transmit queue
+// empties and the line settles (50 ms), so that the answers to what was
+// sent (the Reset's identification) are there to be parsed. False when it
+// was ended or the line is gone.
+bool SettleLine(MemoryExchange& ex);
+
+// The directory request and its reply (the projectors are already active,
+// the line settled): pauses the reply parser while it reads. False when the reply had the
 // wrong length; the directory then stays as it was.
 bool ReadDirectory(MemoryExchange& ex, std::uint16_t hardware_type, MemoryDirectory& dir);
 

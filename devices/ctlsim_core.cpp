@@ -363,6 +363,7 @@ void ControllerSim::ActUploadLine(const std::string& line) {
   }
   const int number = upload_.Open ? ++upload_.Lines : 0;
   if (ok && config_.NakLine > 0 && number == config_.NakLine) ok = false;
+  if (ok && !UploadInOwnFormat()) ok = false;
   if (!ok) {
     ++state_.UploadLinesRefused;
     output_ += 'N';
@@ -404,6 +405,12 @@ void ControllerSim::ActUploadLine(const std::string& line) {
     upload_.Header[i] = upload_.Flash ? data[i] : static_cast<std::uint8_t>(data[i] ^ ScrambleTable[i]);
   upload_.HaveHeader = true;
   if (eepromHeader) state_.UploadSlot = (address & 0xFF) / 64;
+}
+
+// A controller takes only its own family's upload: records of the other
+// size, scrambled or not, would be stored as garbage.
+bool ControllerSim::UploadInOwnFormat() const {
+  return !upload_.Open || upload_.Flash == FourSlotFamily(config_.HardwareType);
 }
 
 void ControllerSim::StoreUpload() {

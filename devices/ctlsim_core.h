@@ -116,6 +116,7 @@ class ControllerSim {
   void Act(const std::string& cmd, std::int64_t ns);
   void ActUploadLine(const std::string& line);
   void StoreUpload();
+  bool UploadInOwnFormat() const;
   void StartClock(std::int32_t steps, std::int64_t ns);
   void StepClock();
 

@@ -103,6 +103,8 @@ class PlaybackEngine final : private CuePositions {
   void SelectClockSource(std::uint8_t source);
   // The clock reset button.
   void BtnResetClkClick();
+  // The replies waiting on the line, parsed now as the display tick would.
+  void ReadReplies() { PollReplies(); }
   // F6: the clock's time into the cue at the current row, when it fits
   // between its neighbours. On the entry row (no cue) nothing happens.
   // True when the cue changed.

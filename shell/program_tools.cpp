@@ -104,7 +104,7 @@ void ProgramControllerTools::Wire() {
 void ProgramControllerTools::MemoryfuncsClick() {
   if (controls_.PlayMode() || link_.Transport == nullptr) return;
   MemoryExchange ex{link_, controls_.Replies(), *waits_};
-  MemoryFunctions m{ex, controls_, program_.Messages(), state_.Language, hardware_.HardwareType, directory_};
+  MemoryFunctions m{ex, controls_, program_.Messages(), state_.Language, hardware_, directory_};
   CueTable& table = program_.Table();
   QDate today = QDate::currentDate();
   MemoryShow show{Records(table),        table.CueCount(),      program_.Files().CurrentFileName,
@@ -114,7 +114,7 @@ void ProgramControllerTools::MemoryfuncsClick() {
     QApplication::restoreOverrideCursor();
     memoryDlg_->onTransmit = [&](int row) {
       QApplication::setOverrideCursor(Qt::WaitCursor);
-      const int blocks = UploadBlocks(show.CueCount, m.HardwareType);
+      const int blocks = UploadBlocks(show.CueCount, m.Hardware.HardwareType);
       bool close = TransmitToRow(m, show, row, [&](int b) { memoryDlg_->SetGauge(b, blocks); });
       QApplication::restoreOverrideCursor();
       return close;

@@ -174,7 +174,8 @@ TEST(MemoryFunctionsFlow, ProjectorsOnForTheDirectoryOffAfterAndTheMessages) {
   MemoryExchange ex{link, controls.replies, waits};
   Answers answers;
   MemoryDirectory dir;
-  MemoryFunctions m{ex, controls, answers, UiLanguage::German, 3, dir};
+  controls.hardware.HardwareType = 3;
+  MemoryFunctions m{ex, controls, answers, UiLanguage::German, controls.hardware, dir};
   std::vector<CueRecord> show = Show(5);
   MemoryShow s{show, 5, "/shows/FLOW.LMR", 1, 0, "23-Dec-26"};
 
@@ -215,6 +216,44 @@ TEST(MemoryFunctionsFlow, ProjectorsOnForTheDirectoryOffAfterAndTheMessages) {
   ASSERT_EQ(answers.shown.size(), 1u);
   EXPECT_EQ(answers.shown[0], "Die Hardware meldet sich nicht !");
   EXPECT_TRUE(link.ProjectorsActive) << "left on after a missing reply";
+}
+
+// Memory functions with the projectors inactive: switching them on resets
+// the controller, and its identification decides the family of the
+// directory and the upload, also the first time.
+TEST(MemoryFunctionsFlow, SwitchedOnByTheMemoryFunctionsTheControllerGetsItsFamilysFormat) {
+  for (const Family& f : {Family{"7", 7, 4}, Family{"3", 3, 3}}) {
+    SCOPED_TRACE(std::string("family ") + f.arg);
+    CtlsimProcess sim;
+    ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--family", f.arg}, 10000)) << sim.error();
+    SerialPort port;
+    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
+    SerialTransport transport{port};
+    ControllerLink link;
+    link.Transport = &transport;
+    test::LinkedControls controls(link, ClockSourceTcInt);
+    controls.resetsOnSync = true;  // nothing identified the controller yet
+    SleepingWaits waits;
+    MemoryExchange ex{link, controls.replies, waits};
+    Answers answers;
+    MemoryDirectory dir;
+    MemoryFunctions m{ex, controls, answers, UiLanguage::English, controls.hardware, dir};
+    std::vector<CueRecord> show = Show(5);
+    MemoryShow s{show, 5, "/shows/FIRST.LMR", 1, 0, "23-Dec-26"};
+    int slots = 0;
+    MemoryfuncsClick(m, [&] {
+      slots = dir.SlotCount;
+      TransmitToRow(m, s, 2, {});
+    });
+    EXPECT_EQ(controls.hardware.HardwareType, f.type);
+    EXPECT_EQ(slots, f.slots);
+    EXPECT_FALSE(m.UploadError);
+    ASSERT_FALSE(answers.shown.empty());
+    EXPECT_EQ(answers.shown.back(), "Wollen Sie den Speicher Nr. 2 überschreiben ?") << "no error after it";
+    const std::vector<std::uint8_t> packed = PackShow(show, 5, f.type);
+    EXPECT_NE(sim.ReadLine(3000).find("\"records\":\"" + HexOf(packed, 6 * PackedRecordSize(f.type)) + "\""),
+              std::string::npos);
+  }
 }
 
 // A controller that answers every line with 'Y' 5 ms after its CR, and a
@@ -363,7 +402,8 @@ TEST(MemoryWaits, EndedInAWaitTheMemoryFunctionsShowNoBox) {
     MemoryExchange ex{link, controls.replies, waits};
     Answers answers;
     MemoryDirectory dir;
-    MemoryFunctions m{ex, controls, answers, UiLanguage::English, 3, dir};
+    controls.hardware.HardwareType = 3;
+    MemoryFunctions m{ex, controls, answers, UiLanguage::English, controls.hardware, dir};
     std::vector<CueRecord> show = Show(5);
     MemoryShow s{show, 5, "/shows/END.LMR", 1, 0, "23-Dec-26"};
     waits.inside = [&] { waits.ended = true; };

@@ -173,6 +173,26 @@ TEST(CtlsimCore, UploadLinesAreCheckedAndAcknowledged) {
   EXPECT_EQ(sim.state().UploadLinesRefused, 2u);
 }
 
+TEST(CtlsimCore, AnUploadInTheOtherFamilysFormatIsRefusedLineByLine) {
+  struct Case {
+    std::uint8_t type;
+    const char* upload;  // the opening, the write-enable line, the end line
+  };
+  for (const Case& c : {Case{7, "X3838\r:0A0000B003AAD55555AAAAA0D555FC\r:00000001FF\r"},
+                        Case{8, "X3838\r:0A0000B003AAD55555AAAAA0D555FC\r:00000001FF\r"},
+                        Case{3, "X3939\r:0F0000B002AAAA55AA025554AA5502AAAA05A047\r:00000001FF\r"}}) {
+    SCOPED_TRACE("type " + std::to_string(c.type));
+    CtlsimConfig config;
+    config.HardwareType = c.type;
+    ControllerSim sim(config, T0);
+    Feed(sim, c.upload, T0);
+    sim.Advance(T0 + 1'000'000);
+    EXPECT_EQ(sim.TakeOutput(), "NN");
+    EXPECT_EQ(sim.state().UploadLinesRefused, 2u);
+    EXPECT_EQ(sim.state().UploadsStored, 0u);
+  }
+}
+
 // An Intel-HEX line with its checksum.
 std::string HexLine(const std::vector<std::uint8_t>& bytes) {
   static const char* digits = "0123456789ABCDEF";
