@@ -107,8 +107,14 @@ void ProgramControllerTools::MemoryfuncsClick() {
   MemoryFunctions m{ex, controls_, program_.Messages(), state_.Language, hardware_, directory_};
   CueTable& table = program_.Table();
   QDate today = QDate::currentDate();
-  MemoryShow show{Records(table),        table.CueCount(),      program_.Files().CurrentFileName,
-                  settings_.ClockSource, settings_.TcTolerance, HeaderDate(today.day(), today.month(), today.year())};
+  // The header tells the controller the clock the show runs on now (F8,
+  // F9, the popup, --clock), which need not be the saved one.
+  MemoryShow show{Records(table),
+                  table.CueCount(),
+                  program_.Files().CurrentFileName,
+                  controls_.Clock().CurrentClockSource(),
+                  settings_.TcTolerance,
+                  HeaderDate(today.day(), today.month(), today.year())};
   QApplication::setOverrideCursor(Qt::WaitCursor);
   lumora::MemoryfuncsClick(m, [&] {
     QApplication::restoreOverrideCursor();
