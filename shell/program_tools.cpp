@@ -20,12 +20,13 @@
 namespace lumora {
 
 // The memory functions' waits: the window keeps drawing while the line is
-// busy; user input and outside requests (D-Bus, hand-overs, the signal
-// descriptor) wait until the exchange is through. A termination signal
-// ends the waits, and the program ends once the exchange has returned.
+// busy; user input waits until the exchange is through. A termination
+// signal is not handled inside a wait (its shutdown would close the line
+// under the exchange): it ends the waits, and the program ends once the
+// exchange has returned.
 class ProgramControllerTools::Waits final : public BusyWaits {
  public:
-  explicit Waits(const ShellProgram& program) : program_(program) {}
+  explicit Waits(ShellProgram& program) : program_(program) {}
   bool Ended() override { return program_.EndSignalPending(); }
   std::int64_t NowMs() override {
     timespec ts{};
@@ -33,13 +34,15 @@ class ProgramControllerTools::Waits final : public BusyWaits {
     return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
   }
   void Idle() override {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 2);
+    program_.HoldEndSignal(true);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 2);
+    program_.HoldEndSignal(false);
     timespec ts{0, 1'000'000};
     nanosleep(&ts, nullptr);
   }
 
  private:
-  const ShellProgram& program_;
+  ShellProgram& program_;
 };
 
 class ProgramControllerTools::FormatClockAdapter final : public FormatClock {

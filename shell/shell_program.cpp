@@ -451,6 +451,10 @@ void ShellProgram::EndFromOutside(int /*signal*/) {
 
 bool ShellProgram::EndSignalPending() const { return TerminationSignalPending(signalFd_); }
 
+void ShellProgram::HoldEndSignal(bool hold) {
+  if (signalNotifier_) signalNotifier_->setEnabled(!hold);
+}
+
 void ShellProgram::WatchTerminationSignals(int fd) {
   if (fd < 0) return;
   signalFd_ = fd;

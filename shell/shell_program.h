@@ -99,9 +99,11 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   // Watches the signal descriptor of OpenTerminationSignalFd; call it
   // before Start, so that the boxes of start-up are covered.
   void WatchTerminationSignals(int fd);
-  // A termination signal waits to be handled. Busy waits that let no
-  // socket notifier run (the controller's memory exchange) ask this, end
-  // early, and the signal is handled once they have returned.
+  // While held, a termination signal is left on its descriptor: a busy
+  // wait that lets the event loop run (the controller's memory exchange)
+  // holds it around each step, asks EndSignalPending, ends early, and the
+  // signal is handled once the wait has returned.
+  void HoldEndSignal(bool hold);
   bool EndSignalPending() const;
 
   // What the File commands change in the window.
