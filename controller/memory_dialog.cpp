@@ -1,13 +1,13 @@
 #include "controller/memory_dialog.h"
 
 #include <QHBoxLayout>
-#include <algorithm>
-#include <array>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 namespace lumora {
 

@@ -41,7 +41,8 @@ void MemoryfuncsClick(MemoryFunctions& m, const std::function<void()>& show_dial
     return;
   }
   if (show_dialog) show_dialog();
-  if (m.UploadError && !m.Exchange.Waits.Ended()) m.Messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, TransmissionErrorText(m.Language));
+  if (m.UploadError && !m.Exchange.Waits.Ended())
+    m.Messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, TransmissionErrorText(m.Language));
   m.Controls.SetProjectorsActive(false);
 }
 

@@ -292,9 +292,9 @@ TEST(Modes, TheWaveStopsWhenTheSourceLeavesWaveInPlayAndAtEditWhateverTheSource)
     std::vector<std::uint8_t> switchesInPlay;
     bool stoppedBeforeEdit;
   };
-  for (const Case& c : {Case{"F9", {ClockSourceTcInt}, true}, Case{"F8", {ClockSourceTcExt}, true},
-                        Case{"F9, then WAVE again", {ClockSourceTcInt, ClockSourceWave}, true},
-                        Case{"WAVE throughout", {}, false}}) {
+  for (const Case& c :
+       {Case{"F9", {ClockSourceTcInt}, true}, Case{"F8", {ClockSourceTcExt}, true},
+        Case{"F9, then WAVE again", {ClockSourceTcInt, ClockSourceWave}, true}, Case{"WAVE throughout", {}, false}}) {
     SCOPED_TRACE(c.what);
     PlaybackFixture f(ClockSourceWave);
     f.Show({{10, 0}, {500, 0}});
@@ -333,7 +333,8 @@ TEST(Modes, AnOutdatedControllerInPlayIsToldInTheMessageBarAndInABoxOnlyOnceEdit
   f.Tick();
   f.Tick();
   EXPECT_EQ(f.line.TakeCommands(), AltnCommand(0) + AltnCommand(1) + AltnCommand(2)) << "the show plays on";
-  EXPECT_EQ(f.view.message, "Your Hardware revision works not good together with Lumora 3.2. Please update your hardware!")
+  EXPECT_EQ(f.view.message,
+            "Your Hardware revision works not good together with Lumora 3.2. Please update your hardware!")
       << "held like the jump message";
 
   f.engine.BtnEditClick(Sender::Program);  // as autoplay does, from inside the tick

@@ -110,8 +110,8 @@ TEST_F(Lmr32Play, EndedInPlayTheReleaseFollowsWithoutTheCuesQueuedAhead) {
   // A cue every half second, each a CTRL command of its own.
   std::vector<CueRecord> cues;
   for (int i = 0; i < 40; ++i) {
-    cues.push_back(At(60 + 10 * i, Cue(CueType::Ctrl, 1, static_cast<std::uint8_t>(0x10 + i),
-                                       static_cast<std::uint8_t>(0x10 + i))));
+    cues.push_back(At(60 + 10 * i,
+                      Cue(CueType::Ctrl, 1, static_cast<std::uint8_t>(0x10 + i), static_cast<std::uint8_t>(0x10 + i))));
   }
   WriteShow(cues);
   WriteConfig(1, false);  // TC int
