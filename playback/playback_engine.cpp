@@ -16,11 +16,11 @@ class NoDrain final : public TransmitDrain {
 };
 NoDrain noDrain;
 
-// The reply parser's boxes while a show plays: each goes to the given
-// step instead (the message bar), answered OK at once.
-class BoxesHeldInPlay final : public MessageBoxService {
+// The reply parser's boxes, held back from the display tick: each goes to
+// the given step instead, answered OK at once.
+class BoxesHeldBack final : public MessageBoxService {
  public:
-  explicit BoxesHeldInPlay(std::function<void(MsgKind, const std::string&)> held) : held_(std::move(held)) {}
+  explicit BoxesHeldBack(std::function<void(MsgKind, const std::string&)> held) : held_(std::move(held)) {}
   MsgAnswer ShowMessage(MsgKind kind, MsgButtons, const std::string& text) override {
     held_(kind, text);
     return MsgAnswer::Ok;
@@ -101,15 +101,17 @@ void PlaybackEngine::BtnEditClick(Sender sender) {
   if (!heldBox_.empty()) {
     // Edit may come from inside the display tick (autoplay) or from a
     // script: the box waits until that call has returned.
-    auto show = [this, kind = heldBoxKind_, text = std::move(heldBox_)] {
-      ctx_.Messages.ShowMessage(kind, MsgButtons::Ok, text);
-    };
+    ShowBoxLater(heldBoxKind_, heldBox_);
     heldBox_.clear();
-    if (hooks_.Later) {
-      hooks_.Later(std::move(show));
-    } else {
-      show();
-    }
+  }
+}
+
+void PlaybackEngine::ShowBoxLater(MsgKind kind, const std::string& text) {
+  auto show = [this, kind, text] { ctx_.Messages.ShowMessage(kind, MsgButtons::Ok, text); };
+  if (hooks_.Later) {
+    hooks_.Later(std::move(show));
+  } else {
+    show();
   }
 }
 
@@ -216,18 +218,18 @@ void PlaybackEngine::PollReplies() {
   ControllerTransport* t = ctx_.Link.Transport;
   if (t == nullptr) return;
   const int n = ReplyPollCount(vexio_, t->ReceiveQueueCount());
-  if (!Playing()) {
-    ReplyContext rc{ctx_.Replies, ctx_.Hardware, clock_, ctx_.Messages, ctx_.Language};
-    CommReceive(rc, *t, n);
-    return;
-  }
-  // A box here would stop the show until someone clicks: in Play what the
-  // parser has to say (the hardware-version warning) is held in the
-  // message bar and comes as a box once Edit is entered.
-  BoxesHeldInPlay held([this](MsgKind kind, const std::string& text) {
-    heldBoxKind_ = kind;
-    heldBox_ = text;
-    HoldMessage(OneLine(text));
+  // No box opens inside the tick. In Play it would stop the show until
+  // someone clicks: what the parser has to say (the hardware-version
+  // warning) is held in the message bar and comes as a box once Edit is
+  // entered. In Edit the box follows once the tick has returned.
+  BoxesHeldBack held([this](MsgKind kind, const std::string& text) {
+    if (Playing()) {
+      heldBoxKind_ = kind;
+      heldBox_ = text;
+      HoldMessage(OneLine(text));
+    } else {
+      ShowBoxLater(kind, text);
+    }
   });
   ReplyContext rc{ctx_.Replies, ctx_.Hardware, clock_, held, ctx_.Language};
   CommReceive(rc, *t, n);

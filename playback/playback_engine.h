@@ -143,6 +143,8 @@ class PlaybackEngine final : private CuePositions {
   TransmitDrain& Drain();
   // The wave hook says a wave is playing.
   bool WavePlaying();
+  // A box once the call in progress has returned (hooks_.Later).
+  void ShowBoxLater(MsgKind kind, const std::string& text);
 
   PlaybackContext ctx_;
   ShowClockState clock_;

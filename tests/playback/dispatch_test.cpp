@@ -343,11 +343,13 @@ TEST(Modes, AnOutdatedControllerInPlayIsToldInTheMessageBarAndInABoxOnlyOnceEdit
   later[0]();
   EXPECT_EQ(f.messages.shown, 1);
 
-  // In Edit the warning is a box, as after Sync.
+  // In Edit the warning is a box, as after Sync, once the tick has returned.
   f.line.replies = "G0\r";
   f.Tick();
+  EXPECT_EQ(f.messages.shown, 1);
+  ASSERT_EQ(later.size(), 2u);
+  later[1]();
   EXPECT_EQ(f.messages.shown, 2);
-  EXPECT_EQ(later.size(), 1u);
 }
 
 TEST(Modes, SyncResetsOrReleasesTheController) {
