@@ -17,37 +17,12 @@ void SleepingWaits::Idle() {
   nanosleep(&ts, nullptr);
 }
 
-// Every wait looks at the line afresh after each Idle: the event loop may
-// have closed it in the meantime. A wait that was ended returns false.
-bool WaitQueueEmpty(MemoryExchange& ex, int limit_ms) {
-  const std::int64_t until = ex.Waits.NowMs() + limit_ms;
-  while (true) {
-    if (ex.Waits.Ended()) return false;
-    ControllerTransport* t = ex.Link.Transport;
-    if (t == nullptr) return true;
-    if (t->TransmitQueueCount() == 0) return true;
-    if (ex.Waits.NowMs() >= until) return false;
-    ex.Waits.Idle();
-  }
-}
-
 namespace {
 
 // The line, unless the exchange is to stop: ended, or the line is gone.
+// Every wait looks at it afresh after each Idle, as the event loop may have
+// closed it in the meantime.
 ControllerTransport* LineToGoOn(MemoryExchange& ex) { return ex.Waits.Ended() ? nullptr : ex.Link.Transport; }
-
-}  // namespace
-
-bool Pause(MemoryExchange& ex, int ms) {
-  const std::int64_t until = ex.Waits.NowMs() + ms;
-  while (ex.Waits.NowMs() < until) {
-    if (LineToGoOn(ex) == nullptr) return false;
-    ex.Waits.Idle();
-  }
-  return LineToGoOn(ex) != nullptr;
-}
-
-namespace {
 
 // The parser runs again whichever way the exchange leaves.
 class ParserPaused {
@@ -63,6 +38,26 @@ class ParserPaused {
 };
 
 }  // namespace
+
+bool WaitQueueEmpty(MemoryExchange& ex, int limit_ms) {
+  const std::int64_t until = ex.Waits.NowMs() + limit_ms;
+  while (true) {
+    if (ex.Waits.Ended()) return false;
+    ControllerTransport* t = ex.Link.Transport;
+    if (t == nullptr || t->TransmitQueueCount() == 0) return true;
+    if (ex.Waits.NowMs() >= until) return false;
+    ex.Waits.Idle();
+  }
+}
+
+bool Pause(MemoryExchange& ex, int ms) {
+  const std::int64_t until = ex.Waits.NowMs() + ms;
+  while (ex.Waits.NowMs() < until) {
+    if (LineToGoOn(ex) == nullptr) return false;
+    ex.Waits.Idle();
+  }
+  return LineToGoOn(ex) != nullptr;
+}
 
 bool SettleLine(MemoryExchange& ex) {
   if (ex.Link.Transport == nullptr) return false;
