@@ -103,6 +103,12 @@ class ProgramDde::Script final : public ScriptHost {
     d_.controls_.SetProjectorsActive(on);
     return {};
   }
+  std::string SetClockSource(std::uint8_t source) override {
+    if (!d_.controls_.CanPlay()) return "SetClockSource is not available";
+    if (d_.controls_.PlayMode()) return "SetClockSource is not available in Play mode";
+    d_.controls_.SelectClockSource(source);
+    return {};
+  }
 
  private:
   ProgramDde& d_;

@@ -53,7 +53,8 @@ struct Script final : ScriptHost {
   std::string file = "NONAME.LMR";
   bool playEnabled = false;
   std::int32_t Clock() override { return clock; }
-  std::uint8_t ClockSource() override { return 1; }
+  std::uint8_t source = 1;
+  std::uint8_t ClockSource() override { return source; }
   bool PlayMode() override { return play; }
   bool ProjectorsActive() override { return active; }
   std::int32_t CurrentRow() override { return row; }
@@ -68,6 +69,11 @@ struct Script final : ScriptHost {
   std::string Play() override {
     if (!playEnabled) return "Play is not available";
     play = true;
+    return {};
+  }
+  std::string SetClockSource(std::uint8_t s) override {
+    if (play) return "not in Play";
+    source = s;
     return {};
   }
   std::string Edit() override {
