@@ -358,7 +358,7 @@ void ShellProgram::UsePlaybackState(ProjectorModel& projectors, ShowClock& clock
 void ShellProgram::LocateClock(ShowTime t) {
   if (state_.PlayMode) return;
   const std::uint8_t source = clock_->CurrentClockSource() & 3;
-  if (source == 0 || source == 3) return;
+  if (source == ClockSourceTcExt || source == ClockSourceCadenz) return;
   clock_->SetClock(t);
 }
 
