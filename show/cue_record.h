@@ -37,6 +37,12 @@ constexpr bool IsRateType(CueType t) { return t == CueType::Altn || t == CueType
 constexpr std::uint16_t RateTenths(std::uint8_t param) {
   return param == RateTwoTenths ? 2 : static_cast<std::uint16_t>(param * 5);
 }
+// The Param whose RateTenths is tenths; -1 when there is none.
+constexpr int RateParamOfTenths(int tenths) {
+  if (tenths == RateTenths(RateTwoTenths)) return RateTwoTenths;
+  if (tenths < 0 || tenths % 5 != 0 || tenths / 5 > 255 || tenths / 5 == RateTwoTenths) return -1;
+  return tenths / 5;
+}
 
 // Bits of CueRecord::Flags.
 inline constexpr std::uint8_t BlockMark = 0x01;
