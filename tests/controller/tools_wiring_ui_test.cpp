@@ -13,7 +13,7 @@
 #include "controller/serial_transport.h"
 #include "devices/ctlsim_process.h"
 #include "platform/serial_port.h"
-#include "playback/show_clock.h"
+#include "show/clock_source.h"
 #include "shell/main_form.h"
 #include "shell/program_tools.h"
 #include "tests/controller/linked_controls.h"
