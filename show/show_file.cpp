@@ -100,6 +100,9 @@ bool SaveShow(ShowDocument& doc, CueTable& table, const std::string& name, bool 
   if (!ReplaceFileDurably(target, ShowBytes(table, markedOnly), ChangeExtension(target, ".BAK"), failure)) {
     return false;
   }
+  // A block goes to a file of its own: the show keeps its name and its
+  // unsaved changes.
+  if (markedOnly) return true;
   doc.CurrentFileName = name;
   doc.LastSavedName = name;
   table.SetModified(false);

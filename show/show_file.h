@@ -74,9 +74,10 @@ using OverwriteQuestion = std::function<bool(const std::string& name)>;
 // The question box "File %s exists. Overwrite ?" in the user's language.
 OverwriteQuestion AskOverwriteWith(MessageBoxService& boxes, UiLanguage lang);
 
-// Writes the show to name. The previous file becomes name's .BAK copy.
-// True when written: CurrentFileName and LastSavedName become name and
-// Modified is cleared. False when the overwrite was refused (failure left
+// Writes the show (or, markedOnly, its marked block) to name. The previous
+// file becomes name's .BAK copy. True when written: for the whole show,
+// CurrentFileName and LastSavedName become name and Modified is cleared; a
+// block leaves both names and Modified as they were. False when the overwrite was refused (failure left
 // empty) or the file could not be written (failure gets the system's
 // reason); then the table stays modified, the names stay as they were and
 // the previous file or its .BAK keeps the previous content.

@@ -229,8 +229,29 @@ TEST_F(FileCommandsTest, SaveAsAndSaveBlockAskForANameWithTheirTitles) {
   EXPECT_EQ(dialogs_.Shown()[1].request.title, "Save block");
   EXPECT_EQ(FileBytes(Path("all.LMR")).size(), 256u + 64u);
   EXPECT_EQ(FileBytes(Path("block.LMR")).size(), 256u + 32u);
-  EXPECT_EQ(p.Form().FileNameBar()->text(), QStringLiteral(" block.LMR"));
+  EXPECT_EQ(p.Form().FileNameBar()->text(), QStringLiteral(" all.LMR"));
   EXPECT_FALSE(p.Table().Modified());
+}
+
+TEST_F(FileCommandsTest, SaveBlockLeavesTheShowItsNameAndItsUnsavedChanges) {
+  std::string show = Path("S.LMR");
+  WriteShow(show, {Cue(CueType::Altn, 10, 1, "old"), Cue(CueType::Diss, 20, 2, "two")});
+  ShellProgram& p = Start({show});
+  EditComment(p, 0, "new");
+  p.Table()[1].Flags = BlockMark;
+  dialogs_.Choose(Path("block.LMR"));
+  p.Form().Entry("SichereBlock1")->trigger();
+  EXPECT_EQ(FileBytes(Path("block.LMR")).size(), 256u + 32u);
+  EXPECT_EQ(p.Form().FileNameBar()->text(), QStringLiteral(" S.LMR"));
+  EXPECT_TRUE(p.Table().Modified());
+  // Quitting still asks about the show's own changes, and Yes writes them
+  // to the show, not to the block file.
+  boxes_.Answer(MsgAnswer::Yes);
+  EXPECT_TRUE(p.Form().close());
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_EQ(boxes_.Shown()[0].text, "Save file S.LMR ?");
+  EXPECT_EQ(Comment(FileBytes(show), 0), "new                 ");
+  EXPECT_EQ(FileBytes(Path("block.LMR")).size(), 256u + 32u);
 }
 
 TEST_F(FileCommandsTest, TheDialogsHaveTheTitlesFiltersAndExtensionsOfTheLanguage) {
