@@ -62,6 +62,11 @@ bool LoadShowBytes(CueTable& table, const std::uint8_t* data, std::size_t size) 
 }
 
 bool LoadFile(ShowDocument& doc, CueTable& table, const std::string& source) {
+  // What saves of this show left when they were killed goes now, not only
+  // at its next save.
+  const std::string target = ResolveLinks(source);
+  RemoveStaleTemporaries(target);
+  RemoveStaleTemporaries(ChangeExtension(target, ".BAK"));
   std::vector<std::uint8_t> bytes;
   if (!ReadFileBytes(source, MaxShowFileBytes, bytes, nullptr, nullptr)) return false;
   if (!LoadShowBytes(table, bytes.data(), bytes.size())) return false;
