@@ -1,5 +1,7 @@
 #include "show/show_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -72,6 +74,20 @@ bool LoadFile(ShowDocument& doc, CueTable& table, const std::string& source) {
   if (!LoadShowBytes(table, bytes.data(), bytes.size())) return false;
   doc.LastSavedName = doc.CurrentFileName;
   return true;
+}
+
+std::string WhyNoShowFile(const std::string& source, bool* missing) {
+  if (missing != nullptr) *missing = false;
+  std::vector<std::uint8_t> head;
+  std::string reason;
+  // Opened without blocking and checked to be a regular file first.
+  if (!ReadFileBytes(source, ShowFileSignature.size(), head, nullptr, &reason)) {
+    const bool absent = !PathExists(source) || ::access(source.c_str(), R_OK) != 0;
+    if (missing != nullptr) *missing = absent;
+    return reason;
+  }
+  if (!HasSignature(head.data(), head.size())) return NoShowFileText;
+  return {};
 }
 
 std::vector<std::uint8_t> ShowBytes(const CueTable& table, bool markedOnly) {

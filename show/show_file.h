@@ -63,6 +63,13 @@ bool LoadShowBytes(CueTable& table, const std::uint8_t* data, std::size_t size);
 bool LoadFile(ShowDocument& doc, CueTable& table, const std::string& source);
 inline bool LoadFile(ShowDocument& doc, CueTable& table) { return LoadFile(doc, table, doc.CurrentFileName); }
 
+// Whether source can be read as a show, told without waiting: a pipe or a
+// device is never opened for a blocking read, a folder or a huge file is
+// never read whole. Empty when it is a show file; else why not, with
+// missing set when the file is not there or may not be read (then it is
+// no question of its content).
+std::string WhyNoShowFile(const std::string& source, bool* missing = nullptr);
+
 // --- Saving --------------------------------------------------------------
 
 // The bytes of a show file of all cues, or only those with BlockMark.

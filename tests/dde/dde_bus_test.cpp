@@ -73,8 +73,8 @@ struct Script final : ScriptHost {
   std::int32_t CueCount() override { return cues; }
   std::string FileName() override { return file; }
   bool Modified() override { return modified; }
-  std::string Open(const std::string& path) override {
-    if (play) return "not in Play";
+  OpenRefusal Open(const std::string& path) override {
+    if (play) return {"not in Play"};
     file = path;
     return {};
   }
