@@ -224,7 +224,9 @@ int main(int argc, char** argv) {
                    &lumora::ShellProgram::BringToFront);
   lumora::AcceptHandedShows(instance, program);
   form.show();
-  if (!waveFile.empty()) wave.UseWaveFile(waveFile);
+  // From inside the event loop, as every box of start-up: a refusal's box
+  // must not keep a signal from ending the program.
+  if (!waveFile.empty()) QTimer::singleShot(0, &form, [&wave, waveFile] { wave.UseWaveFile(waveFile); });
   if (play) QTimer::singleShot(0, &form, [&playback] { playback.PressSyncAndPlay(); });
 
   if (!grabFile.isEmpty()) {
