@@ -99,9 +99,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("LUMORA 3.2"));
   QApplication::setQuitOnLastWindowClosed(true);
 
-  std::vector<std::string> given;
-  QStringList args = QApplication::arguments();
-  for (int i = 1; i < args.size(); ++i) given.push_back(args[i].toStdString());
+  // The arguments as given, less Qt's own options: show and wave names are
+  // bytes, and need not be UTF-8.
+  const std::vector<std::string> given(argv + 1, argv + argc);
   const lumora::Lmr32Options options = lumora::ParseLmr32Arguments(given);
   if (!options.error.empty()) {
     std::fputs(lumora::Lmr32UsageErrorText(language, options.error).c_str(), stderr);
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
         // there. One that does not know the request yet has at least come
         // forward, so this start ends without error either way.
         if (!options.shows.empty())
-          lumora::HandShowToRunningInstance(socketPath, QString::fromStdString(options.shows.front()), 1000);
+          lumora::HandShowToRunningInstance(socketPath, options.shows.front(), 1000);
         return 0;
       case lumora::InstanceStart::Unsafe:
         // Said on stderr at once, before any start-up box can hold the

@@ -99,7 +99,7 @@ TEST_F(FileCommandsTest, AShowHandedOverByASecondStartOpensAfterTheSaveQuestion)
     if (c.modified) EditComment(p, 0, "edited");
     state_.PlayMode = c.playMode;
     for (MsgAnswer a : c.answers) boxes_.Answer(a);
-    p.OpenHandedShow(QString::fromStdString(Path(c.handed)));
+    p.OpenHandedShow(Path(c.handed));
     std::vector<std::string> shown;
     for (const auto& m : boxes_.Shown()) shown.push_back(m.text);
     EXPECT_EQ(shown, c.boxes);
