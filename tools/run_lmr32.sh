@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Starts lmr32 of a build for ./run: the demo show unless a show is named,
+# Starts lmr32 of a build for ./run: the demo show (a copy of
+# docs/demo.LMR in BUILD_DIR/demo) unless a show is named,
 # the stand-in controller when none is set up, WAVE with the demo sound
 # track on --wave. Usage: tools/run_lmr32.sh BUILD_DIR [ARGS...], ARGS as
 # for ./run.
@@ -23,7 +24,25 @@ hasShow=0
 for a in "${args[@]}"; do
   if [[ "${a,,}" == *.lmr ]]; then hasShow=1; fi
 done
-if [[ $hasShow -eq 0 ]]; then args+=("$here/docs/demo.LMR"); fi
+if [[ $hasShow -eq 0 ]]; then
+  # The demo runs from a copy in the build folder, so a Save there never
+  # changes the checkout. The copy follows the tracked show when that
+  # changes (a pull); until then the user's edits of it stay, and when it
+  # is replaced the user's version is kept as demo.BAK.
+  tracked=$here/docs/demo.LMR
+  demoDir=$(dirname "$bin")/demo
+  copy=$demoDir/demo.LMR
+  source=$demoDir/.demo.LMR.source
+  sum=$(sha256sum "$tracked")
+  sum=${sum%% *}
+  mkdir -p "$demoDir"
+  if [[ ! -f "$copy" || "$(cat "$source" 2>/dev/null)" != "$sum" ]]; then
+    if [[ -f "$copy" ]] && ! cmp -s "$copy" "$tracked"; then cp -p "$copy" "$demoDir/demo.BAK"; fi
+    cp "$tracked" "$copy.tmp" && chmod u+w "$copy.tmp" && mv "$copy.tmp" "$copy"
+    echo "$sum" >"$source"
+  fi
+  args+=("$copy")
+fi
 
 # The settings folder, by the program's rule.
 if [[ -n "${LUMORA_HOME:-}" ]]; then
@@ -74,7 +93,7 @@ fi
 
 run_lmr32() {
   if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
-    echo "No display found; starting lmr32 on a virtual one (xvfb-run)." >&2
+    echo "No display: lmr32 runs on a virtual screen (xvfb-run), where its window cannot be seen; run ./run on a desktop to see it, or add --grab FILE.png for a picture of it. Ctrl+C ends it, nothing is lost." >&2
     xvfb-run -a -s "-screen 0 1024x768x24" "$bin/lmr32" "$@"
   else
     "$bin/lmr32" "$@"
