@@ -41,8 +41,7 @@ void LumoraScriptObject::AnnounceChanges() {
 }
 
 void LumoraScriptObject::Answer(const std::string& refusal, const char* error) {
-  if (!refusal.empty() && calledFromDBus())
-    sendErrorReply(QString::fromLatin1(error), QString::fromStdString(refusal));
+  if (!refusal.empty() && calledFromDBus()) sendErrorReply(QString::fromLatin1(error), QString::fromStdString(refusal));
   AnnounceChanges();
 }
 

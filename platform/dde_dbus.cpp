@@ -62,16 +62,15 @@ void DdeClient::Request(const QString& item, int limit_ms, RequestDone done) {
   call << item;
   // A name without an owner is answered by the bus at once with an error.
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, limit_ms), pending_.get());
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, pending_.get(),
-                   [watcher, done = std::move(done)] {
-                     watcher->deleteLater();
-                     const QDBusMessage reply = watcher->reply();
-                     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-                       done(false, {});
-                       return;
-                     }
-                     done(true, reply.arguments().first().toString().toStdString());
-                   });
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, pending_.get(), [watcher, done = std::move(done)] {
+    watcher->deleteLater();
+    const QDBusMessage reply = watcher->reply();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+      done(false, {});
+      return;
+    }
+    done(true, reply.arguments().first().toString().toStdString());
+  });
 }
 
 void DdeClient::Poke(const QString& item, const QString& text, int limit_ms) {

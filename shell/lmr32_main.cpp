@@ -125,8 +125,7 @@ int main(int argc, char** argv) {
         // The running program came forward; a show named here is opened
         // there. One that does not know the request yet has at least come
         // forward, so this start ends without error either way.
-        if (!options.shows.empty())
-          lumora::HandShowToRunningInstance(socketPath, options.shows.front(), 1000);
+        if (!options.shows.empty()) lumora::HandShowToRunningInstance(socketPath, options.shows.front(), 1000);
         return 0;
       case lumora::InstanceStart::Unsafe:
         // Said on stderr at once, before any start-up box can hold the

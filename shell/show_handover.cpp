@@ -74,7 +74,7 @@ bool HandShowToRunningInstance(const QString& socketPath, const std::string& sho
 // show and keeps one name.
 class HandedShows : public QObject {
  public:
-  HandedShows(ShellProgram& program) : QObject(&program), program_(program) {
+  explicit HandedShows(ShellProgram& program) : QObject(&program), program_(program) {
     retry_.setSingleShot(true);
     retry_.setInterval(WaitForBoxMs);
     connect(&retry_, &QTimer::timeout, this, [this] { OpenWaiting(); });

@@ -3,13 +3,13 @@
 // playing cadenz AV and gdbus playing a shell script.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QVariantMap>
-#include <signal.h>
 
 #include <functional>
 #include <memory>

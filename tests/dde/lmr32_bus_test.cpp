@@ -2,12 +2,12 @@
 // dbus-run-session), driven with gdbus as a shell script would drive it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 #include <fstream>
 
@@ -160,8 +160,8 @@ TEST_F(Lmr32OnBus, OpenOfWhatIsNoShowAnswersAnErrorAtOnceAndOpensNoBox) {
     const char* reason;  // in the error's text
   };
   const Case cases[] = {
-      {"/", "No LUMORA file."},     {dir, "No LUMORA file."},   {"/dev/zero", "No LUMORA file."},
-      {sparse, "No LUMORA file."},  {text, "No LUMORA file."},  {fifo, "No LUMORA file."},
+      {"/", "No LUMORA file."},    {dir, "No LUMORA file."},  {"/dev/zero", "No LUMORA file."},
+      {sparse, "No LUMORA file."}, {text, "No LUMORA file."}, {fifo, "No LUMORA file."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -63,8 +63,10 @@ TEST(PrintHeader, ALongFileNameIsCutWithAnEllipsisBeforeThePageNumberIsLost) {
       {"SHOW.LMR", full, "SHOW.LMR"},
       {"SHOW.LMR", full - 1, "SHOW.L\xE2\x80\xA6"},
       {"SHOW.LMR", full - 6, "S\xE2\x80\xA6"},
-      {"\xC3\x9C" "BER.LMR", full - 6, "\xC3\x9C\xE2\x80\xA6"},  // never half a character
-      {"SHOW.LMR", 10, "\xE2\x80\xA6"},  // no room at all: the name goes, the number stays
+      {"\xC3\x9C"
+       "BER.LMR",
+       full - 6, "\xC3\x9C\xE2\x80\xA6"},  // never half a character
+      {"SHOW.LMR", 10, "\xE2\x80\xA6"},    // no room at all: the name goes, the number stays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(c.width));

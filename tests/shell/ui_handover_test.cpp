@@ -40,8 +40,8 @@ TEST(ShowHandoverArgument, EveryFileNameComesBackWholeAndOtherTextsAreNoShow) {
   for (const char* bytes : {"/shows/Konzert-\xE4.LMR", "/shows/\xFF\xFE.LMR"}) {
     EXPECT_EQ(ShowFromHandoverArgument(ShowHandoverArgument(bytes)), bytes) << bytes;
   }
-  for (const char* notAShow : {"", "http://example.org/a.LMR", "%zz", "just words", "file://relative.LMR",
-                               "file:///a%2", "file:///a b"}) {
+  for (const char* notAShow :
+       {"", "http://example.org/a.LMR", "%zz", "just words", "file://relative.LMR", "file:///a%2", "file:///a b"}) {
     EXPECT_TRUE(ShowFromHandoverArgument(QLatin1String(notAShow)).empty()) << notAShow;
   }
 }

@@ -3,10 +3,10 @@
 // unsaved edits in the recovery file, which the next open offers.
 #include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QElapsedTimer>
@@ -17,8 +17,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
-#include <csignal>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>

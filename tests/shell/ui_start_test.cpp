@@ -4,8 +4,8 @@
 // the window, placement values that make no sense, and the folder and
 // name the file dialogs start with.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QElapsedTimer>
 #include <QFile>
@@ -150,12 +150,12 @@ TEST_F(StartTest, ShowNamesThatAreNoUtf8AreTakenAsTheirBytes) {
     SCOPED_TRACE(name);
     const std::string show = home_.path().toStdString() + "/" + name;
     WriteShow(show, {Cue(CueType::Altn, 10, 1, "one"), Cue(CueType::Diss, 20, 2, "two")});
-    const testing::ToolResult r = testing::RunProgram(LMR32_PATH, {"--dump-grid", show}, home_.path().toStdString(),
-                                                      std::chrono::seconds(30),
-                                                      {{"LUMORA_HOME", home_.path().toStdString()},
-                                                       {"QT_QPA_PLATFORM", "offscreen"},
-                                                       {"XDG_RUNTIME_DIR", home_.path().toStdString()},
-                                                       {"LC_ALL", "C.UTF-8"}});
+    const testing::ToolResult r =
+        testing::RunProgram(LMR32_PATH, {"--dump-grid", show}, home_.path().toStdString(), std::chrono::seconds(30),
+                            {{"LUMORA_HOME", home_.path().toStdString()},
+                             {"QT_QPA_PLATFORM", "offscreen"},
+                             {"XDG_RUNTIME_DIR", home_.path().toStdString()},
+                             {"LC_ALL", "C.UTF-8"}});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("[0002]"), std::string::npos) << r.out;

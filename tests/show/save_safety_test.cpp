@@ -92,8 +92,8 @@ TEST(SaveSafety, ASaveOrAnOpenRemovesTheTemporariesOfKilledSavesOnly) {
     const std::string alive = std::to_string(::getppid());  // a save that may still run
     const std::vector<std::string> stale = {".A.LMR." + dead + ".0.tmp", ".A.LMR." + dead + ".17.tmp",
                                             ".A.BAK." + dead + ".3.tmp"};
-    const std::vector<std::string> kept = {".A.LMR." + alive + ".0.tmp", ".B.LMR." + dead + ".0.tmp",
-                                           ".A.LMR.x.0.tmp", "A.LMR.notes"};
+    const std::vector<std::string> kept = {".A.LMR." + alive + ".0.tmp", ".B.LMR." + dead + ".0.tmp", ".A.LMR.x.0.tmp",
+                                           "A.LMR.notes"};
     {
       CueTable table;
       ShowDocument doc;
