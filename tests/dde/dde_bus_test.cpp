@@ -16,6 +16,7 @@
 
 #include "dde/cadenz_dbus.h"
 #include "dde/lumora_script.h"
+#include "show/show_time.h"
 #include "tests/dde/bus_helpers.h"
 
 #ifndef LUMORA_CADENZ_PATH
@@ -40,7 +41,7 @@ struct Host final : CadenzHost {
   std::function<void(bool)> onPanel;
   std::function<void()> onClock;
   void SetClock(ShowTime t) override {
-    counter = t * 5;
+    counter = static_cast<std::int32_t>(CounterOfShowTime(t));
     if (onClock) onClock();
   }
   void SetCounter(std::int32_t c) override { counter = c; }
@@ -66,7 +67,8 @@ struct Script final : ScriptHost {
   std::string file = "NONAME.LMR";
   bool playEnabled = false;
   std::int32_t Clock() override { return clock; }
-  std::uint8_t ClockSource() override { return 1; }
+  std::uint8_t source = 1;
+  std::uint8_t ClockSource() override { return source; }
   bool PlayMode() override { return play; }
   bool ProjectorsActive() override { return active; }
   std::int32_t CurrentRow() override { return row; }
@@ -81,6 +83,11 @@ struct Script final : ScriptHost {
   std::string Play() override {
     if (!playEnabled) return "Play is not available";
     play = true;
+    return {};
+  }
+  std::string SetClockSource(std::uint8_t s) override {
+    if (play) return "not in Play";
+    source = s;
     return {};
   }
   std::string Edit() override {
