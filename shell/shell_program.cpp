@@ -369,9 +369,9 @@ void ShellProgram::BringToFront() {
   form_->activateWindow();
 }
 
-void ShellProgram::OpenHandedShow(const QString& path) {
+void ShellProgram::OpenHandedShow(const std::string& path) {
   BringToFront();
-  commands_->OpenNamedShow(path.toStdString());
+  commands_->OpenNamedShow(path);
 }
 
 void ShellProgram::InfoClick() {

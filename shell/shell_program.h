@@ -115,7 +115,7 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   void BringToFront();
   // A show named by a second start: the window comes forward and the show
   // is opened there as Open would (asking about unsaved changes first).
-  void OpenHandedShow(const QString& path);
+  void OpenHandedShow(const std::string& path);
 
   void InfoClick();
   // The options dialog (menu entry and speed button); nothing in Play mode.
