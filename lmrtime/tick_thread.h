@@ -28,8 +28,8 @@ class TickThread {
   bool Start(TimerBlock& block, PortBus& bus);
   // Returns within about one tick.
   void Stop();
-  bool running() const { return thread_.joinable(); }
-  bool realTime() const { return realTime_.load(std::memory_order_acquire); }
+  bool Running() const { return thread_.joinable(); }
+  bool RealTime() const { return realTime_.load(std::memory_order_acquire); }
 
  private:
   void Run(TimerBlock& block, PortBus& bus);
