@@ -26,7 +26,7 @@ namespace {
 
 std::string LogLine(const LoggedCommand& c) {
   if (c.Dropped > 0) return "{\"us\":" + std::to_string(c.Us) + ",\"dropped\":" + std::to_string(c.Dropped) + "}\n";
-  std::string line = "{\"us\":" + std::to_string(c.Us) + ",\"cmd\":\"";
+  std::string line = "{\"us\":" + std::to_string(c.Us) + ",\"read_us\":" + std::to_string(c.ReadUs) + ",\"cmd\":\"";
   for (unsigned char ch : c.Text) {
     if (ch == '"' || ch == '\\') {
       line += '\\';

@@ -39,6 +39,27 @@ TEST(CtlsimCore, CommandsActWhenTheirCrArrivesAtTheLineRate) {
   EXPECT_EQ(sim.state().Lamps, 0x0003);
 }
 
+TEST(CtlsimCore, EachCommandKeepsTheMomentItsCrWasRead) {
+  // CRs of a paced sender 100 ms apart; the second read came 30 ms late
+  // (the stand-in woke late) and brought the next command with it. The
+  // line model spreads what came together and catches up with a late
+  // read; the read time stays that of the read.
+  ControllerSim sim({}, T0);
+  Feed(sim, "A1\r", T0 + 100'000);
+  Feed(sim, std::string("B2\r") + "C3\r", T0 + 230'000);
+  Feed(sim, "D4\r", T0 + 300'000);
+  sim.Advance(T0 + 1'000'000);
+  const auto log = sim.TakeLog();
+  ASSERT_EQ(log.size(), 4u);
+  const std::int64_t read[] = {T0 + 100'000, T0 + 230'000, T0 + 230'000, T0 + 300'000};
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    EXPECT_EQ(log[i].ReadUs, read[i]) << log[i].Text;
+    EXPECT_GE(log[i].Us, log[i].ReadUs) << log[i].Text;
+  }
+  // C3's CR came three bytes after B2's on the line.
+  EXPECT_NEAR(static_cast<double>(log[2].Us - log[1].Us), 3 * 1e6 / 960, 2);
+}
+
 TEST(CtlsimCore, AnIdleLineTakesTheNextByteWhenItComes) {
   ControllerSim sim({}, T0);
   Feed(sim, "R0001\r", T0 + 500'000);

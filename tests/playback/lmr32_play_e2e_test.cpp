@@ -100,8 +100,11 @@ TEST_F(Lmr32Play, InternalClockPlaysEveryCueInOrderAndTheEndReleases) {
   std::vector<std::string> tail;
   for (std::size_t i = at; i + 1 < log.size(); ++i) tail.push_back(log[i].Command);
   EXPECT_EQ(tail, expected);
+  // Never early, by the times the stand-in read the CRs (its line model
+  // may stamp one up to 1/32 closer to the one before while it catches up
+  // after a late read): one 10 ms clock tick and one byte of slack.
   for (std::size_t i = 1; i < cues.size(); ++i) {
-    const std::int64_t gap = log[at + first[i]].Us - log[at + first[0]].Us;
+    const std::int64_t gap = log[at + first[i]].ReadUs - log[at + first[0]].ReadUs;
     EXPECT_GE(gap, std::int64_t{cues[i].Time - cues[0].Time} * 50000 - 10000 - 1042) << "cue " << i << " early";
   }
 }

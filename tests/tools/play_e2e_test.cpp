@@ -115,12 +115,14 @@ TEST_F(PlayE2E, InternalClockSendsEveryCueInOrderAsCmdsGivesThemAndNoneEarly) {
             std::vector<std::string>(cmds.begin(), cmds.begin() + static_cast<long>(resync)));
 
   // Each cue's first command arrives no earlier than its distance from the
-  // first cue allows (one 10 ms clock tick and one byte of slack).
+  // first cue allows (one 10 ms clock tick and one byte of slack), by the
+  // times the stand-in read them: its line model may stamp a CR up to
+  // 1/32 closer to the one before while it catches up after a late read.
   const std::vector<std::size_t> per = CommandsPerCue(cues);
   std::size_t at = lead + resync;
   std::vector<std::int64_t> arrival;
   for (std::size_t n : per) {
-    arrival.push_back(log[at].Us);
+    arrival.push_back(log[at].ReadUs);
     at += n;
   }
   for (std::size_t i = 1; i < cues.size(); ++i) {
