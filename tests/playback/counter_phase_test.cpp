@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "controller/memory_transport.h"
@@ -96,15 +97,19 @@ TEST(CounterPhase, PresentStepPairsTheValueWithItsOwnStep) {
   // Read at random moments, also right at the edges, the value and the
   // step's start must belong together: a value read just before the
   // counter moved, paired with the next step's start, would put every cue
-  // 10 ms early.
+  // 10 ms early. A reading the thread was held up in (a busy machine takes
+  // it off its core) is given up rather than paired wrongly, so each one
+  // is tried a few times: what comes back must always be right.
+  constexpr int Tries = 20;
   for (std::int64_t lag : {0, 40, 300, 800, -300}) {
     const std::int64_t edge = CounterPhase::NowUs() - 1'000'000;
     LaggingCounter counter(edge, lag);
     CounterPhase phase;
     phase.SetEdge(edge);
     for (int i = 0; i < 40; ++i) {
-      auto step = phase.PresentStep(counter);
-      ASSERT_TRUE(step.has_value());
+      std::optional<CounterPhase::Step> step;
+      for (int t = 0; t < Tries && !step; ++t) step = phase.PresentStep(counter);
+      ASSERT_TRUE(step.has_value()) << "no reading in " << Tries << " tries";
       EXPECT_EQ((step->BeganUs - edge) % 10000, 0) << "a step of the measured grid";
       EXPECT_EQ(step->Value, 500 + (step->BeganUs - edge) / 10000) << "lag " << lag;
       // Spread the next reading over the step, edges included.
@@ -114,6 +119,34 @@ TEST(CounterPhase, PresentStepPairsTheValueWithItsOwnStep) {
   CounterPhase unmeasured;
   LaggingCounter counter(0, 0);
   EXPECT_FALSE(unmeasured.PresentStep(counter).has_value());
+}
+
+// A counter whose reading takes longer than a step, as when the thread is
+// taken off its core between the clock and the counter.
+class HeldUpCounter final : public ClockCounter {
+ public:
+  explicit HeldUpCounter(ClockCounter& counter) : counter_(counter) {}
+  std::int32_t Read() override {
+    std::this_thread::sleep_for(std::chrono::microseconds(12000));
+    return counter_.Read();
+  }
+  void Set(std::int32_t) override {}
+  void SetOn(bool) override {}
+  bool IsOn() override { return true; }
+
+ private:
+  ClockCounter& counter_;
+};
+
+TEST(CounterPhase, PresentStepGivesUpWhenTheReadingOutlastsTheStep) {
+  // The value comes from a later step than the one the reading began in:
+  // no pair at all rather than a wrong one.
+  const std::int64_t edge = CounterPhase::NowUs() - 1'000'000;
+  LaggingCounter grid(edge, 0);
+  HeldUpCounter counter(grid);
+  CounterPhase phase;
+  phase.SetEdge(edge);
+  EXPECT_FALSE(phase.PresentStep(counter).has_value());
 }
 
 // A byte line with a slot schedule: a byte queued now begins at
