@@ -1,7 +1,8 @@
-// Writes the seed inputs of the fuzz targets whose formats are binary, so
-// that each run starts from a valid input instead of from nothing: the
-// demo show, LUMORA.CFG as the program writes it, wave files in a few
-// encodings, and data-track frames raw and as hex. The text formats have
+// Writes the seed inputs of the fuzz targets whose formats are binary or
+// made by the program, so that each run starts from a valid input instead
+// of from nothing: the demo show as a file and as lmrtool dump prints it,
+// LUMORA.CFG as the program writes it, wave files in a few encodings, and
+// data-track frames raw and as hex. The text formats have
 // their seeds in fuzz/seeds/.
 //
 //   make_fuzz_seeds FOLDER   (one subfolder per target)
@@ -17,6 +18,7 @@
 
 #include "emuctl/soft_controller.h"
 #include "show/config.h"
+#include "show/dump_text.h"
 #include "show/cue_table.h"
 #include "show/show_file.h"
 #include "tools/demo_show.h"
@@ -37,6 +39,15 @@ bool ShowSeeds(const fs::path& folder) {
   lumora::BuildDemoShow(table);
   const std::vector<std::uint8_t> all = lumora::ShowBytes(table, false);
   return Write(folder / "demo.LMR", all.data(), all.size());
+}
+
+// The demo show as lmrtool dump prints it, in both time forms.
+bool DumpSeeds(const fs::path& folder) {
+  lumora::CueTable table;
+  lumora::BuildDemoShow(table);
+  const std::string minutes = lumora::DumpShow(table, false), seconds = lumora::DumpShow(table, true);
+  return Write(folder / "demo.txt", minutes.data(), minutes.size()) &&
+         Write(folder / "demo_seconds.txt", seconds.data(), seconds.size());
 }
 
 bool ConfigSeeds(const fs::path& folder) {
@@ -109,7 +120,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path folder = argv[1];
-  const bool ok = ShowSeeds(folder / "fuzz_show_file") && ConfigSeeds(folder / "fuzz_config") &&
+  const bool ok = ShowSeeds(folder / "fuzz_show_file") && DumpSeeds(folder / "fuzz_dump_text") &&
+                  ConfigSeeds(folder / "fuzz_config") &&
                   WaveSeeds(folder / "fuzz_wave_file") && FrameSeeds(folder / "fuzz_decode_frames");
   if (!ok) std::fprintf(stderr, "make_fuzz_seeds: cannot write the seeds into %s\n", argv[1]);
   return ok ? 0 : 1;
