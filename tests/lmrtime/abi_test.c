@@ -57,8 +57,14 @@ int main(void) {
 
   INITLMRTIME(7);
   CHECK(READTIMECODE() == 0 && GETCLKON() == 0 && XTXQUEUE() == 0 && XRXQUEUE() == 0, "block not zeroed");
+  /* The flag comes back as it was given, not folded to 1. */
+  SETCLKON(7);
+  CHECK(GETCLKON() == 7, "clock flag %d", GETCLKON());
   SETCLKON(1);
   CHECK(GETCLKON() == 1, "clock flag %d", GETCLKON());
+  /* No data queues nothing, whatever the length says. */
+  XWRITE(NULL, 5);
+  CHECK(XTXQUEUE() == 0, "queue %d after XWRITE(NULL, 5)", XTXQUEUE());
   CHECK(MAKE10MSTIMER() != 0, "no timer");
 
   /* No card port: the counter stands still and nothing leaves the ring. */
