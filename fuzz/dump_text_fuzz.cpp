@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const lumora::DumpReadResult read = lumora::ReadDumpText(text);
   if (!read.Ok()) {
     if (read.ErrorLine < 1) std::abort();
-    for (lumora::UiLanguage lang :
-         {lumora::UiLanguage::German, lumora::UiLanguage::English, lumora::UiLanguage::Dutch})
+    for (lumora::UiLanguage lang : {lumora::UiLanguage::German, lumora::UiLanguage::English, lumora::UiLanguage::Dutch})
       if (lumora::DumpReadErrorText(read, text, lang).empty()) std::abort();
     return 0;
   }

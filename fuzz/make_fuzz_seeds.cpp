@@ -18,8 +18,8 @@
 
 #include "emuctl/soft_controller.h"
 #include "show/config.h"
-#include "show/dump_text.h"
 #include "show/cue_table.h"
+#include "show/dump_text.h"
 #include "show/show_file.h"
 #include "tools/demo_show.h"
 
@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
   }
   const fs::path folder = argv[1];
   const bool ok = ShowSeeds(folder / "fuzz_show_file") && DumpSeeds(folder / "fuzz_dump_text") &&
-                  ConfigSeeds(folder / "fuzz_config") &&
-                  WaveSeeds(folder / "fuzz_wave_file") && FrameSeeds(folder / "fuzz_decode_frames");
+                  ConfigSeeds(folder / "fuzz_config") && WaveSeeds(folder / "fuzz_wave_file") &&
+                  FrameSeeds(folder / "fuzz_decode_frames");
   if (!ok) std::fprintf(stderr, "make_fuzz_seeds: cannot write the seeds into %s\n", argv[1]);
   return ok ? 0 : 1;
 }
