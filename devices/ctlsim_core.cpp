@@ -72,15 +72,15 @@ bool FourSlotFamily(std::uint8_t type) { return type == 7 || type == 8; }
 }  // namespace
 
 ControllerSim::ControllerSim(CtlsimConfig config, std::int64_t start_us) : config_(config) {
-  std::int64_t startNs = start_us * 1000;
-  lineFreeNs_ = startNs - ByteNs;
+  std::int64_t start_ns = start_us * 1000;
+  lineFreeNs_ = start_ns - ByteNs;
   slots_.resize(4);
   const std::uint16_t flash[4] = {0x0000, 0x4000, 0x8000, 0xC000};
   const std::uint16_t eeprom[4] = {0x0100, 0x5500, 0xAA00, 0xFFFF};
   for (int i = 0; i < 4; ++i)
     slots_[static_cast<std::size_t>(i)].Start = FourSlotFamily(config_.HardwareType) ? flash[i] : eeprom[i];
-  if (config_.Clock == CtlsimConfig::ClockMode::Internal) StartClock(0, startNs);
-  if (config_.Clock == CtlsimConfig::ClockMode::Tape) tapeStartNs_ = startNs + config_.TapeDelayUs * 1000;
+  if (config_.Clock == CtlsimConfig::ClockMode::Internal) StartClock(0, start_ns);
+  if (config_.Clock == CtlsimConfig::ClockMode::Tape) tapeStartNs_ = start_ns + config_.TapeDelayUs * 1000;
 }
 
 void ControllerSim::Feed(const std::uint8_t* bytes, std::size_t count, std::int64_t now_us) {
@@ -129,20 +129,20 @@ void ControllerSim::Advance(std::int64_t now_us) {
     droppedPending_ = 0;
   }
   for (;;) {
-    std::int64_t byteAt = input_.empty() ? LLONG_MAX : input_.front().Ns;
-    std::int64_t stepAt = state_.ClockRunning ? nextStepNs_ : LLONG_MAX;
-    std::int64_t tapeAt = tapeStartNs_ >= 0 ? tapeStartNs_ : LLONG_MAX;
-    std::int64_t stopAt = tapeStopNs_ >= 0 ? tapeStopNs_ : LLONG_MAX;
-    std::int64_t next = std::min({byteAt, stepAt, tapeAt, stopAt});
+    std::int64_t byte_at = input_.empty() ? LLONG_MAX : input_.front().Ns;
+    std::int64_t step_at = state_.ClockRunning ? nextStepNs_ : LLONG_MAX;
+    std::int64_t tape_at = tapeStartNs_ >= 0 ? tapeStartNs_ : LLONG_MAX;
+    std::int64_t stop_at = tapeStopNs_ >= 0 ? tapeStopNs_ : LLONG_MAX;
+    std::int64_t next = std::min({byte_at, step_at, tape_at, stop_at});
     if (next > now) break;
-    if (next == tapeAt) {
+    if (next == tape_at) {
       tapeStartNs_ = -1;
-      StartClock(config_.TapeStart, tapeAt);
-      if (config_.TapeStopUs >= 0) tapeStopNs_ = tapeAt + config_.TapeStopUs * 1000;
-    } else if (next == stepAt) {
+      StartClock(config_.TapeStart, tape_at);
+      if (config_.TapeStopUs >= 0) tapeStopNs_ = tape_at + config_.TapeStopUs * 1000;
+    } else if (next == step_at) {
       // A step due at the very moment the tape stops is still on it.
       StepClock();
-    } else if (next == stopAt) {
+    } else if (next == stop_at) {
       // The tape stops: the time code ends with it.
       tapeStopNs_ = -1;
       state_.ClockRunning = false;
@@ -425,22 +425,22 @@ void ControllerSim::ActUploadLine(const std::string& line) {
       upload_.Data.push_back(upload_.Flash ? data[i] : static_cast<std::uint8_t>(data[i] ^ ScrambleTable[i]));
     return;
   }
-  const bool flashHeader = upload_.Flash && address == 0x7FC0 && length == 0x36;
-  const bool eepromHeader = !upload_.Flash && (address & 0xFF00) == 0x8A00 && length == 0x37;
-  if (!flashHeader && !eepromHeader) return;
+  const bool flash_header = upload_.Flash && address == 0x7FC0 && length == 0x36;
+  const bool eeprom_header = !upload_.Flash && (address & 0xFF00) == 0x8A00 && length == 0x37;
+  if (!flash_header && !eeprom_header) return;
   upload_.Header.fill(0);
   for (std::size_t i = 0; i < length; ++i)
     upload_.Header[i] = upload_.Flash ? data[i] : static_cast<std::uint8_t>(data[i] ^ ScrambleTable[i]);
   upload_.HaveHeader = true;
-  if (eepromHeader) state_.UploadSlot = (address & 0xFF) / 64;
+  if (eeprom_header) state_.UploadSlot = (address & 0xFF) / 64;
 }
 
 void ControllerSim::StoreUpload() {
-  const int slotIndex = state_.UploadSlot;
+  const int slot_index = state_.UploadSlot;
   const int slots = FourSlotFamily(config_.HardwareType) ? 4 : 3;
-  if (!upload_.HaveHeader || slotIndex < 0 || slotIndex >= slots) return;
+  if (!upload_.HaveHeader || slot_index < 0 || slot_index >= slots) return;
   const std::uint8_t* h = upload_.Header.data();
-  CtlsimSlot& slot = slots_[static_cast<std::size_t>(slotIndex)];
+  CtlsimSlot& slot = slots_[static_cast<std::size_t>(slot_index)];
   std::string text(reinterpret_cast<const char*>(h + 6), 48);
   slot.Cues = h[0] | h[1] << 8;
   slot.ClockInt = h[2] == 1;
@@ -454,7 +454,7 @@ void ControllerSim::StoreUpload() {
   ++state_.UploadsStored;
   std::string hex;
   for (std::uint8_t b : slot.Records) hex += Hex(b, 2);
-  stored_.push_back("{\"stored\":{\"slot\":" + std::to_string(slotIndex + 1) + ",\"name\":" + JsonString(slot.Name) +
+  stored_.push_back("{\"stored\":{\"slot\":" + std::to_string(slot_index + 1) + ",\"name\":" + JsonString(slot.Name) +
                     ",\"cues\":" + std::to_string(slot.Cues) + ",\"lines\":" + std::to_string(upload_.DataLines) +
                     ",\"records\":\"" + hex + "\"}}");
 }
@@ -465,8 +465,8 @@ std::vector<std::string> ControllerSim::TakeStored() {
   return r;
 }
 
-std::string ControllerSim::DirectoryReply(bool fourSlots) const {
-  int n = fourSlots ? 4 : 3;
+std::string ControllerSim::DirectoryReply(bool four_slots) const {
+  int n = four_slots ? 4 : 3;
   std::string r(1, static_cast<char>(16 - n));
   for (int j = 0; j < n; ++j) {
     const CtlsimSlot& s = slots_[static_cast<std::size_t>(j)];

@@ -112,7 +112,7 @@ class ControllerSim {
   // The state as one line of JSON.
   std::string StateJson() const;
   // The directory reply to "XFFFC" (four slots) or "XFFFE" (three).
-  std::string DirectoryReply(bool fourSlots) const;
+  std::string DirectoryReply(bool four_slots) const;
 
  private:
   struct Arrival {

@@ -69,11 +69,11 @@ TEST(Library, AtMostOneTimerRuns) {
   EXPECT_NE(first, second);
   EXPECT_EQ(lib.TimerId(), second);
   EXPECT_TRUE(lib.TimerRunning());
-  const int firstReads = other.statusReads.load();
+  const int first_reads = other.statusReads.load();
   for (int i = 0; i < 300 && bus.statusReads.load() < 18; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_GE(bus.statusReads.load(), 18);
-  EXPECT_EQ(other.statusReads.load(), firstReads);
+  EXPECT_EQ(other.statusReads.load(), first_reads);
   lib.KillTimer();
   EXPECT_FALSE(lib.TimerRunning());
   EXPECT_EQ(lib.TimerId(), 0);
@@ -129,13 +129,13 @@ TEST(Library, ATickHeldUpCatchesUpWithoutLosingTime) {
   const auto start = std::chrono::steady_clock::now();
   ASSERT_NE(lib.MakeTimer(bus), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  const double elapsedTicks =
+  const double elapsed_ticks =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / 10.0;
   const int counted = lib.Block()->Counter.load();
   lib.KillTimer();
-  std::printf("after a 200 ms hold-up: %d ticks counted in %.1f tick periods\n", counted, elapsedTicks);
+  std::printf("after a 200 ms hold-up: %d ticks counted in %.1f tick periods\n", counted, elapsed_ticks);
   // Without catching up it would be about 20 short.
-  EXPECT_NEAR(counted, elapsedTicks, 5.0);
+  EXPECT_NEAR(counted, elapsed_ticks, 5.0);
 }
 
 }  // namespace

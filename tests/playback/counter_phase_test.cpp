@@ -179,24 +179,24 @@ TEST(PacedSend, WithASlotScheduleTheCrBeginsLessThanOneByteBeforeTheCue) {
   // The cue 2.5 s ahead plus every offset within a few slots, with
   // commands of different lengths in front of the CR and bytes queued: the
   // CR's slot begins within [cue - 1 byte + margin, cue + margin).
-  const std::int64_t cueNs = 5'000'000'000;
+  const std::int64_t cue_ns = 5'000'000'000;
   const CueRecord cues[] = {Cue(CueType::Altn, 0x0001, 2, 0, 100), Cue(CueType::Altn, 0x0001, 5, 0, 100),
                             Cue(CueType::Tray, 0x0003, 0x12, 0, 100)};
   for (const CueRecord& cue : cues) {
     for (std::int64_t offset = 0; offset < 3'000'000; offset += 37'000) {
       for (std::size_t queued : {0, 1, 700}) {
-        ScheduledLine line(cueNs - 2'500'000'000 + offset);
+        ScheduledLine line(cue_ns - 2'500'000'000 + offset);
         line.bytes.assign(queued, '\0');
         ControllerLink link;
         link.ProjectorsActive = true;
         link.Transport = &line;
         std::vector<CueRecord> show{cue, Cue(CueType::Blank, 0)};
-        ASSERT_EQ(SendPacedCue(link, SerialPacing, show, 1, 0, 0, cueNs), PacedSend::Sent);
+        ASSERT_EQ(SendPacedCue(link, SerialPacing, show, 1, 0, 0, cue_ns), PacedSend::Sent);
         const std::size_t cr = line.bytes.find('\r', queued);
         ASSERT_NE(cr, std::string::npos);
         const std::int64_t begins = line.SlotNs(cr);
-        EXPECT_GE(begins, cueNs - PacingByteNs + PacingSlotMarginNs - 1) << offset << " " << queued;
-        EXPECT_LT(begins, cueNs + PacingSlotMarginNs) << offset << " " << queued;
+        EXPECT_GE(begins, cue_ns - PacingByteNs + PacingSlotMarginNs - 1) << offset << " " << queued;
+        EXPECT_LT(begins, cue_ns + PacingSlotMarginNs) << offset << " " << queued;
       }
     }
   }
