@@ -99,7 +99,7 @@ bool FrameSeeds(const fs::path& folder) {
   std::string hex;
   for (const char* command : {"R0001", "H00035", "N40", "P150", "M000F"}) {
     lumora::InterpretCommand(state, command);
-    std::array<std::uint8_t, lumora::kDataTrackFrameSize> frame{};
+    std::array<std::uint8_t, lumora::DataTrackFrameBytes> frame{};
     lumora::NextDataTrackFrame(state, frame);
     raw.insert(raw.end(), frame.begin(), frame.end());
     for (std::uint8_t b : frame) {
