@@ -9,7 +9,7 @@
 
 #include "controller/preview_dialog.h"
 #include "shell/main_form.h"
-#include "shell/program_tools.h"
+#include "controller/program_tools.h"
 #include "tests/controller/linked_controls.h"
 #include "tests/controller/recording_transport.h"
 #include "tests/shell/ui_fixture.h"

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "shell/program_wave.h"
+#include "playback/program_wave.h"
 #include "tests/playback/wave_fixture.h"
 #include "tests/shell/ui_fixture.h"
 #include "tests/support/private_pulse.h"

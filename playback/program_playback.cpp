@@ -1,6 +1,6 @@
-#include "shell/program_playback.h"
+#include "playback/program_playback.h"
 
-#include "shell/playback_window.h"
+#include "playback/playback_window.h"
 #include "shell/shell_program.h"
 #include "shell/startup.h"
 

@@ -1,4 +1,4 @@
-#include "shell/program_tools.h"
+#include "controller/program_tools.h"
 
 #include <QAction>
 #include <QApplication>

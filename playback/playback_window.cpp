@@ -1,4 +1,4 @@
-#include "shell/playback_window.h"
+#include "playback/playback_window.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "shell/program_wave.h"
+#include "playback/program_wave.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "shell/program_dde.h"
+#include "dde/program_dde.h"
 
 #include <QApplication>
 #include <QDBusConnection>
