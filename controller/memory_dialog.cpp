@@ -40,7 +40,7 @@ TMemoryDlg::TMemoryDlg(UiLanguage lang, QWidget* parent) : QDialog(parent) {
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TMemoryDlg::ShowDirectory(const MemoryDirectory& dir) {
+void TMemoryDlg::ShowDirectory(const MemoryDirectory& dir, const std::function<bool(int row)>& transmit) {
   SetGauge(0, 1);
   grid_->setRowCount(dir.SlotCount);
   for (int j = 0; j < dir.SlotCount; ++j) {
@@ -50,7 +50,9 @@ void TMemoryDlg::ShowDirectory(const MemoryDirectory& dir) {
   // Three slots fit in 81 pixels, four in 101 (the header row included).
   grid_->setFixedHeight(dir.SlotCount == 3 ? 81 : 101);
   if (dir.SlotCount > 0) grid_->selectRow(0);
+  transmit_ = &transmit;
   exec();
+  transmit_ = nullptr;
 }
 
 void TMemoryDlg::SetGauge(int value, int maximum) {
@@ -60,7 +62,7 @@ void TMemoryDlg::SetGauge(int value, int maximum) {
 
 void TMemoryDlg::OKBtnClick() {
   int row = grid_->currentRow() + 1;
-  if (onTransmit && onTransmit(row)) accept();
+  if (transmit_ && *transmit_ && (*transmit_)(row)) accept();
 }
 
 }  // namespace lumora

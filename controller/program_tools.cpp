@@ -105,15 +105,13 @@ void ProgramControllerTools::MemoryfuncsClick() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   lumora::MemoryfuncsClick(m, [&] {
     QApplication::restoreOverrideCursor();
-    memoryDlg_->onTransmit = [&](int row) {
+    memoryDlg_->ShowDirectory(directory_, [&](int row) {
       QApplication::setOverrideCursor(Qt::WaitCursor);
       const int blocks = UploadBlocks(show.CueCount, m.HardwareType);
       bool close = TransmitToRow(m, show, row, [&](int b) { memoryDlg_->SetGauge(b, blocks); });
       QApplication::restoreOverrideCursor();
       return close;
-    };
-    memoryDlg_->ShowDirectory(directory_);
-    memoryDlg_->onTransmit = nullptr;
+    });
     QApplication::setOverrideCursor(Qt::WaitCursor);
   });
   QApplication::restoreOverrideCursor();

@@ -58,7 +58,7 @@ void CueGridModel::CueCountChanged(std::uint16_t count) {
   }
   // The old and new last cue and entry row change their gap and line texts.
   ChangedRange(std::min(before, wanted) - 2, wanted - 1, 0, kColumns - 1);
-  if (onCountChanged) onCountChanged(count);
+  emit countChanged(count);
 }
 
 void CueGridModel::RowsChanged(std::uint16_t first, std::uint16_t last) {

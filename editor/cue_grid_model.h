@@ -37,8 +37,10 @@ class CueGridModel : public QAbstractTableModel, public GridRefresh, public CueT
 
   // Whether cell (row, col) is edited with the cell editor; unset: none is.
   std::function<bool(int row, int col)> editable;
-  // Called with the new count whenever it is set (for the count panel).
-  std::function<void(int count)> onCountChanged;
+
+ signals:
+  // The new count whenever it is set (for the count panel).
+  void countChanged(int count);
 
  private:
   void ChangedRange(int firstRow, int lastRow, int firstCol, int lastCol);

@@ -52,11 +52,11 @@ void PlaybackEngine::BtnPlayClick(Sender sender) {
   view_->SetModeButtonDown(true);
   view_->SetPlayControlsEnabled(false);
   Prepare();
-  if (sender == Sender::Button && hooks_.CadenzLinkUp && hooks_.CadenzLinkUp() && hooks_.PokeCadenz) {
-    hooks_.PokeCadenz("Play");
+  if (sender == Sender::Button && ctx_.Peers.CadenzLinkUp()) {
+    ctx_.Peers.PokeCadenz("Play");
   }
   mode_ = PlayMode::Play;
-  if (ClockSource() == ClockSourceWave && hooks_.StartSoftwarePlay) hooks_.StartSoftwarePlay(sendIndex_);
+  if (ClockSource() == ClockSourceWave) ctx_.Peers.StartSoftwarePlay(sendIndex_);
   view_->SetGridPlaying(true, Clamp(sendIndex_, 0, ctx_.Table.CueCount()));
   if (clock_.RunsOwnClock()) {
     ctx_.Counter.SetOn(true);
@@ -69,11 +69,11 @@ void PlaybackEngine::BtnEditClick(Sender sender) {
   view_->SetModeButtonDown(false);
   view_->SetPlayControlsEnabled(true);
   view_->SetGridPlaying(false, displayIndex_);
-  if (sender == Sender::Button && hooks_.CadenzLinkUp && hooks_.CadenzLinkUp() && hooks_.PokeCadenz) {
-    hooks_.PokeCadenz("Stop");
+  if (sender == Sender::Button && ctx_.Peers.CadenzLinkUp()) {
+    ctx_.Peers.PokeCadenz("Stop");
   }
   mode_ = PlayMode::Edit;
-  if (ClockSource() == ClockSourceWave && hooks_.StopWavePlay) hooks_.StopWavePlay();
+  if (ClockSource() == ClockSourceWave) ctx_.Peers.StopWavePlay();
   ctx_.Counter.SetOn(false);
   if (ctx_.Link.Transport) ctx_.Link.Transport->FlushTransmit();
 }
@@ -82,7 +82,7 @@ void PlaybackEngine::BtnSyncClick() {
   if (!buttonsEnabled_) return;
   const bool active = !ctx_.Link.ProjectorsActive;
   if (active) {
-    const std::uint16_t row = Playing() ? displayIndex_ : (hooks_.GridRow ? hooks_.GridRow() : 0);
+    const std::uint16_t row = Playing() ? displayIndex_ : ctx_.Peers.GridRow();
     SwitchProjectorsOn(ctx_.Link, ctx_.Model, Records(), ctx_.Table.CueCount(), row, ctx_.Config.TimecodeInput,
                        ctx_.Config.TcTolerance);
     if (Playing()) Prepare();
@@ -247,10 +247,10 @@ void PlaybackEngine::DispTimerTimer() {
   if (messageHold_ > 0) {
     --messageHold_;
   } else {
-    view_->ShowMessage(hooks_.ColumnHint ? hooks_.ColumnHint() : std::string());
+    view_->ShowMessage(ctx_.Peers.ColumnHint());
   }
-  if (ClockSource() == ClockSourceWave && hooks_.WavePositionMs) {
-    if (auto p = hooks_.WavePositionMs()) SetClockFromWave(clock_, *p);
+  if (ClockSource() == ClockSourceWave) {
+    if (auto p = ctx_.Peers.WavePositionMs()) SetClockFromWave(clock_, *p);
   }
   if (Playing()) Dispatch(jump);
 

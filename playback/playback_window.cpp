@@ -26,7 +26,6 @@ constexpr const char* kPlayLocked[] = {"MenuBlock", "MenuDatei", "MenuTool", "Me
 PlaybackWindow::PlaybackWindow(TMainForm& form, ShellState& state, PlaybackEngine& engine)
     : form_(form), state_(state), engine_(engine) {
   engine_.SetView(this);
-  engine_.Hooks().GridRow = [this] { return static_cast<std::uint16_t>(std::max(0, form_.MGrid()->CurrentRow())); };
 
   connect(form_.Button("BtnPlay"), &QToolButton::clicked, this, [this] {
     // The button group already shows it down; the engine decides.

@@ -1,18 +1,16 @@
 #include "playback/program_playback.h"
 
 #include "playback/playback_window.h"
+#include "shell/app_state.h"
 #include "shell/shell_program.h"
-#include "shell/startup.h"
 
 namespace lumora {
 
-namespace {
-
 // The program's message boxes, looked up when a message is shown (the
 // program makes them during start-up).
-class ProgramMessages final : public MessageBoxService {
+class ProgramPlayback::Messages final : public MessageBoxService {
  public:
-  explicit ProgramMessages(ShellProgram& program) : program_(program) {}
+  explicit Messages(ShellProgram& program) : program_(program) {}
   MsgAnswer ShowMessage(MsgKind kind, MsgButtons buttons, const std::string& text) override {
     return program_.Messages().ShowMessage(kind, buttons, text);
   }
@@ -21,36 +19,36 @@ class ProgramMessages final : public MessageBoxService {
   ShellProgram& program_;
 };
 
-}  // namespace
-
-ProgramPlayback::ProgramPlayback(ControllerLink& link, HardwareIdentity& hardware, Settings& settings)
-    : link_(link), hardware_(hardware), settings_(settings) {}
+ProgramPlayback::ProgramPlayback(ShellProgram& program, ShellState& state, ControllerLink& link,
+                                 HardwareIdentity& hardware, Settings& settings, PlaybackPeers& peers)
+    : program_(program),
+      state_(state),
+      settings_(settings),
+      messages_(std::make_unique<Messages>(program)),
+      core_(program.Table(), link, hardware, settings, counter_, *messages_, state.Language, peers) {}
 
 ProgramPlayback::~ProgramPlayback() {
   // The window goes with the main form; the engine must not outlive its view.
   window_.reset();
 }
 
-void ProgramPlayback::Install(SubsystemHooks& hooks) {
-  hooks.DisplayTick = [this] {
-    if (engine_) engine_->DispTimerTimer();
-  };
+void ProgramPlayback::Started(TransmitDrain* drain) {
+  PlaybackEngine& engine = core_.Engine();
+  engine.AttachTransport(drain, settings_.VexioActive);
+  engine.SetModeButtonsEnabled(state_.TransportAvailable);
+  window_ = std::make_unique<PlaybackWindow>(program_.Form(), state_, engine);
+  engine.SelectClockSource(settings_.ClockSource);
 }
 
-void ProgramPlayback::Attach(ShellProgram& program, ShellState& state, TransmitDrain* drain) {
-  messages_ = std::make_unique<ProgramMessages>(program);
-  engine_ = std::make_unique<PlaybackEngine>(PlaybackContext{program.Table(), link_, model_, replies_, hardware_,
-                                                             settings_, counter_, *messages_, state.Language});
-  engine_->AttachTransport(drain, settings_.VexioActive);
-  engine_->SetModeButtonsEnabled(state.TransportAvailable);
-  window_ = std::make_unique<PlaybackWindow>(program.Form(), state, *engine_);
-  engine_->SelectClockSource(settings_.ClockSource);
+void ProgramPlayback::DisplayTick() {
+  if (PlaybackEngine* engine = Engine()) engine->DispTimerTimer();
 }
 
 void ProgramPlayback::PressSyncAndPlay() {
-  if (!engine_) return;
-  engine_->SetProjectorsActive(true);
-  engine_->BtnPlayClick(Sender::Button);
+  PlaybackEngine* engine = Engine();
+  if (!engine) return;
+  engine->SetProjectorsActive(true);
+  engine->BtnPlayClick(Sender::Button);
 }
 
 }  // namespace lumora

@@ -1,57 +1,58 @@
-// Playback as lmr32 runs it: the program-wide projector model, reply state
-// and clock, the engine on them, and its window wiring. The program entry
-// makes one, lets it fill the display tick of the start-up hooks, and
-// attaches it once the window and cue table exist.
+// Playback as lmr32 runs it: the playback core (projector model, reply
+// state, engine) on liblmrtime's counter and the program's table, and the
+// window on it once start-up has built the window's controls.
 //
 // Other subsystems reach playback through Engine() (modes, Sync, the clock
 // and its source, the positions) and Model() (the projector model).
 #pragma once
 
-#include <functional>
 #include <memory>
 
-#include "controller/projector_model.h"
-#include "controller/replies.h"
 #include "playback/clock_counter.h"
-#include "playback/playback_engine.h"
+#include "playback/playback_core.h"
 
 namespace lumora {
 
 class PlaybackWindow;
 class ShellProgram;
 struct ShellState;
-struct SubsystemHooks;
 
 class ProgramPlayback {
  public:
-  ProgramPlayback(ControllerLink& link, HardwareIdentity& hardware, Settings& settings);
+  // peers: what the engine asks of WAVE play, cadenz AV and the grid.
+  ProgramPlayback(ShellProgram& program, ShellState& state, ControllerLink& link, HardwareIdentity& hardware,
+                  Settings& settings, PlaybackPeers& peers);
   ~ProgramPlayback();
 
-  // The display timer's tick runs the engine once it is attached.
-  void Install(SubsystemHooks& hooks);
-  // After start-up: the engine on the program's table, window and
-  // messages, the chosen transport (drain null: none) and its kind.
-  void Attach(ShellProgram& program, ShellState& state, TransmitDrain* drain);
+  // After start-up: the chosen transport (drain null: none), the mode
+  // buttons as the transport allows, the window on the form, and the
+  // configured clock source. Until then Engine() is null.
+  void Started(TransmitDrain* drain);
+  // The display timer's tick; nothing until started.
+  void DisplayTick();
 
   // Sync and Play, as if both buttons were pressed (lmr32 --play). Nothing
   // happens when the program is edit-only.
   void PressSyncAndPlay();
 
-  // Null until Attach.
-  PlaybackEngine* Engine() { return engine_.get(); }
+  // Null until started: until then the program's controls press nothing.
+  PlaybackEngine* Engine() { return window_ ? &core_.Engine() : nullptr; }
+  // The engine, also before it is started (for those that only hand it
+  // messages to hold).
+  PlaybackCore& Core() { return core_; }
   PlaybackWindow* Window() { return window_.get(); }
-  ProjectorModel& Model() { return model_; }
-  ControllerReplies& Replies() { return replies_; }
+  ProjectorModel& Model() { return core_.Model(); }
+  ControllerReplies& Replies() { return core_.Replies(); }
 
  private:
-  ControllerLink& link_;
-  HardwareIdentity& hardware_;
+  class Messages;
+
+  ShellProgram& program_;
+  ShellState& state_;
   Settings& settings_;
-  ProjectorModel model_;
-  ControllerReplies replies_;
   LmrtimeCounter counter_;
-  std::unique_ptr<MessageBoxService> messages_;
-  std::unique_ptr<PlaybackEngine> engine_;
+  std::unique_ptr<Messages> messages_;
+  PlaybackCore core_;
   std::unique_ptr<PlaybackWindow> window_;
 };
 

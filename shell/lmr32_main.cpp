@@ -24,26 +24,17 @@
 #include <string>
 #include <vector>
 
-#include "controller/controller_commands.h"
 #include "devices/simulated_vexio_card.h"
-#include "editor/cue_grid.h"
 #include "editor/cue_grid_model.h"
-#include "editor/grid_editing.h"
 #include "lmrtime/lmrtime.h"
 #include "platform/locale_language.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "shell/command_line.h"
 #include "shell/diagnostic_messages.h"
-#include "playback/engine_controls.h"
 #include "shell/main_form.h"
-#include "dde/program_dde.h"
-#include "playback/program_playback.h"
-#include "controller/program_tools.h"
-#include "shell/program_transport.h"
-#include "playback/program_wave.h"
+#include "shell/program.h"
 #include "shell/settings_folder.h"
-#include "shell/shell_program.h"
 #include "shell/show_handover.h"
 
 namespace {
@@ -138,94 +129,37 @@ int main(int argc, char** argv) {
     }
   }
 
-  lumora::ShellState state;
-  lumora::Settings settings;
-  lumora::ControllerLink link;
-  lumora::HardwareIdentity hardware;
-  lumora::ShellProgram* running = nullptr;
-  lumora::ProgramSetup setup;
-  setup.settingsFolder = settingsFolder;
-  setup.arguments = arguments;
-  setup.link = &link;
-  setup.hardware = &hardware;
   lumora::DiagnosticMessages diagnosticMessages;
-  if (dumpGrid) {
-    setup.diagnostic = true;
-    setup.messages = &diagnosticMessages;
-  }
-  lumora::ProgramTransport transport;
-  if (!dumpGrid) {  // printing the grid needs no controller
-    transport.Install(
-        setup.hooks, link, hardware, {settings.VexioActive, settings.VexioAddressIndex, settings.ComPort},
-        [&running]() -> lumora::MessageBoxService& { return running->Messages(); },
-        [&state] { return state.Language; });
-  }
-  setup.hooks.InitTimerLibrary = [] { INITLMRTIME(1); };
-  setup.hooks.ConfigurationRead = [&settings](bool fileValid) {
-    if (fileValid) SETCLKON(0);
-    SETVEXIOADR(lumora::VexioAddressTable[settings.VexioAddressIndex & 7]);
-  };
-  setup.hooks.StartTenMsTimer = [] { MAKE10MSTIMER(); };
-  setup.hooks.KillTimerLibrary = [] { KILLLMRTIME(); };
-  std::unique_ptr<lumora::ProgramControls> controls;
-  std::unique_ptr<lumora::ProgramDde> dde;
-  if (!dumpGrid) setup.hooks.SetupDde = [&dde] { dde->SetupDde(); };
-  // The cursor's and the time bar's locate of the clock goes through the
-  // cadenz AV link, which decides from the clock source whether it applies.
-  if (!dumpGrid) setup.hooks.SendClockToCadenz = [&dde](std::int32_t t) { dde->SendClockToCadenz(t); };
-  lumora::ProgramPlayback playback(link, hardware, settings);
-  playback.Install(setup.hooks);
-  lumora::ProgramWave wave;
-  wave.Install(setup.hooks);
-  lumora::ShellProgram program(state, settings, setup);
-  running = &program;
-  controls = std::make_unique<lumora::EngineControls>(playback, link);
-  dde = std::make_unique<lumora::ProgramDde>(program, state, settings, *controls);
-  lumora::ProgramControllerTools tools(program, state, settings, link, hardware, *controls);
-  program.WatchTerminationSignals(signalFd);
-  program.Start();
-  playback.Attach(program, state, transport.Drain());
-  if (!dumpGrid) tools.Wire();
-  if (lumora::PlaybackEngine* engine = playback.Engine()) {
-    // The cursor's steps move the same projectors and clock that playback
-    // shows; the display tick shows the column hint.
-    program.UsePlaybackState(playback.Model(), engine->Clock());
-    engine->Hooks().ColumnHint = [&program] { return program.Editing().CurrentHint(); };
-    program.Editing().SetHintFromTimer(true);
-    program.onClockSourceChosen = [engine](std::uint8_t source) { engine->SelectClockSource(source); };
-    if (!dumpGrid) {
-      engine->Hooks().CadenzLinkUp = [&dde] { return dde->Connected(); };
-      engine->Hooks().PokeCadenz = [&dde](const std::string& item) { dde->PokeCadenz(item); };
-      engine->Hooks().SendClockToCadenz = [&dde](lumora::ShowTime t) { dde->SendClockToCadenz(t); };
-    }
-  }
-  wave.Attach(program, state, settingsFolder, playback.Model(), nullptr);
-  if (playback.Engine()) wave.ConnectEngine(*playback.Engine());
-  if (clockSource >= 0 && playback.Engine())
-    playback.Engine()->SelectClockSource(static_cast<std::uint8_t>(clockSource));
+  lumora::Program program({.settingsFolder = settingsFolder,
+                           .shows = arguments,
+                           .lookOnly = dumpGrid,
+                           .messages = dumpGrid ? &diagnosticMessages : nullptr,
+                           .clockSource = clockSource});
+  program.Start(signalFd);
   if (dumpGrid) {
     // A show it could not take was told on stderr; no grid follows.
     const bool failed = diagnosticMessages.ErrorShown();
-    if (!failed) DumpGrid(program);
+    if (!failed) DumpGrid(program.Shell());
     KILLLMRTIME();
     return failed ? 1 : 0;
   }
   if (!instance.Problem().empty()) {
     // Told from the running loop, where a signal can end the program in
     // the middle of the box.
-    const std::string text = lumora::UnsafeInstanceText(state.Language, instance.Problem());
-    QTimer::singleShot(0, &program, [&program, text] {
-      program.Messages().ShowMessage(lumora::MsgKind::Warning, lumora::MsgButtons::Ok, text);
+    lumora::ShellProgram& shell = program.Shell();
+    const std::string text = lumora::UnsafeInstanceText(program.State().Language, instance.Problem());
+    QTimer::singleShot(0, &shell, [&shell, text] {
+      shell.Messages().ShowMessage(lumora::MsgKind::Warning, lumora::MsgButtons::Ok, text);
     });
   }
 
-  lumora::TMainForm& form = program.Form();
-  QObject::connect(&instance, &lumora::SingleInstanceServer::raiseRequested, &program,
+  lumora::TMainForm& form = program.Shell().Form();
+  QObject::connect(&instance, &lumora::SingleInstanceServer::raiseRequested, &program.Shell(),
                    &lumora::ShellProgram::BringToFront);
-  lumora::AcceptHandedShows(instance, program);
+  lumora::AcceptHandedShows(instance, program.Shell());
   form.show();
-  if (!waveFile.empty()) wave.UseWaveFile(waveFile);
-  if (play) QTimer::singleShot(0, &form, [&playback] { playback.PressSyncAndPlay(); });
+  if (!waveFile.empty()) program.Wave().UseWaveFile(waveFile);
+  if (play) QTimer::singleShot(0, &form, [&program] { program.Playback().PressSyncAndPlay(); });
 
   if (!grabFile.isEmpty()) {
     QTimer::singleShot(grabAfterMs, &form, [&form, grabFile] {

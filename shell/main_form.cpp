@@ -68,7 +68,8 @@ QLabel* StatusPanel(QWidget* parent, const char* name, int width) {
 
 }  // namespace
 
-TMainForm::TMainForm(ShellState& state, QWidget* parent) : QWidget(parent), state_(state) {
+TMainForm::TMainForm(ShellState& state, MainFormOwner& owner, QWidget* parent)
+    : QWidget(parent), state_(state), owner_(owner) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("Lumora 3.3"));
@@ -105,7 +106,7 @@ TMainForm::TMainForm(ShellState& state, QWidget* parent) : QWidget(parent), stat
     connect(s, &QShortcut::activated, this, std::move(fn));
   };
   key(QKeySequence(Qt::Key_F1), [this] {
-    if (onHelp) onHelp();
+    owner_.ShowHelp();
   });
   key(QKeySequence(Qt::Key_F2), [this] { Entry("Speichernals1")->trigger(); });
   key(QKeySequence(Qt::Key_F3), [this] { Entry("Laden")->trigger(); });
@@ -137,7 +138,7 @@ QWidget* TMainForm::BuildMenuPanel() {
   menuBlock_->onClick = [this] { MenuBlockClick(); };
   menuTool_->onClick = [this] { MenuToolClick(); };
   menuHilfe_->onClick = [this] {
-    if (onHelp) onHelp();
+    owner_.ShowHelp();
   };
 
   popupDatei_ = new QMenu(this);
@@ -428,7 +429,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  if (onCloseQuery && !onCloseQuery()) {
+  if (!owner_.FormCloseQuery()) {
     event->ignore();
     return;
   }

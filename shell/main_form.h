@@ -7,7 +7,6 @@
 
 #include <QWidget>
 #include <array>
-#include <functional>
 
 #include "shell/app_state.h"
 
@@ -24,13 +23,24 @@ class CaptionBar;
 enum class CaptionButton : int;
 class CueGrid;
 
+// What the window asks of the program that owns it.
+class MainFormOwner {
+ public:
+  virtual ~MainFormOwner() = default;
+  // Asked before the window closes, whatever asked it to close (caption
+  // bar, Exit, Alt+X, the desktop). False keeps the program running.
+  virtual bool FormCloseQuery() = 0;
+  // Help, from the help label and F1.
+  virtual void ShowHelp() = 0;
+};
+
 // A label of the menu bar; a click opens its menu.
 class MenuLabel;
 
 class TMainForm : public QWidget {
   Q_OBJECT
  public:
-  explicit TMainForm(ShellState& state, QWidget* parent = nullptr);
+  TMainForm(ShellState& state, MainFormOwner& owner, QWidget* parent = nullptr);
 
   CueGrid* MGrid() const { return grid_; }
   QLabel* MessageBar() const { return messageBar_; }
@@ -66,12 +76,6 @@ class TMainForm : public QWidget {
   void MenuBlockClick();
   void MenuToolClick();
 
-  // Asked before the window closes, whatever asked it to close (caption
-  // bar, Exit, Alt+X, the desktop). False keeps the program running.
-  std::function<bool()> onCloseQuery;
-  // Help, from the help label and F1.
-  std::function<void()> onHelp;
-
   QWidget* ProjectorGauge(int i) const;
   QLabel* ProjectorLabel(int i) const;
   QLabel* TrayLabel(int i) const;
@@ -103,6 +107,7 @@ class TMainForm : public QWidget {
   Qt::Edges EdgesAt(const QPoint& p) const;
 
   ShellState& state_;
+  MainFormOwner& owner_;
   CaptionBar* caption_ = nullptr;
   CueGrid* grid_ = nullptr;
   QLabel* messageBar_ = nullptr;

@@ -55,21 +55,19 @@ class KeptClock : public ShowClock {
 }  // namespace
 
 ShellProgram::ShellProgram(ShellState& state, Settings& settings, ProgramSetup setup)
-    : state_(state), settings_(settings), setup_(std::move(setup)) {
+    : state_(state), settings_(settings), setup_(std::move(setup)), parts_(setup_.parts ? *setup_.parts : noParts_) {
   hardware_ = setup_.hardware ? setup_.hardware : &ownHardware_;
   if (setup_.clock == nullptr) ownClock_ = std::make_unique<KeptClock>(settings_);
   clock_ = setup_.clock ? setup_.clock : ownClock_.get();
   state_.Arguments = setup_.arguments;
-  form_ = std::make_unique<TMainForm>(state_);
+  form_ = std::make_unique<TMainForm>(state_, static_cast<MainFormOwner&>(*this));
   model_ = new CueGridModel(
       table_,
       [this](const CueTable& t, int row, int col) { return CellText(t, row, col, settings_.TimeFormatSeconds); },
       form_.get());
-  model_->onCountChanged = [this](int count) { form_->ShowCueCount(count); };
+  connect(model_, &CueGridModel::countChanged, form_.get(), &TMainForm::ShowCueCount);
   table_.SetListener(model_);
   form_->MGrid()->SetGridModel(model_);
-  form_->onCloseQuery = [this] { return FormCloseQuery(); };
-  form_->onHelp = [this] { ShowHelp(); };
 }
 
 ShellProgram::~ShellProgram() {
@@ -104,7 +102,6 @@ void ShellProgram::ChooseLanguage() {
   messages_ = setup_.messages ? setup_.messages : ownMessages_.get();
   dialogs_ = setup_.dialogs ? setup_.dialogs : ownDialogs_.get();
   commands_ = std::make_unique<FileCommands>(table_, files_, *messages_, *dialogs_, *this, state_.Language);
-  commands_->inPlayMode = [this] { return state_.PlayMode; };
 }
 
 bool ShellProgram::PrepareCueTable() {
@@ -115,15 +112,13 @@ bool ShellProgram::PrepareCueTable() {
 
 void ShellProgram::ClearFillerBuffer() { state_.FillerBuffer.fill(0); }
 
-void ShellProgram::InitTimerLibrary() {
-  if (setup_.hooks.InitTimerLibrary) setup_.hooks.InitTimerLibrary();
-}
+void ShellProgram::InitTimerLibrary() { parts_.InitTimerLibrary(); }
 
 void ShellProgram::ReadConfiguration() {
   ConfigReadResult r = ReadConfig(settings_);
   // The memory functions enable their entry themselves once the transport
   // is chosen (only a serial line carries their replies).
-  if (setup_.hooks.ConfigurationRead) setup_.hooks.ConfigurationRead(r.headerMatched);
+  parts_.ConfigurationRead(r.headerMatched);
 }
 
 void ShellProgram::ShowNewFileName() {
@@ -168,7 +163,7 @@ void ShellProgram::ShowEmptyTable() {
 }
 
 bool ShellProgram::SelectTransport() {
-  state_.TransportAvailable = setup_.hooks.SelectTransport ? setup_.hooks.SelectTransport() : false;
+  state_.TransportAvailable = parts_.SelectTransport(*messages_, state_.Language);
   return state_.TransportAvailable;
 }
 
@@ -176,27 +171,18 @@ void ShellProgram::DisableModeButtons() { form_->SetModeButtonsEnabled(false); }
 
 void ShellProgram::ApplyResizeRule() { form_->FormResize(); }
 
-void ShellProgram::SetupDde() {
-  if (setup_.hooks.SetupDde) setup_.hooks.SetupDde();
-}
+void ShellProgram::SetupDde() { parts_.SetupDde(); }
 
-void ShellProgram::StartTenMsTimer() {
-  if (setup_.hooks.StartTenMsTimer) setup_.hooks.StartTenMsTimer();
-}
+void ShellProgram::StartTenMsTimer() { parts_.StartTenMsTimer(); }
 
 void ShellProgram::EnableDisplayTimer() {
   QTimer* t = form_->DispTimer();
   connect(t, &QTimer::timeout, this, [this] {
-    if (setup_.hooks.DisplayTick) {
-      setup_.hooks.DisplayTick();
-    } else {
-      form_->UhrPanel()->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
-    }
+    if (!parts_.DisplayTick()) form_->UhrPanel()->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
   });
   t->start();
-  if (!setup_.hooks.DisplayTick) {
-    form_->UhrPanel()->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
-  }
+  // Playback shows the time of day on its first tick; the window alone at once.
+  if (!parts_.DisplayTick()) form_->UhrPanel()->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
 }
 
 void ShellProgram::ApplyLanguageTexts() { form_->ApplyLanguageTexts(state_.Language); }
@@ -229,17 +215,11 @@ bool ShellProgram::FormCloseQuery() {
 
 bool ShellProgram::SaveChangesQuery() { return commands_->SaveChangesQuery(); }
 
-void ShellProgram::ReleaseControllerIfActive() {
-  if (setup_.hooks.ReleaseControllerIfActive) setup_.hooks.ReleaseControllerIfActive();
-}
+void ShellProgram::ReleaseControllerIfActive() { parts_.ReleaseControllerIfActive(); }
 
-void ShellProgram::CloseTransport() {
-  if (setup_.hooks.CloseTransport) setup_.hooks.CloseTransport();
-}
+void ShellProgram::CloseTransport() { parts_.CloseTransport(); }
 
-void ShellProgram::CloseWaveOutput() {
-  if (setup_.hooks.CloseWaveOutput) setup_.hooks.CloseWaveOutput();
-}
+void ShellProgram::CloseWaveOutput() { parts_.CloseWaveOutput(); }
 
 void ShellProgram::SavePlacement() {
   WindowPlacement p;
@@ -261,7 +241,7 @@ void ShellProgram::SavePlacement() {
 
 void ShellProgram::KillTimerLibrary() {
   form_->DispTimer()->stop();
-  if (setup_.hooks.KillTimerLibrary) setup_.hooks.KillTimerLibrary();
+  parts_.KillTimerLibrary();
 }
 
 void ShellProgram::CloseHelp() {
@@ -271,6 +251,7 @@ void ShellProgram::CloseHelp() {
 // ---- what the File commands change in the window ----
 
 void ShellProgram::ShowFileName(const std::string& path) { form_->ShowFileName(path); }
+bool ShellProgram::InPlayMode() { return state_.PlayMode; }
 void ShellProgram::SetGridCursor(int row, int col) { form_->MGrid()->SetCurrentCell(row, col); }
 void ShellProgram::RefreshAllRows() { model_->RefreshRowsFrom(0); }
 
@@ -340,11 +321,7 @@ void ShellProgram::WireEditing() {
   s.clock = clock_;
   s.playMode = [this] { return state_.PlayMode; };
   s.locateClock = [this](ShowTime t) {
-    if (setup_.hooks.SendClockToCadenz) {
-      setup_.hooks.SendClockToCadenz(t);
-    } else {
-      LocateClock(t);
-    }
+    if (!parts_.SendClockToCadenz(t)) LocateClock(t);
   };
   editing_ = std::make_unique<GridEditing>(s, form_.get());
   connect(form_.get(), &TMainForm::resized, editing_.get(), &GridEditing::HideSlideBars);
@@ -390,9 +367,7 @@ void ShellProgram::OptionenClick() {
   const int result = optionDlg_->exec();
   if (result != QDialog::Accepted && result != TOptionDlg::SaveResult) return;
   ApplyOptions(optionDlg_->Values(), settings_);
-  if (onClockSourceChosen) {
-    onClockSourceChosen(settings_.ClockSource);
-  } else {
+  if (!parts_.ClockSourceChosen(settings_.ClockSource)) {
     form_->PanelClksrc()->setText(QString::fromLatin1(ClockSourceName(settings_.ClockSource)));
   }
   if (setup_.link) SendTimecodeOptions(*setup_.link, settings_.TimecodeInput, settings_.TcTolerance);

@@ -161,7 +161,7 @@ TEST(Dispatch, AJumpRestartsAClockHeldAtAWaitMark) {
 
 TEST(Dispatch, TheJumpMessageStaysTenTicksThenTheColumnHintReturns) {
   PlaybackFixture f;
-  f.engine.Hooks().ColumnHint = [] { return std::string("hint"); };
+  f.peers.hint = "hint";
   f.engine.DispTimerTimer();
   EXPECT_EQ(f.view.message, "hint");
   f.engine.Clock().SetClock(100);
@@ -236,36 +236,30 @@ TEST(Modes, PlayLocksTheGridAtTheSendPositionAndEditUndoesIt) {
 
 TEST(Modes, OnlyTheButtonsThemselvesAreEchoedToCadenz) {
   PlaybackFixture f;
-  std::vector<std::string> pokes;
-  f.engine.Hooks().CadenzLinkUp = [] { return true; };
-  f.engine.Hooks().PokeCadenz = [&](const std::string& item) { pokes.push_back(item); };
+  f.peers.cadenzUp = true;
   f.engine.BtnPlayClick(Sender::Program);
   f.engine.BtnEditClick(Sender::Program);
   f.engine.BtnPlayClick(Sender::Button);
   f.engine.BtnEditClick(Sender::Button);
-  EXPECT_EQ(pokes, (std::vector<std::string>{"Play", "Stop"}));
+  EXPECT_EQ(f.peers.pokes, (std::vector<std::string>{"Play", "Stop"}));
 }
 
 TEST(Modes, WaveSourceStartsAndStopsTheWave) {
   PlaybackFixture f(ClockSourceWave);
   f.Show({{10, 0}, {50, 0}});
   f.counter.value = 30 * 5;
-  int started = -1, stopped = 0;
-  f.engine.Hooks().StartSoftwarePlay = [&](std::uint16_t from) { started = from; };
-  f.engine.Hooks().StopWavePlay = [&] { ++stopped; };
-  std::optional<std::int64_t> position = 2000;
-  f.engine.Hooks().WavePositionMs = [&] { return position; };
+  f.peers.wavePosition = 2000;
   f.engine.BtnPlayClick(Sender::Button);
-  EXPECT_EQ(started, 1);
+  EXPECT_EQ(f.peers.startedFrom, 1);
   EXPECT_FALSE(f.counter.on);
   f.engine.DispTimerTimer();
   EXPECT_EQ(f.counter.value, 2000 / 10 + 2);
-  position.reset();
+  f.peers.wavePosition.reset();
   f.counter.value = 7;
   f.engine.DispTimerTimer();
   EXPECT_EQ(f.counter.value, 7) << "no wave playing, the clock stays";
   f.engine.BtnEditClick(Sender::Button);
-  EXPECT_EQ(stopped, 1);
+  EXPECT_EQ(f.peers.stops, 1);
 }
 
 TEST(Modes, SyncResetsOrReleasesTheController) {

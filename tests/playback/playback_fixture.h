@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,24 @@ class RecordingView final : public PlaybackView {
   void ShowProjectors(const ProjectorFrame& f) override { frame = f; }
 };
 
+// What the engine asked of WAVE play and cadenz AV, and what the test lets
+// them answer.
+class RecordingPeers final : public NoPlaybackPeers {
+ public:
+  std::string hint;
+  bool cadenzUp = false;
+  std::vector<std::string> pokes;
+  int startedFrom = -1;
+  int stops = 0;
+  std::optional<std::int64_t> wavePosition;
+  void StartSoftwarePlay(std::uint16_t from) override { startedFrom = from; }
+  void StopWavePlay() override { ++stops; }
+  std::optional<std::int64_t> WavePositionMs() override { return wavePosition; }
+  bool CadenzLinkUp() override { return cadenzUp; }
+  void PokeCadenz(const std::string& item) override { pokes.push_back(item); }
+  std::string ColumnHint() override { return hint; }
+};
+
 struct PlaybackFixture {
   CueTable table;
   ControllerLink link;
@@ -107,8 +126,9 @@ struct PlaybackFixture {
   CountingMessages messages;
   QueueLine line;
   RecordingView view;
+  RecordingPeers peers;
   PlaybackEngine engine{
-      PlaybackContext{table, link, model, replies, hardware, settings, counter, messages, UiLanguage::English}};
+      PlaybackContext{table, link, model, replies, hardware, settings, counter, messages, UiLanguage::English, peers}};
 
   explicit PlaybackFixture(std::uint8_t source = ClockSourceTcInt) {
     link.Transport = &line;
