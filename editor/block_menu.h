@@ -15,6 +15,21 @@ namespace lumora {
 
 class CueGrid;
 class TMarkBlockDlg;
+
+// The entries of the Block Functions menu this menu runs (all but "Save
+// block", a File command), by their control names.
+struct BlockMenuEntries {
+  QAction* MarkiereBlock1 = nullptr;
+  QAction* EntferneMarkierungen2 = nullptr;
+  QAction* Abrufvorbereiten1 = nullptr;
+  QAction* LadeBlock1 = nullptr;
+  QAction* LBStart = nullptr;
+  QAction* LscheBlock1 = nullptr;
+  QAction* VerschiebeBlock1 = nullptr;
+  QAction* KopiereBlock2 = nullptr;
+  QAction* Blockverl1 = nullptr;
+  QAction* dtomitEndzeitang1 = nullptr;
+};
 class TShiftDlg;
 class TStretchDlg;
 
@@ -26,8 +41,8 @@ class BlockMenu : public QObject, private BlockDialogs, private BlockCursor {
   ~BlockMenu() override;
 
   // Wires every entry of the menu except "Save block" (a File command) and
-  // enables it. entry finds an entry by its control name.
-  void Connect(const std::function<QAction*(const char*)>& entry);
+  // enables it.
+  void Connect(const BlockMenuEntries& entries);
 
   BlockCommands& Commands() { return *commands_; }
 

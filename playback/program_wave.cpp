@@ -1,6 +1,6 @@
 #include "playback/program_wave.h"
 
-#include <QAbstractButton>
+#include <QToolButton>
 #include <QAction>
 #include <QLabel>
 #include <QMetaObject>
@@ -35,14 +35,12 @@ ProgramWave::ProgramWave(ShellProgram& program, ShellState& state, const QString
       [this](WaveOutputFailure& failure) { return MakeWaveOutput(outputSetting_, failure); });
 
   TMainForm& form = program.Form();
-  if (auto* button = form.findChild<QAbstractButton*>(QStringLiteral("BtnWaveSelect"))) {
-    button->setEnabled(true);
-    connect(button, &QAbstractButton::clicked, this, [this] { BtnWaveSelectClick(); });
-  }
-  if (QAction* entry = form.Entry("WAVEDateiwhlen2")) {
-    entry->setEnabled(true);
-    connect(entry, &QAction::triggered, this, [this] { BtnWaveSelectClick(); });
-  }
+  QToolButton* button = form.Buttons().BtnWaveSelect;
+  button->setEnabled(true);
+  connect(button, &QToolButton::clicked, this, [this] { BtnWaveSelectClick(); });
+  QAction* entry = form.Entries().WAVEDateiwhlen2;
+  entry->setEnabled(true);
+  connect(entry, &QAction::triggered, this, [this] { BtnWaveSelectClick(); });
 }
 
 ProgramWave::~ProgramWave() { player_.Stop(); }

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <array>
 
+#include "editor/block_menu.h"
 #include "shell/app_state.h"
 
 class QAction;
@@ -37,6 +38,52 @@ class MainFormOwner {
 // A label of the menu bar; a click opens its menu.
 class MenuLabel;
 
+// The menu entries, each under its control name (which is also its
+// objectName).
+struct MainFormEntries {
+  // File
+  QAction* Laden = nullptr;
+  QAction* NeueDatei2 = nullptr;
+  QAction* NewStandardProjekt1 = nullptr;
+  QAction* Speichern1 = nullptr;
+  QAction* Speichernals1 = nullptr;
+  QAction* Drucken = nullptr;
+  QAction* WAVEDateiwhlen2 = nullptr;
+  QAction* Einstellungen1 = nullptr;
+  QAction* FormatiereTC1 = nullptr;
+  QAction* Memoryfuncs = nullptr;
+  QAction* BackupDateiladen1 = nullptr;
+  QAction* Exit1 = nullptr;
+  // Block Functions
+  BlockMenuEntries Block;
+  QAction* SichereBlock1 = nullptr;
+  // Tools
+  QAction* EntryPreview = nullptr;
+  QAction* EntryToggler = nullptr;
+  QAction* EntryPrisma = nullptr;
+};
+
+// The speed buttons, the mode and clock buttons, and the cadenz panel.
+struct MainFormButtons {
+  QToolButton* OpenBtn = nullptr;
+  QToolButton* BtnSave = nullptr;
+  QToolButton* BtnWaveSelect = nullptr;
+  QToolButton* BtnOption = nullptr;
+  QToolButton* BtnDruck = nullptr;
+  QToolButton* BtnInfo = nullptr;
+  QWidget* cadenzPanel = nullptr;  // shown only while cadenz AV is connected
+  QToolButton* BtnTimeToLoc = nullptr;
+  QToolButton* BtnPrepare = nullptr;
+  QToolButton* BtnWnd = nullptr;
+  QToolButton* BtnInsert = nullptr;
+  QToolButton* ExitBtn = nullptr;
+  QToolButton* BtnEdit = nullptr;
+  QToolButton* BtnPlay = nullptr;
+  QToolButton* BtnSync = nullptr;
+  QToolButton* BtnResetClk = nullptr;
+  QToolButton* BtnClkChg = nullptr;
+};
+
 class TMainForm : public QWidget {
   Q_OBJECT
  public:
@@ -55,7 +102,15 @@ class TMainForm : public QWidget {
   QMenu* PopupDatei() const { return popupDatei_; }
   QMenu* PopupBlock() const { return popupBlock_; }
   QMenu* PopupTools() const { return popupTools_; }
-  // A menu entry or button by its control name.
+  // The four labels of the menu bar.
+  QLabel* MenuDatei() const;
+  QLabel* MenuBlock() const;
+  QLabel* MenuTool() const;
+  QLabel* MenuHilfe() const;
+  const MainFormEntries& Entries() const { return entries_; }
+  const MainFormButtons& Buttons() const { return buttons_; }
+  // A menu entry or button by its control name (for tests and tools that
+  // know the controls only by name).
   QAction* Entry(const char* name) const;
   QToolButton* Button(const char* name) const;
 
@@ -122,6 +177,8 @@ class TMainForm : public QWidget {
   QMenu* popupDatei_ = nullptr;
   QMenu* popupBlock_ = nullptr;
   QMenu* popupTools_ = nullptr;
+  MainFormEntries entries_;
+  MainFormButtons buttons_;
   MenuLabel* menuDatei_ = nullptr;
   MenuLabel* menuBlock_ = nullptr;
   MenuLabel* menuTool_ = nullptr;

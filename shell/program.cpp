@@ -1,11 +1,14 @@
 #include "shell/program.h"
 
+#include <QAction>
+#include <QMenu>
 #include <algorithm>
 
 #include "editor/cue_grid.h"
 #include "editor/grid_editing.h"
 #include "lmrtime/lmrtime.h"
 #include "platform/locale_language.h"
+#include "playback/playback_window.h"
 
 namespace lumora {
 
@@ -87,6 +90,11 @@ bool Program::ClockSourceChosen(std::uint8_t source) {
   if (engine == nullptr) return false;
   engine->SelectClockSource(source);
   return true;
+}
+
+bool Program::CadenzSourceOffered() {
+  PlaybackWindow* window = playback_.Window();
+  return window == nullptr || window->PopupClkSrc()->actions().at(3)->isEnabled();
 }
 
 void Program::ReleaseControllerIfActive() {

@@ -61,6 +61,7 @@ class Program final : private ProgramParts, private PlaybackPeers {
   bool DisplayTick() override;
   bool SendClockToCadenz(ShowTime t) override;
   bool ClockSourceChosen(std::uint8_t source) override;
+  bool CadenzSourceOffered() override;
   void ReleaseControllerIfActive() override;
   void CloseTransport() override;
   void CloseWaveOutput() override;

@@ -42,6 +42,9 @@ class ProgramParts {
   // The clock source chosen in the options dialog. False when nobody runs
   // the clock: the window then only shows the new source's name.
   virtual bool ClockSourceChosen(std::uint8_t source) = 0;
+  // Whether the window's clock-source popup offers cadenz AV; the options
+  // dialog mirrors it.
+  virtual bool CadenzSourceOffered() = 0;
 
   // ---- shutdown, in its order ----
   virtual void ReleaseControllerIfActive() = 0;
@@ -60,6 +63,7 @@ class NoProgramParts : public ProgramParts {
   bool DisplayTick() override { return false; }
   bool SendClockToCadenz(ShowTime) override { return false; }
   bool ClockSourceChosen(std::uint8_t) override { return false; }
+  bool CadenzSourceOffered() override { return true; }
   void ReleaseControllerIfActive() override {}
   void CloseTransport() override {}
   void CloseWaveOutput() override {}

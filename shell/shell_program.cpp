@@ -259,37 +259,40 @@ void ShellProgram::RefreshAllRows() { model_->RefreshRowsFrom(0); }
 
 void ShellProgram::WireCommands() {
   TMainForm& f = *form_;
+  const MainFormEntries& e = f.Entries();
+  const MainFormButtons& b = f.Buttons();
   using Open = FileCommands::OpenSender;
   using Save = FileCommands::SaveSender;
-  connect(f.Entry("Laden"), &QAction::triggered, this, [this] { commands_->OpenItemClick(Open::Show); });
-  connect(f.Button("OpenBtn"), &QToolButton::clicked, this, [this] { commands_->OpenItemClick(Open::Show); });
-  connect(f.Entry("BackupDateiladen1"), &QAction::triggered, this, [this] { commands_->OpenItemClick(Open::Backup); });
-  connect(f.Entry("NeueDatei2"), &QAction::triggered, this, [this] { commands_->NeueDatei1Click(); });
-  connect(f.Entry("Speichern1"), &QAction::triggered, this, [this] { commands_->SaveItemClick(); });
-  connect(f.Button("BtnSave"), &QToolButton::clicked, this, [this] { commands_->SaveItemClick(); });
-  connect(f.Entry("Speichernals1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(Save::SaveAs); });
-  connect(f.Entry("SichereBlock1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(Save::Block); });
-  connect(f.Entry("Exit1"), &QAction::triggered, &f, &QWidget::close);
-  connect(f.Button("ExitBtn"), &QToolButton::clicked, &f, &QWidget::close);
-  connect(f.Button("BtnInfo"), &QToolButton::clicked, this, [this] { InfoClick(); });
-  f.Entry("Einstellungen1")->setEnabled(true);
-  f.Button("BtnOption")->setEnabled(true);
-  connect(f.Entry("Einstellungen1"), &QAction::triggered, this, [this] { OptionenClick(); });
-  connect(f.Button("BtnOption"), &QToolButton::clicked, this, [this] { OptionenClick(); });
-  connect(f.Entry("EntryToggler"), &QAction::triggered, this, [this] { EntryTogglerClick(); });
-  connect(f.Entry("EntryPrisma"), &QAction::triggered, this, [this] { EntryPrismaClick(); });
+  connect(e.Laden, &QAction::triggered, this, [this] { commands_->OpenItemClick(Open::Show); });
+  connect(b.OpenBtn, &QToolButton::clicked, this, [this] { commands_->OpenItemClick(Open::Show); });
+  connect(e.BackupDateiladen1, &QAction::triggered, this, [this] { commands_->OpenItemClick(Open::Backup); });
+  connect(e.NeueDatei2, &QAction::triggered, this, [this] { commands_->NeueDatei1Click(); });
+  connect(e.Speichern1, &QAction::triggered, this, [this] { commands_->SaveItemClick(); });
+  connect(b.BtnSave, &QToolButton::clicked, this, [this] { commands_->SaveItemClick(); });
+  connect(e.Speichernals1, &QAction::triggered, this, [this] { commands_->Speichernals1Click(Save::SaveAs); });
+  connect(e.SichereBlock1, &QAction::triggered, this, [this] { commands_->Speichernals1Click(Save::Block); });
+  connect(e.Exit1, &QAction::triggered, &f, &QWidget::close);
+  connect(b.ExitBtn, &QToolButton::clicked, &f, &QWidget::close);
+  connect(b.BtnInfo, &QToolButton::clicked, this, [this] { InfoClick(); });
+  e.Einstellungen1->setEnabled(true);
+  b.BtnOption->setEnabled(true);
+  connect(e.Einstellungen1, &QAction::triggered, this, [this] { OptionenClick(); });
+  connect(b.BtnOption, &QToolButton::clicked, this, [this] { OptionenClick(); });
+  connect(e.EntryToggler, &QAction::triggered, this, [this] { EntryTogglerClick(); });
+  connect(e.EntryPrisma, &QAction::triggered, this, [this] { EntryPrismaClick(); });
   WireEditorCommands();
 }
 
 void ShellProgram::WireEditorCommands() {
   TMainForm& f = *form_;
+  const MainFormEntries& e = f.Entries();
   auto seconds = [this] { return settings_.TimeFormatSeconds; };
   blockMenu_ = new BlockMenu(*f.MGrid(), table_, *model_, *messages_, *dialogs_, state_.Language, seconds, &f);
-  blockMenu_->Connect([&f](const char* name) { return f.Entry(name); });
+  blockMenu_->Connect(e.Block);
 
   standardShow_ = new TStandardProjekt(state_.Language, &f);
-  f.Entry("NewStandardProjekt1")->setEnabled(true);
-  connect(f.Entry("NewStandardProjekt1"), &QAction::triggered, this, [this] {
+  e.NewStandardProjekt1->setEnabled(true);
+  connect(e.NewStandardProjekt1, &QAction::triggered, this, [this] {
     NewStandardProjekt1Click(table_, *model_, *standardShow_, [this] { return commands_->NeueDatei1Click(); });
   });
 
@@ -302,10 +305,10 @@ void ShellProgram::WireEditorCommands() {
   auto print = [this] {
     if (!state_.PlayMode) printer_->DruckenClick();
   };
-  f.Entry("Drucken")->setEnabled(true);
-  f.Button("BtnDruck")->setEnabled(true);
-  connect(f.Entry("Drucken"), &QAction::triggered, this, print);
-  connect(f.Button("BtnDruck"), &QToolButton::clicked, this, print);
+  e.Drucken->setEnabled(true);
+  f.Buttons().BtnDruck->setEnabled(true);
+  connect(e.Drucken, &QAction::triggered, this, print);
+  connect(f.Buttons().BtnDruck, &QToolButton::clicked, this, print);
 }
 
 void ShellProgram::WireEditing() {
@@ -358,12 +361,7 @@ void ShellProgram::InfoClick() {
 
 void ShellProgram::OptionenClick() {
   if (state_.PlayMode) return;
-  // The dialog mirrors the main window's own clock-source popup, where
-  // there is one.
-  bool cadenz = true;
-  if (auto* clk = form_->findChild<QMenu*>(QStringLiteral("PopupClkSrc")); clk && clk->actions().size() >= 4)
-    cadenz = clk->actions().at(3)->isEnabled();
-  optionDlg_->FormShow(settings_, settings_.ComPort, cadenz);
+  optionDlg_->FormShow(settings_, settings_.ComPort, parts_.CadenzSourceOffered());
   const int result = optionDlg_->exec();
   if (result != QDialog::Accepted && result != TOptionDlg::SaveResult) return;
   ApplyOptions(optionDlg_->Values(), settings_);
