@@ -8,16 +8,14 @@
 namespace lumora {
 
 BlockMenu::BlockMenu(CueGrid& grid, CueTable& table, GridRefresh& refresh, MessageBoxService& messages,
-                     FileDialogService& files, UiLanguage lang, std::function<bool()> timeFormatSeconds,
-                     QWidget* parent)
-    : QObject(parent), grid_(grid), seconds_(std::move(timeFormatSeconds)) {
+                     FileDialogService& files, UiLanguage lang, const bool& timeFormatSeconds, QWidget* parent)
+    : QObject(parent), grid_(grid), seconds_(timeFormatSeconds) {
   mark_ = new TMarkBlockDlg(lang, parent);
   shift_ = new TShiftDlg(lang, parent);
   stretch_ = new TStretchDlg(lang, parent);
   BlockCursor& cursor = *this;
   BlockDialogs& dialogs = *this;
-  commands_ = std::make_unique<BlockCommands>(table, refresh, cursor, dialogs, messages, files, lang);
-  commands_->timeFormatSeconds = seconds_;
+  commands_ = std::make_unique<BlockCommands>(table, refresh, cursor, dialogs, messages, files, lang, seconds_);
 }
 
 BlockMenu::~BlockMenu() = default;
@@ -46,11 +44,11 @@ void BlockMenu::Connect(const BlockMenuEntries& e) {
 bool BlockMenu::MarkBlock(MarkRange& range, std::uint16_t cueCount) { return mark_->Execute(range, cueCount); }
 
 bool BlockMenu::Shift(ShiftValues& values, const std::string& caption) {
-  return shift_->Execute(values, caption, seconds_ && seconds_());
+  return shift_->Execute(values, caption, seconds_);
 }
 
 bool BlockMenu::Stretch(const StretchBar& bar, ShowTime offset, ShowTime& newLength) {
-  return stretch_->Execute(bar, offset, newLength, seconds_ && seconds_());
+  return stretch_->Execute(bar, offset, newLength, seconds_);
 }
 
 int BlockMenu::CurrentRow() const { return grid_.CurrentRow(); }

@@ -37,7 +37,7 @@ class BlockMenu : public QObject, private BlockDialogs, private BlockCursor {
   Q_OBJECT
  public:
   BlockMenu(CueGrid& grid, CueTable& table, GridRefresh& refresh, MessageBoxService& messages, FileDialogService& files,
-            UiLanguage lang, std::function<bool()> timeFormatSeconds, QWidget* parent);
+            UiLanguage lang, const bool& timeFormatSeconds, QWidget* parent);
   ~BlockMenu() override;
 
   // Wires every entry of the menu except "Save block" (a File command) and
@@ -56,7 +56,7 @@ class BlockMenu : public QObject, private BlockDialogs, private BlockCursor {
   void ResetTo(int row, int col) override;
 
   CueGrid& grid_;
-  std::function<bool()> seconds_;
+  const bool& seconds_;  // the options' time form, read when used
   TMarkBlockDlg* mark_ = nullptr;
   TShiftDlg* shift_ = nullptr;
   TStretchDlg* stretch_ = nullptr;

@@ -286,8 +286,8 @@ void ShellProgram::WireCommands() {
 void ShellProgram::WireEditorCommands() {
   TMainForm& f = *form_;
   const MainFormEntries& e = f.Entries();
-  auto seconds = [this] { return settings_.TimeFormatSeconds; };
-  blockMenu_ = new BlockMenu(*f.MGrid(), table_, *model_, *messages_, *dialogs_, state_.Language, seconds, &f);
+  blockMenu_ = new BlockMenu(*f.MGrid(), table_, *model_, *messages_, *dialogs_, state_.Language,
+                             settings_.TimeFormatSeconds, &f);
   blockMenu_->Connect(e.Block);
 
   standardShow_ = new TStandardProjekt(state_.Language, &f);
