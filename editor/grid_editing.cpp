@@ -132,10 +132,6 @@ GridEditing::GridEditing(const GridEditingSetup& setup, QWidget* popupParent)
   }
 
   CueGrid* grid = setup_.grid;
-  CueTable* t = setup_.table;
-  setup_.model->editable = [t](int row, int col) {
-    return lumora::EditsInPlace(col, (*t)[static_cast<std::size_t>(row)].Type);
-  };
   auto* delegate = new CellEditorDelegate(*cells_, grid);
   delegate_ = delegate;
   grid->setItemDelegate(delegate);
@@ -155,7 +151,6 @@ GridEditing::~GridEditing() {
   g->setItemDelegate(nullptr);
   delete delegate_;
   g->SetEvents(nullptr);
-  setup_.model->editable = nullptr;
 }
 
 // ---- the grid's events ----

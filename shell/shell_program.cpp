@@ -64,7 +64,7 @@ ShellProgram::ShellProgram(ShellState& state, Settings& settings, ProgramSetup s
   model_ = new CueGridModel(
       table_,
       [this](const CueTable& t, int row, int col) { return CellText(t, row, col, settings_.TimeFormatSeconds); },
-      form_.get());
+      [this](int row, int col) { return EditsInPlace(col, table_[static_cast<std::size_t>(row)].Type); }, form_.get());
   connect(model_, &CueGridModel::countChanged, form_.get(), &TMainForm::ShowCueCount);
   table_.SetListener(model_);
   form_->MGrid()->SetGridModel(model_);
