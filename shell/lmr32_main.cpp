@@ -14,13 +14,13 @@
 //   --clock int|ext|wave   the clock source of this run ("TC int", "TC ext" or "WAVE"),
 //                 whatever the configuration says; not saved
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,20 +39,7 @@
 
 namespace {
 
-void DumpGrid(lumora::ShellProgram& program) {
-  lumora::CueGridModel& model = program.GridModel();
-  for (int row = 0; row < model.rowCount(); ++row) {
-    std::string line;
-    for (int col = 0; col < model.columnCount(); ++col) {
-      if (col > 0) line += '\t';
-      line += model.index(row, col).data().toString().toStdString();
-    }
-    std::printf("%s\n", line.c_str());
-  }
-  std::printf("%s\n", program.Form().CueanzBar()->text().toStdString().c_str());
-}
-
-}  // namespace
+using lumora::UiLanguage;
 
 // What -platform names on the raw command line, else QT_QPA_PLATFORM.
 std::string PlatformName(const std::vector<std::string>& raw) {
@@ -63,10 +50,10 @@ std::string PlatformName(const std::vector<std::string>& raw) {
   return env != nullptr ? env : "";
 }
 
-int main(int argc, char** argv) {
-  const lumora::UiLanguage language = lumora::UiLanguageFromEnvironment();
-  const std::vector<std::string> raw(argv + 1, argv + argc);
-  // Answered before Qt looks for a display or any window exists.
+// --help and --version, and the missing display: answered before Qt looks
+// for a display or any window exists. The exit status, or nullopt when the
+// program is to start.
+std::optional<int> AnswerBeforeQt(const std::vector<std::string>& raw, UiLanguage language) {
   if (lumora::AsksForHelpOrVersion(raw)) {
     lumora::Lmr32Options o = lumora::ParseLmr32Arguments(raw);
     std::fputs(o.help ? lumora::Lmr32HelpText(language).c_str() : lumora::Lmr32VersionText(LUMORA_VERSION).c_str(),
@@ -77,11 +64,104 @@ int main(int argc, char** argv) {
     std::fputs(lumora::NoDisplayText(language).c_str(), stderr);
     return 1;
   }
+  return std::nullopt;
+}
+
+// The options as Qt left them (it takes its own, such as -platform).
+lumora::Lmr32Options ParseOptions() {
+  std::vector<std::string> given;
+  QStringList args = QApplication::arguments();
+  for (int i = 1; i < args.size(); ++i) given.push_back(args[i].toStdString());
+  return lumora::ParseLmr32Arguments(given);
+}
+
+// One instance per user: a second start asks the running one to come
+// forward (handing it the show named here) and ends with status 0. An
+// instance socket that cannot be trusted is said on stderr at once, before
+// any start-up box can hold the program up; this run then goes on alone.
+std::optional<int> BecomeTheOnlyInstance(lumora::SingleInstanceServer& instance, const QString& settingsFolder,
+                                         const lumora::Lmr32Options& options) {
+  const QString socketPath = lumora::SingleInstanceSocketPath(settingsFolder);
+  switch (lumora::BecomeFirstInstance(instance, socketPath, 1000)) {
+    case lumora::InstanceStart::First: break;
+    case lumora::InstanceStart::HandedOver:
+      // One that does not know the request yet has at least come forward,
+      // so this start ends without error either way.
+      if (!options.shows.empty())
+        lumora::HandShowToRunningInstance(socketPath, QString::fromStdString(options.shows.front()), 1000);
+      return 0;
+    case lumora::InstanceStart::Unsafe:
+      std::fprintf(stderr, "lmr32: %s\n",
+                   lumora::UnsafeInstanceText(lumora::UiLanguageFromEnvironment(), instance.Problem()).c_str());
+      break;
+  }
+  return std::nullopt;
+}
+
+// --dump-grid: the grid's texts and the cue count on stdout; status 1 when
+// the show could not be taken (that was told on stderr, no grid follows).
+int DumpGrid(lumora::ShellProgram& program, const lumora::DiagnosticMessages& messages) {
+  const bool failed = messages.ErrorShown();
+  if (!failed) {
+    lumora::CueGridModel& model = program.GridModel();
+    for (int row = 0; row < model.rowCount(); ++row) {
+      std::string line;
+      for (int col = 0; col < model.columnCount(); ++col) {
+        if (col > 0) line += '\t';
+        line += model.index(row, col).data().toString().toStdString();
+      }
+      std::printf("%s\n", line.c_str());
+    }
+    std::printf("%s\n", program.Form().CueanzBar()->text().toStdString().c_str());
+  }
+  KILLLMRTIME();
+  return failed ? 1 : 0;
+}
+
+// The untrusted instance socket, told again in a box from the running
+// loop, where a signal can end the program in the middle of the box.
+void TellUnsafeInstance(lumora::Program& program, const lumora::SingleInstanceServer& instance) {
+  if (instance.Problem().empty()) return;
+  lumora::ShellProgram& shell = program.Shell();
+  const std::string text = lumora::UnsafeInstanceText(program.State().Language, instance.Problem());
+  QTimer::singleShot(0, &shell, [&shell, text] {
+    shell.Messages().ShowMessage(lumora::MsgKind::Warning, lumora::MsgButtons::Ok, text);
+  });
+}
+
+// A later start's requests (come forward, open a show) reach this one.
+void AcceptLaterStarts(lumora::SingleInstanceServer& instance, lumora::ShellProgram& shell) {
+  QObject::connect(&instance, &lumora::SingleInstanceServer::raiseRequested, &shell,
+                   &lumora::ShellProgram::BringToFront);
+  lumora::AcceptHandedShows(instance, shell);
+}
+
+// --wave, --play and --grab: what this run does once the window is shown.
+void RunOptions(lumora::Program& program, const lumora::Lmr32Options& options) {
+  lumora::TMainForm& form = program.Shell().Form();
+  if (!options.waveFile.empty()) program.Wave().UseWaveFile(options.waveFile);
+  if (options.play) QTimer::singleShot(0, &form, [&program] { program.Playback().PressSyncAndPlay(); });
+  if (!options.grabFile.empty()) {
+    const QString file = QString::fromStdString(options.grabFile);
+    QTimer::singleShot(options.grabAfterMs, &form, [&form, file] {
+      bool saved = form.grab().save(file);
+      std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "saved" : "could not save", qPrintable(file));
+      form.close();
+    });
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const UiLanguage language = lumora::UiLanguageFromEnvironment();
+  const std::vector<std::string> raw(argv + 1, argv + argc);
+  if (std::optional<int> status = AnswerBeforeQt(raw, language)) return *status;
+  // A diagnostic run keeps nothing, so there the two termination signals
+  // keep their default action and end it at any moment; otherwise they are
+  // blocked before Qt starts any thread, so that every thread blocks them.
   const bool diagnostic = std::find(raw.begin(), raw.end(), "--dump-grid") != raw.end();
-  // Before Qt starts any thread, so that every thread blocks the two
-  // signals. A diagnostic run keeps nothing, so there the signals keep
-  // their default action and end it at any moment.
-  int signalFd = diagnostic ? -1 : lumora::OpenTerminationSignalFd();
+  const int signalFd = diagnostic ? -1 : lumora::OpenTerminationSignalFd();
   // [VEXIO] Backend=simulated puts the card model on the bus; it must be
   // plugged in before the transport choice selects the bus.
   lumora::UseSimulatedVexioCard();
@@ -89,84 +169,30 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("LUMORA 3.2"));
   QApplication::setQuitOnLastWindowClosed(true);
-
-  std::vector<std::string> given;
-  QStringList args = QApplication::arguments();
-  for (int i = 1; i < args.size(); ++i) given.push_back(args[i].toStdString());
-  const lumora::Lmr32Options options = lumora::ParseLmr32Arguments(given);
+  const lumora::Lmr32Options options = ParseOptions();
   if (!options.error.empty()) {
     std::fputs(lumora::Lmr32UsageErrorText(language, options.error).c_str(), stderr);
     return 2;
   }
-  const bool dumpGrid = options.dumpGrid;
-  const bool play = options.play;
-  const int clockSource = options.clockSource;
-  const int grabAfterMs = options.grabAfterMs;
-  const QString grabFile = QString::fromStdString(options.grabFile);
-  const std::vector<std::string>& arguments = options.shows;
-  const std::string& waveFile = options.waveFile;
 
-  QString settingsFolder = lumora::SettingsFolder();
-  QString socketPath = lumora::SingleInstanceSocketPath(settingsFolder);
+  const QString settingsFolder = lumora::SettingsFolder();
   lumora::SingleInstanceServer instance;
-  if (!dumpGrid) {
-    switch (lumora::BecomeFirstInstance(instance, socketPath, 1000)) {
-      case lumora::InstanceStart::First: break;
-      case lumora::InstanceStart::HandedOver:
-        // The running program came forward; a show named here is opened
-        // there. One that does not know the request yet has at least come
-        // forward, so this start ends without error either way.
-        if (!options.shows.empty())
-          lumora::HandShowToRunningInstance(socketPath, QString::fromStdString(options.shows.front()), 1000);
-        return 0;
-      case lumora::InstanceStart::Unsafe:
-        // Said on stderr at once, before any start-up box can hold the
-        // program up, and in a box once start-up's boxes can be shown;
-        // this run goes on alone.
-        std::fprintf(stderr, "lmr32: %s\n",
-                     lumora::UnsafeInstanceText(lumora::UiLanguageFromEnvironment(), instance.Problem()).c_str());
-        break;
-    }
+  if (!options.dumpGrid) {
+    if (std::optional<int> status = BecomeTheOnlyInstance(instance, settingsFolder, options)) return *status;
   }
 
   lumora::DiagnosticMessages diagnosticMessages;
   lumora::Program program({.settingsFolder = settingsFolder,
-                           .shows = arguments,
-                           .lookOnly = dumpGrid,
-                           .messages = dumpGrid ? &diagnosticMessages : nullptr,
-                           .clockSource = clockSource});
+                           .shows = options.shows,
+                           .lookOnly = options.dumpGrid,
+                           .messages = options.dumpGrid ? &diagnosticMessages : nullptr,
+                           .clockSource = options.clockSource});
   program.Start(signalFd);
-  if (dumpGrid) {
-    // A show it could not take was told on stderr; no grid follows.
-    const bool failed = diagnosticMessages.ErrorShown();
-    if (!failed) DumpGrid(program.Shell());
-    KILLLMRTIME();
-    return failed ? 1 : 0;
-  }
-  if (!instance.Problem().empty()) {
-    // Told from the running loop, where a signal can end the program in
-    // the middle of the box.
-    lumora::ShellProgram& shell = program.Shell();
-    const std::string text = lumora::UnsafeInstanceText(program.State().Language, instance.Problem());
-    QTimer::singleShot(0, &shell, [&shell, text] {
-      shell.Messages().ShowMessage(lumora::MsgKind::Warning, lumora::MsgButtons::Ok, text);
-    });
-  }
+  if (options.dumpGrid) return DumpGrid(program.Shell(), diagnosticMessages);
 
-  lumora::TMainForm& form = program.Shell().Form();
-  QObject::connect(&instance, &lumora::SingleInstanceServer::raiseRequested, &program.Shell(),
-                   &lumora::ShellProgram::BringToFront);
-  lumora::AcceptHandedShows(instance, program.Shell());
-  form.show();
-  if (!waveFile.empty()) program.Wave().UseWaveFile(waveFile);
-  if (play) QTimer::singleShot(0, &form, [&program] { program.Playback().PressSyncAndPlay(); });
-
-  if (!grabFile.isEmpty()) {
-    QTimer::singleShot(grabAfterMs, &form, [&form, grabFile] {
-      bool saved = form.grab().save(grabFile);
-      std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "saved" : "could not save", qPrintable(grabFile));
-      form.close();
-    });
-  }
+  TellUnsafeInstance(program, instance);
+  AcceptLaterStarts(instance, program.Shell());
+  program.Shell().Form().show();
+  RunOptions(program, options);
   return app.exec();
 }
