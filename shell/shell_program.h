@@ -1,7 +1,8 @@
-// The running program as one composition: the cue table and file names,
-// the main window, the grid's model, the File commands and the order of
-// start-up and shutdown. The program entry makes one of these with the
-// real dialogs; UI tests make one with scripted dialogs.
+// The window's program: the cue table and file names, the main window,
+// the grid's model and editing, the File commands and the order of
+// start-up and shutdown. The program's composition (shell/program.h) makes
+// one with the real dialogs and the other subsystems as its parts; UI tests
+// make one with scripted dialogs, alone or with a few parts.
 #pragma once
 
 #include <QObject>
