@@ -45,7 +45,7 @@
 #include "platform/portio.h"
 #include "platform/serial_port.h"
 #include "playback/clock_counter.h"
-#include "playback/playback_engine.h"
+#include "playback/playback_core.h"
 #include "shell/transport_selection.h"
 
 namespace lumora {
@@ -97,14 +97,12 @@ bool RunEngineDispatch(ControllerLink& link, TransmitDrain& drain, bool vexio, c
   CueTable table;
   for (int i = 0; i <= count; ++i) table[static_cast<std::size_t>(i)] = show[static_cast<std::size_t>(i)];
   table.SetCueCount(static_cast<std::uint16_t>(count));
-  ProjectorModel model;
-  ControllerReplies replies;
   HardwareIdentity hardware;
   Settings settings;
   LmrtimeCounter counter;
   NoMessages messages;
-  PlaybackEngine engine(
-      PlaybackContext{table, link, model, replies, hardware, settings, counter, messages, UiLanguage::English});
+  PlaybackCore playback(table, link, hardware, settings, counter, messages, UiLanguage::English);
+  PlaybackEngine& engine = playback.Engine();
   engine.AttachTransport(&drain, vexio);
   engine.SetModeButtonsEnabled(true);
   engine.SelectClockSource(ClockSourceTcInt);

@@ -8,36 +8,33 @@
 namespace lumora {
 
 BlockMenu::BlockMenu(CueGrid& grid, CueTable& table, GridRefresh& refresh, MessageBoxService& messages,
-                     FileDialogService& files, UiLanguage lang, std::function<bool()> timeFormatSeconds,
-                     QWidget* parent)
-    : QObject(parent), grid_(grid), seconds_(std::move(timeFormatSeconds)) {
+                     FileDialogService& files, UiLanguage lang, const bool& timeFormatSeconds, QWidget* parent)
+    : QObject(parent), grid_(grid), seconds_(timeFormatSeconds) {
   mark_ = new TMarkBlockDlg(lang, parent);
   shift_ = new TShiftDlg(lang, parent);
   stretch_ = new TStretchDlg(lang, parent);
   BlockCursor& cursor = *this;
   BlockDialogs& dialogs = *this;
-  commands_ = std::make_unique<BlockCommands>(table, refresh, cursor, dialogs, messages, files, lang);
-  commands_->timeFormatSeconds = seconds_;
+  commands_ = std::make_unique<BlockCommands>(table, refresh, cursor, dialogs, messages, files, lang, seconds_);
 }
 
 BlockMenu::~BlockMenu() = default;
 
-void BlockMenu::Connect(const std::function<QAction*(const char*)>& entry) {
+void BlockMenu::Connect(const BlockMenuEntries& e) {
   BlockCommands* c = commands_.get();
-  const std::pair<const char*, std::function<void()>> handlers[] = {
-      {"MarkiereBlock1", [c] { c->MarkiereBlock1Click(); }},
-      {"EntferneMarkierungen2", [c] { c->EntferneMarkierungen2Click(); }},
-      {"Abrufvorbereiten1", [c] { c->Abrufvorbereiten1Click(); }},
-      {"LadeBlock1", [c] { c->LadeBlock1Click(false); }},
-      {"LBStart", [c] { c->LadeBlock1Click(true); }},
-      {"LscheBlock1", [c] { c->LscheBlock1Click(); }},
-      {"VerschiebeBlock1", [c] { c->VerschiebeBlock1Click(); }},
-      {"KopiereBlock2", [c] { c->KopiereBlock2Click(); }},
-      {"Blockverl1", [c] { c->Blockverl1Click(); }},
-      {"dtomitEndzeitang1", [c] { c->dtomitEndzeitang1Click(); }},
+  const std::pair<QAction*, std::function<void()>> handlers[] = {
+      {e.MarkiereBlock1, [c] { c->MarkiereBlock1Click(); }},
+      {e.EntferneMarkierungen2, [c] { c->EntferneMarkierungen2Click(); }},
+      {e.Abrufvorbereiten1, [c] { c->Abrufvorbereiten1Click(); }},
+      {e.LadeBlock1, [c] { c->LadeBlock1Click(false); }},
+      {e.LBStart, [c] { c->LadeBlock1Click(true); }},
+      {e.LscheBlock1, [c] { c->LscheBlock1Click(); }},
+      {e.VerschiebeBlock1, [c] { c->VerschiebeBlock1Click(); }},
+      {e.KopiereBlock2, [c] { c->KopiereBlock2Click(); }},
+      {e.Blockverl1, [c] { c->Blockverl1Click(); }},
+      {e.dtomitEndzeitang1, [c] { c->dtomitEndzeitang1Click(); }},
   };
-  for (const auto& [name, run] : handlers) {
-    QAction* a = entry(name);
+  for (const auto& [a, run] : handlers) {
     if (!a) continue;
     a->setEnabled(true);
     connect(a, &QAction::triggered, this, run);
@@ -47,11 +44,11 @@ void BlockMenu::Connect(const std::function<QAction*(const char*)>& entry) {
 bool BlockMenu::MarkBlock(MarkRange& range, std::uint16_t cueCount) { return mark_->Execute(range, cueCount); }
 
 bool BlockMenu::Shift(ShiftValues& values, const std::string& caption) {
-  return shift_->Execute(values, caption, seconds_ && seconds_());
+  return shift_->Execute(values, caption, seconds_);
 }
 
 bool BlockMenu::Stretch(const StretchBar& bar, ShowTime offset, ShowTime& newLength) {
-  return stretch_->Execute(bar, offset, newLength, seconds_ && seconds_());
+  return stretch_->Execute(bar, offset, newLength, seconds_);
 }
 
 int BlockMenu::CurrentRow() const { return grid_.CurrentRow(); }

@@ -15,6 +15,21 @@ namespace lumora {
 
 class CueGrid;
 class TMarkBlockDlg;
+
+// The entries of the Block Functions menu this menu runs (all but "Save
+// block", a File command), by their control names.
+struct BlockMenuEntries {
+  QAction* MarkiereBlock1 = nullptr;
+  QAction* EntferneMarkierungen2 = nullptr;
+  QAction* Abrufvorbereiten1 = nullptr;
+  QAction* LadeBlock1 = nullptr;
+  QAction* LBStart = nullptr;
+  QAction* LscheBlock1 = nullptr;
+  QAction* VerschiebeBlock1 = nullptr;
+  QAction* KopiereBlock2 = nullptr;
+  QAction* Blockverl1 = nullptr;
+  QAction* dtomitEndzeitang1 = nullptr;
+};
 class TShiftDlg;
 class TStretchDlg;
 
@@ -22,12 +37,12 @@ class BlockMenu : public QObject, private BlockDialogs, private BlockCursor {
   Q_OBJECT
  public:
   BlockMenu(CueGrid& grid, CueTable& table, GridRefresh& refresh, MessageBoxService& messages, FileDialogService& files,
-            UiLanguage lang, std::function<bool()> timeFormatSeconds, QWidget* parent);
+            UiLanguage lang, const bool& timeFormatSeconds, QWidget* parent);
   ~BlockMenu() override;
 
   // Wires every entry of the menu except "Save block" (a File command) and
-  // enables it. entry finds an entry by its control name.
-  void Connect(const std::function<QAction*(const char*)>& entry);
+  // enables it.
+  void Connect(const BlockMenuEntries& entries);
 
   BlockCommands& Commands() { return *commands_; }
 
@@ -41,7 +56,7 @@ class BlockMenu : public QObject, private BlockDialogs, private BlockCursor {
   void ResetTo(int row, int col) override;
 
   CueGrid& grid_;
-  std::function<bool()> seconds_;
+  const bool& seconds_;  // the options' time form, read when used
   TMarkBlockDlg* mark_ = nullptr;
   TShiftDlg* shift_ = nullptr;
   TStretchDlg* stretch_ = nullptr;

@@ -7,7 +7,7 @@
 // Everything runs on one thread. The engine reaches the clock through a
 // ClockCounter (liblmrtime's in the programs), the controller through the
 // ControllerLink of the run, the screen through a PlaybackView, and the
-// other subsystems through PlaybackHooks.
+// other subsystems through the PlaybackPeers it is made with.
 //
 // What the other subsystems call:
 //   BtnPlayClick / BtnEditClick   enter Play / Edit (Sender: the button
@@ -68,6 +68,7 @@ struct PlaybackContext {
   ClockCounter& Counter;
   MessageBoxService& Messages;
   UiLanguage Language = UiLanguage::English;
+  PlaybackPeers& Peers = NoPlaybackPeers::Instance();
 };
 
 class PlaybackEngine final : private CuePositions {
@@ -81,7 +82,6 @@ class PlaybackEngine final : private CuePositions {
   void SetModeButtonsEnabled(bool enabled) { buttonsEnabled_ = enabled; }
   bool ModeButtonsEnabled() const { return buttonsEnabled_; }
   void SetView(PlaybackView* view) { view_ = view ? view : &noView_; }
-  PlaybackHooks& Hooks() { return hooks_; }
 
   // ---- modes ----
   void BtnPlayClick(Sender sender);
@@ -138,12 +138,11 @@ class PlaybackEngine final : private CuePositions {
   TransmitDrain& Drain();
   // The wave hook says a wave is playing.
   bool WavePlaying();
-  // A box once the call in progress has returned (hooks_.Later).
+  // A box once the call in progress has returned (PlaybackPeers::Later).
   void ShowBoxLater(MsgKind kind, const std::string& text);
 
   PlaybackContext ctx_;
   ShowClockState clock_;
-  PlaybackHooks hooks_;
   PlaybackView noView_;
   PlaybackView* view_ = &noView_;
   TransmitDrain* drain_ = nullptr;

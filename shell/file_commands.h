@@ -21,6 +21,8 @@ class FileCommandsView {
   virtual void ShowFileName(const std::string& path) = 0;  // " " + name without folder
   virtual void SetGridCursor(int row, int col) = 0;
   virtual void RefreshAllRows() = 0;
+  // Commands that do nothing in Play mode ask this.
+  virtual bool InPlayMode() = 0;
 };
 
 // Where unsaved changes of show are kept when the program is ended from
@@ -32,8 +34,6 @@ class FileCommands {
   FileCommands(CueTable& table, ShowDocument& doc, MessageBoxService& messages, FileDialogService& dialogs,
                FileCommandsView& view, UiLanguage lang);
 
-  // Commands that do nothing in Play mode ask this (the playback engine).
-  std::function<bool()> inPlayMode;
   // The playback engine's two cue indices go back to 0 on load and New.
   std::function<void()> resetPlaybackIndices;
 
@@ -72,7 +72,7 @@ class FileCommands {
   void OfferRecovery();
 
  private:
-  bool InPlayMode() const { return inPlayMode && inPlayMode(); }
+  bool InPlayMode() const { return view_.InPlayMode(); }
   // Loads a chosen file as the current show; on failure the previous name
   // stays.
   bool OpenChosen(const std::string& chosen, bool backup);

@@ -23,7 +23,7 @@
 #include "platform/locale_language.h"
 #include "platform/termination_signals.h"
 #include "playback/clock_counter.h"
-#include "playback/playback_engine.h"
+#include "playback/playback_core.h"
 #include "shell/transport_selection.h"
 #include "show/charset.h"
 #include "show/config.h"
@@ -74,6 +74,22 @@ class StderrMessages final : public MessageBoxService {
     if (buttons == MsgButtons::YesNo) return MsgAnswer::No;
     return MsgAnswer::Ok;
   }
+};
+
+// Without a grid, Sync in Edit mode replays the show up to the first cue
+// at or after the starting time (--from), as if the cursor stood there.
+class FromRow final : public NoPlaybackPeers {
+ public:
+  FromRow(const CueTable& table, ShowTime from) : table_(table), from_(from) {}
+  std::uint16_t GridRow() override {
+    std::uint16_t r = 0;
+    while (r < table_.CueCount() && table_[r].Time < from_) ++r;
+    return r;
+  }
+
+ private:
+  const CueTable& table_;
+  ShowTime from_;
 };
 
 struct PlayOptions {
@@ -295,19 +311,13 @@ int Run(const std::vector<std::string>& args) {
 
   // This run's clock source; the configuration file is not touched.
   settings.Autoplay = o.external;
-  ControllerReplies replies;
-  ProjectorModel model;
   LmrtimeCounter counter;
-  PlaybackEngine engine(PlaybackContext{table, link, model, replies, hardware, settings, counter, messages, lang});
+  FromRow startRow(table, from);
+  PlaybackCore playback(table, link, hardware, settings, counter, messages, lang, startRow);
+  PlaybackEngine& engine = playback.Engine();
   engine.AttachTransport(drain, vexio);
   engine.SetModeButtonsEnabled(true);
   engine.SelectClockSource(o.external ? ClockSourceTcExt : ClockSourceTcInt);
-  auto startRow = [&] {
-    std::uint16_t r = 0;
-    while (r < table.CueCount() && table[r].Time < from) ++r;
-    return r;
-  };
-  engine.Hooks().GridRow = startRow;
   if (!o.external) engine.Clock().SetCounter(static_cast<std::int32_t>(CounterOfShowTime(from)));
   engine.BtnSyncClick();
   if (!o.external) engine.BtnPlayClick(Sender::Button);

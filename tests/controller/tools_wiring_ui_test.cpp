@@ -15,7 +15,7 @@
 #include "platform/serial_port.h"
 #include "show/clock_source.h"
 #include "shell/main_form.h"
-#include "shell/program_tools.h"
+#include "controller/program_tools.h"
 #include "tests/controller/linked_controls.h"
 #include "tests/controller/recording_transport.h"
 #include "tests/shell/ui_fixture.h"
