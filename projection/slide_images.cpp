@@ -142,6 +142,8 @@ void SlideCache::FrameDone() {
   }
 }
 
+void SlideCache::WaitAhead() { pool_.waitForDone(); }
+
 std::size_t SlideCache::HeldCount() const {
   std::lock_guard lock(mutex_);
   return entries_.size();

@@ -51,6 +51,8 @@ class SlideCache : public SlideSource {
 
   // Slides held now (ready or being prepared).
   std::size_t HeldCount() const;
+  // Returns when every slide asked ahead for is prepared.
+  void WaitAhead();
 
  private:
   using Key = std::tuple<int, int, int, int>;

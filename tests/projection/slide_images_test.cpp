@@ -1,0 +1,192 @@
+// Slide images read through Qt's image plugins, fitted into the 3:2 area,
+// the card of a slot without an image, and the cache that prepares slides
+// ahead and lets go of the ones no longer on screen.
+#include <QGuiApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "projection/slide_images.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Cards draw text, which needs a GUI application (offscreen is enough).
+void EnsureApp() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "projection_ui_test";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication app(argc, argv);
+}
+
+std::array<std::uint16_t, 3> LinearAt(const LinearImage& img, int x, int y) {
+  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(img.Width) + static_cast<std::size_t>(x)) * 3;
+  return {img.Rgb[i], img.Rgb[i + 1], img.Rgb[i + 2]};
+}
+
+class SlideImagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApp();
+    dir_ = fs::temp_directory_path() / ("lumora-images-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "A");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Solid(const std::string& name, int w, int h, QColor colour) {
+    QImage img(w, h, QImage::Format_RGB888);
+    img.fill(colour);
+    const std::string path = (dir_ / "A" / name).string();
+    EXPECT_TRUE(img.save(QString::fromStdString(path)));
+    return path;
+  }
+  fs::path dir_;
+};
+
+TEST_F(SlideImagesTest, AnyFormatIsDecodedToLinearLight) {
+  const struct {
+    const char* name;
+    int tolerance;  // in sRGB codes: JPEG is lossy
+  } cases[] = {{"1.png", 0}, {"2.bmp", 0}, {"3.ppm", 0}, {"4.jpg", 3}};
+  for (const auto& c : cases) {
+    const std::string path = Solid(c.name, 30, 20, QColor(255, 128, 0));
+    LinearImage img;
+    std::string reason;
+    ASSERT_TRUE(LoadSlideImage(path, 30, 20, img, reason)) << c.name << ": " << reason;
+    const auto px = LinearAt(img, 15, 10);
+    EXPECT_NEAR(EncodeSrgb(px[0]), 255, c.tolerance) << c.name;
+    EXPECT_NEAR(EncodeSrgb(px[1]), 128, c.tolerance) << c.name;
+    EXPECT_NEAR(EncodeSrgb(px[2]), 0, c.tolerance) << c.name;
+    if (c.tolerance == 0) {
+      EXPECT_EQ(px[1], DecodeSrgb(128)) << c.name;
+    }
+  }
+}
+
+TEST_F(SlideImagesTest, AnotherShapeIsFittedCentredOnBlack) {
+  // An upright 20 x 30 slide in a 60 x 40 area is 27 x 40 in the middle.
+  const std::string path = Solid("1.png", 20, 30, QColor(255, 255, 255));
+  LinearImage img;
+  std::string reason;
+  ASSERT_TRUE(LoadSlideImage(path, 60, 40, img, reason)) << reason;
+  ASSERT_EQ(img.Width, 60);
+  ASSERT_EQ(img.Height, 40);
+  EXPECT_EQ(LinearAt(img, 30, 0)[0], 65535);
+  EXPECT_EQ(LinearAt(img, 30, 39)[0], 65535);
+  EXPECT_EQ(LinearAt(img, 17, 20)[0], 65535);
+  EXPECT_EQ(LinearAt(img, 42, 20)[0], 65535);
+  EXPECT_EQ(LinearAt(img, 15, 20)[0], 0);
+  EXPECT_EQ(LinearAt(img, 45, 20)[0], 0);
+}
+
+TEST_F(SlideImagesTest, ALargeScanIsShrunkToTheArea) {
+  const std::string path = Solid("1.png", 1500, 1000, QColor(0, 0, 255));
+  LinearImage img;
+  std::string reason;
+  ASSERT_TRUE(LoadSlideImage(path, 90, 60, img, reason)) << reason;
+  EXPECT_EQ(img.Rgb.size(), 90u * 60u * 3u);
+  EXPECT_EQ(LinearAt(img, 0, 0), (std::array<std::uint16_t, 3>{0, 0, 65535}));
+}
+
+TEST_F(SlideImagesTest, ADamagedFileSaysWhy) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"1.png", std::string("\x89PNG\r\n\x1a\n", 8) + "broken"},
+      {"2.jpg", "not a picture at all"},
+      {"3.png", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string path = (dir_ / "A" / c.name).string();
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    LinearImage img;
+    std::string reason;
+    EXPECT_FALSE(LoadSlideImage(path, 30, 20, img, reason)) << c.name;
+    EXPECT_FALSE(reason.empty()) << c.name;
+  }
+}
+
+// The share of pixels of a card that are not its background.
+double MarkedShare(const QImage& card) {
+  const QRgb background = card.pixel(card.width() / 2, 1);
+  int marked = 0;
+  for (int y = 0; y < card.height(); ++y) {
+    for (int x = 0; x < card.width(); ++x) marked += card.pixel(x, y) != background;
+  }
+  return static_cast<double>(marked) / (card.width() * card.height());
+}
+
+TEST(SlideCard, ShowsTheLetterAndTheSlot) {
+  EnsureApp();
+  const QImage a1 = DrawSlideCard(0, 1, 150, 100);
+  const QImage a12 = DrawSlideCard(0, 12, 150, 100);
+  const QImage p12 = DrawSlideCard(15, 12, 150, 100);
+  ASSERT_EQ(a1.size(), QSize(150, 100));
+  EXPECT_GT(MarkedShare(a1), 0.03);  // text and border are drawn
+  EXPECT_NE(a1, a12);                // the slot number differs
+  EXPECT_NE(a12, p12);               // the letter differs
+  EXPECT_GT(MarkedShare(a12), MarkedShare(a1));  // two digits cover more than one
+}
+
+TEST_F(SlideImagesTest, TheCacheUsesCardsForMissingAndDamagedSlides) {
+  Solid("1.png", 30, 20, QColor(255, 0, 0));
+  std::ofstream(dir_ / "A" / "2.png") << "damaged";
+  std::vector<std::pair<std::string, std::string>> complaints;
+  std::mutex m;
+  SlideCache cache(SlideIndex(dir_.string()), [&](const std::string& file, const std::string& reason) {
+    std::lock_guard lock(m);
+    complaints.emplace_back(file, reason);
+  });
+  EXPECT_EQ(LinearAt(cache.Slide(0, 1, 30, 20), 15, 10), (std::array<std::uint16_t, 3>{65535, 0, 0}));
+  const LinearImage card = LinearFromImage(DrawSlideCard(0, 2, 30, 20), 30, 20);
+  EXPECT_EQ(cache.Slide(0, 2, 30, 20).Rgb, card.Rgb);
+  EXPECT_EQ(cache.Slide(0, 3, 30, 20).Rgb, LinearFromImage(DrawSlideCard(0, 3, 30, 20), 30, 20).Rgb);
+  cache.FrameDone();
+  // The damaged file is named once, however often its slot is shown.
+  cache.Slide(0, 2, 30, 20);
+  cache.FrameDone();
+  cache.FrameDone();
+  cache.Slide(0, 2, 30, 20);
+  ASSERT_EQ(complaints.size(), 1u);
+  EXPECT_EQ(complaints[0].first, (dir_ / "A" / "2.png").string());
+  EXPECT_FALSE(complaints[0].second.empty());
+}
+
+TEST_F(SlideImagesTest, TheCacheHoldsOnlyWhatTheLastPictureUsedOrAskedAheadFor) {
+  for (int s = 1; s <= 5; ++s) Solid(std::to_string(s) + ".png", 30, 20, QColor(0, 50 * s, 0));
+  SlideCache cache(SlideIndex(dir_.string()), {});
+  cache.Slide(0, 1, 30, 20);
+  cache.Ahead(0, 2, 30, 20);
+  cache.FrameDone();
+  EXPECT_EQ(cache.HeldCount(), 2u);
+  // The next picture shows the slide prepared ahead, asks for the one after.
+  EXPECT_EQ(LinearAt(cache.Slide(0, 2, 30, 20), 0, 0)[1], DecodeSrgb(100));
+  cache.Ahead(0, 3, 30, 20);
+  cache.FrameDone();
+  cache.Slide(0, 2, 30, 20);
+  cache.Ahead(0, 3, 30, 20);
+  cache.FrameDone();
+  cache.WaitAhead();
+  EXPECT_EQ(cache.HeldCount(), 2u);  // slide 1 is gone
+  // Another size of the same slide is another entry.
+  cache.Slide(0, 2, 60, 40);
+  cache.FrameDone();
+  cache.Slide(0, 2, 60, 40);
+  cache.FrameDone();
+  EXPECT_EQ(cache.HeldCount(), 1u);
+}
+
+}  // namespace
+}  // namespace lumora
+
