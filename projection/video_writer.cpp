@@ -26,6 +26,17 @@ std::string AvText(int err) {
   return text;
 }
 
+// An RGB layout the lossless encoder takes, so that no colour conversion
+// touches the picture.
+AVPixelFormat LosslessRgbFormat(const AVCodec* codec) {
+  for (AVPixelFormat wanted : {AV_PIX_FMT_GBRP, AV_PIX_FMT_0RGB32, AV_PIX_FMT_RGB32}) {
+    for (const AVPixelFormat* f = codec->pix_fmts; f && *f != AV_PIX_FMT_NONE; ++f) {
+      if (*f == wanted) return wanted;
+    }
+  }
+  return codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV444P;
+}
+
 }  // namespace
 
 bool LosslessVideoName(const std::string& path) {
@@ -100,7 +111,7 @@ struct VideoWriter::Impl {
     video->time_base = AVRational{1, settings.Fps};
     video->framerate = AVRational{settings.Fps, 1};
     // FFV1 keeps the picture's RGB exactly; H.264 players expect 4:2:0.
-    video->pix_fmt = lossless ? AV_PIX_FMT_GBRP : AV_PIX_FMT_YUV420P;
+    video->pix_fmt = lossless ? LosslessRgbFormat(codec) : AV_PIX_FMT_YUV420P;
     video->gop_size = settings.Fps * 2;
     if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
@@ -236,6 +247,9 @@ std::string VideoWriter::VideoCodecName() const {
 }
 
 bool VideoWriter::Open(const VideoSettings& settings, std::string& error) {
+  // The libraries' own notes would clutter the terminal; their errors come
+  // back through the calls and are told in our words.
+  av_log_set_level(AV_LOG_QUIET);
   impl_ = std::make_unique<Impl>();
   Impl& m = *impl_;
   m.settings = settings;
