@@ -87,6 +87,9 @@ struct VideoWriter::Impl {
         error = "encoding failed: " + AvText(r);
         return false;
       }
+      // A picture lasts one frame; without it the MP4 writer gives the
+      // last picture no time and players drop it.
+      if (codec->codec_type == AVMEDIA_TYPE_VIDEO && packet->duration == 0) packet->duration = 1;
       av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
       packet->stream_index = stream->index;
       r = av_interleaved_write_frame(format, packet);
