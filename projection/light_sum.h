@@ -34,12 +34,14 @@ std::uint8_t EncodeSrgb(std::uint16_t linear);
 class SlideSource {
  public:
   virtual ~SlideSource() = default;
+  // A slide the picture will need: now (it is lit and about to be drawn, so
+  // it may be read alongside the others) or soon (the next of its tray).
+  virtual void Prepare(int p, int slide, int width, int height, bool now) = 0;
   // The slide `slide` (1..80) of projector p (0..15), width x height; it
-  // stays valid until the next call of FrameDone.
+  // stays valid until the next call of FrameDone. Called only from the
+  // thread that draws.
   virtual const LinearImage& Slide(int p, int slide, int width, int height) = 0;
-  // A slide the tray may show soon: worth preparing in the background.
-  virtual void Ahead(int p, int slide, int width, int height) = 0;
-  // The picture is drawn; what it did not use nor ask ahead for may go.
+  // The picture is drawn; what it did not use nor prepare may go.
   virtual void FrameDone() = 0;
 };
 

@@ -68,8 +68,8 @@ QImage DrawSlideCard(int projector, int slide, int width, int height) {
   return card;
 }
 
-SlideCache::SlideCache(SlideIndex index, Complaint complain, int threads)
-    : index_(std::move(index)), complain_(std::move(complain)) {
+SlideCache::SlideCache(SlideIndex index, Complaint complain, bool look_ahead, int threads)
+    : index_(std::move(index)), complain_(std::move(complain)), look_ahead_(look_ahead) {
   pool_.setMaxThreadCount(std::max(1, threads));
 }
 
@@ -110,7 +110,8 @@ const LinearImage& SlideCache::Slide(int p, int slide, int width, int height) {
   return entry->image;
 }
 
-void SlideCache::Ahead(int p, int slide, int width, int height) {
+void SlideCache::Prepare(int p, int slide, int width, int height, bool now) {
+  if (!now && !look_ahead_) return;
   const Key key{p, slide, width, height};
   std::lock_guard lock(mutex_);
   auto it = entries_.find(key);
@@ -142,7 +143,7 @@ void SlideCache::FrameDone() {
   }
 }
 
-void SlideCache::WaitAhead() { pool_.waitForDone(); }
+void SlideCache::WaitPrepared() { pool_.waitForDone(); }
 
 std::size_t SlideCache::HeldCount() const {
   std::lock_guard lock(mutex_);

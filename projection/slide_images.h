@@ -40,19 +40,21 @@ class SlideCache : public SlideSource {
   // at a time) before its card is used instead.
   using Complaint = std::function<void(const std::string& file, const std::string& reason)>;
 
-  SlideCache(SlideIndex index, Complaint complain, int threads = 2);
+  // look_ahead: prepare the next slide of every tray too (the window and
+  // the video, which go on to later moments; not a single still).
+  SlideCache(SlideIndex index, Complaint complain, bool look_ahead = true, int threads = 2);
   ~SlideCache() override;
   SlideCache(const SlideCache&) = delete;
   SlideCache& operator=(const SlideCache&) = delete;
 
+  void Prepare(int p, int slide, int width, int height, bool now) override;
   const LinearImage& Slide(int p, int slide, int width, int height) override;
-  void Ahead(int p, int slide, int width, int height) override;
   void FrameDone() override;
 
   // Slides held now (ready or being prepared).
   std::size_t HeldCount() const;
-  // Returns when every slide asked ahead for is prepared.
-  void WaitAhead();
+  // Returns when every slide asked for is prepared.
+  void WaitPrepared();
 
  private:
   using Key = std::tuple<int, int, int, int>;
@@ -65,6 +67,7 @@ class SlideCache : public SlideSource {
 
   SlideIndex index_;
   Complaint complain_;
+  bool look_ahead_;
   mutable std::mutex mutex_;
   std::condition_variable ready_;
   std::map<Key, std::shared_ptr<Entry>> entries_;

@@ -123,7 +123,10 @@ struct VideoWriter::Impl {
       av_dict_set(&options, "crf", "20", 0);
     } else {
       av_dict_set(&options, "level", "3", 0);
-      av_dict_set(&options, "slices", "4", 0);
+      // Slices are coded side by side on as many threads as there are cores.
+      av_dict_set(&options, "slices", "16", 0);
+      video->thread_count = 0;
+      video->thread_type = FF_THREAD_SLICE;
       av_dict_set(&options, "slicecrc", "1", 0);
     }
     const int r = avcodec_open2(video, codec, &options);

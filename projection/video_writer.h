@@ -26,22 +26,33 @@ struct VideoSettings {
 // True when the file name asks for the lossless form (.mkv, any case).
 bool LosslessVideoName(const std::string& path);
 
-class VideoWriter {
+// The encoder behind one interface, so that programs that only sometimes
+// write video can load FFmpeg's many libraries only then (see
+// video_module.h).
+class VideoEncoder {
+ public:
+  virtual ~VideoEncoder() = default;
+  // Opens the encoders and the file; false with the reason.
+  virtual bool Open(const VideoSettings& settings, std::string& error) = 0;
+  // The next picture, at the size opened (and its time's share of sound).
+  virtual bool AddFrame(const RgbFrame& frame, std::string& error) = 0;
+  // Flushes the encoders and closes the file.
+  virtual bool Finish(std::string& error) = 0;
+  // The encoder chosen for the pictures ("libx264", "ffv1", ...).
+  virtual std::string VideoCodecName() const = 0;
+};
+
+class VideoWriter : public VideoEncoder {
  public:
   VideoWriter();
-  ~VideoWriter();
+  ~VideoWriter() override;
   VideoWriter(const VideoWriter&) = delete;
   VideoWriter& operator=(const VideoWriter&) = delete;
 
-  // Opens the encoders and the file; false with the reason.
-  bool Open(const VideoSettings& settings, std::string& error);
-  // The next picture, at the size opened (and its time's share of sound).
-  bool AddFrame(const RgbFrame& frame, std::string& error);
-  // Flushes the encoders and closes the file.
-  bool Finish(std::string& error);
-
-  // The encoder chosen for the pictures ("libx264", "ffv1", ...).
-  std::string VideoCodecName() const;
+  bool Open(const VideoSettings& settings, std::string& error) override;
+  bool AddFrame(const RgbFrame& frame, std::string& error) override;
+  bool Finish(std::string& error) override;
+  std::string VideoCodecName() const override;
 
  private:
   struct Impl;

@@ -61,7 +61,7 @@ int RunFrame(const std::vector<std::string>& args) {
   if (out == options.Show) return Fail(lang, "AUS darf nicht SHOW sein", "OUT must not be SHOW", "UIT mag niet SHOW zijn");
 
   StartOffscreenApplication("frame");
-  auto maker = PictureMaker::Open("frame", lang, options);
+  auto maker = PictureMaker::Open("frame", lang, options, false);
   if (!maker) return 2;
   RgbFrame frame;
   frame.Width = options.Width;

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -12,7 +15,7 @@
 
 #include "base/durable_file.h"
 #include "platform/locale_language.h"
-#include "projection/video_writer.h"
+#include "projection/video_module.h"
 #include "tools/picture_input.h"
 #include "tools/progress_bar.h"
 #include "tools/subcommand.h"
@@ -105,7 +108,7 @@ int RunVideo(const std::vector<std::string>& args) {
   }
 
   StartOffscreenApplication("video");
-  auto maker = PictureMaker::Open("video", lang, options);
+  auto maker = PictureMaker::Open("video", lang, options, true);
   if (!maker) return 2;
   const double end = to ? *to : maker->LastCueSeconds() + TailSeconds;
   if (end <= *from) {
@@ -122,7 +125,12 @@ int RunVideo(const std::vector<std::string>& args) {
   settings.AudioPath = audio;
   settings.AudioFrom = *from;
   std::string error;
-  VideoWriter writer;
+  std::unique_ptr<VideoEncoder> encoder = LoadVideoEncoder(LUMORA_MODULES_FROM_BIN, error);
+  if (!encoder) {
+    std::cerr << "lmrtool video: " << error << "\n";
+    return 1;
+  }
+  VideoEncoder& writer = *encoder;
   if (!writer.Open(settings, error)) {
     std::remove(settings.WritePath.c_str());
     return Fail(lang, out + ": " + error, out + ": " + error, out + ": " + error);
@@ -130,15 +138,47 @@ int RunVideo(const std::vector<std::string>& args) {
 
   const auto frames = static_cast<std::int64_t>(std::ceil((end - *from) * fps - 1e-9));
   ProgressBar progress(isatty(STDERR_FILENO) != 0, 0, frames);
-  RgbFrame frame;
-  frame.Width = options.Width;
-  frame.Height = options.Height;
+  // The pictures are drawn on a thread of their own, a few ahead of the
+  // encoder, so that drawing and encoding overlap.
+  constexpr std::size_t Ahead = 4;
+  std::vector<RgbFrame> ring(Ahead);
+  for (RgbFrame& f : ring) {
+    f.Width = options.Width;
+    f.Height = options.Height;
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::int64_t drawn = 0, encoded = 0;
+  bool stop = false;
+  std::thread painter([&] {
+    for (std::int64_t k = 0; k < frames; ++k) {
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop || k - encoded < static_cast<std::int64_t>(Ahead); });
+        if (stop) return;
+      }
+      maker->Draw(*from + static_cast<double>(k) / fps, ring[static_cast<std::size_t>(k) % Ahead]);
+      std::lock_guard lock(mutex);
+      drawn = k + 1;
+      changed.notify_all();
+    }
+  });
   bool ok = true;
   for (std::int64_t k = 0; k < frames && ok; ++k) {
-    maker->Draw(*from + static_cast<double>(k) / fps, frame);
-    ok = writer.AddFrame(frame, error);
+    {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return drawn > k; });
+    }
+    ok = writer.AddFrame(ring[static_cast<std::size_t>(k) % Ahead], error);
+    {
+      std::lock_guard lock(mutex);
+      encoded = k + 1;
+      if (!ok) stop = true;
+      changed.notify_all();
+    }
     progress.At(k + 1);
   }
+  painter.join();
   progress.Done();
   if (ok) ok = writer.Finish(error);
   if (ok && std::rename(settings.WritePath.c_str(), out.c_str()) != 0) {

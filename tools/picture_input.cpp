@@ -78,7 +78,7 @@ void StartOffscreenApplication(const char* command) {
 }
 
 std::unique_ptr<PictureMaker> PictureMaker::Open(const std::string& command, UiLanguage lang,
-                                                 const PictureOptions& options) {
+                                                 const PictureOptions& options, bool look_ahead) {
   std::unique_ptr<PictureMaker> maker(new PictureMaker);
   const std::string& show = options.Show;
   if (!PathExists(show)) {
@@ -135,7 +135,8 @@ std::unique_ptr<PictureMaker> PictureMaker::Open(const std::string& command, UiL
         Say(command, lang, file + ": nicht lesbar (" + reason + "), die Karte steht dafür",
             file + ": cannot be read (" + reason + "), its card is shown instead",
             file + ": niet leesbaar (" + reason + "), de kaart wordt getoond");
-      });
+      },
+      look_ahead);
   maker->timeline_ = std::make_unique<ShowTimeline>(maker->cues_);
   return maker;
 }

@@ -38,7 +38,10 @@ class PictureMaker {
   // the reason (prefixed with `command`) and returns nullptr. A missing
   // slide folder of the show's own is noted and leaves cards everywhere;
   // a missing --slides folder is bad input.
-  static std::unique_ptr<PictureMaker> Open(const std::string& command, UiLanguage lang, const PictureOptions& options);
+  // look_ahead: prepare the next slide of every tray while drawing (for
+  // a run of pictures, not for one).
+  static std::unique_ptr<PictureMaker> Open(const std::string& command, UiLanguage lang, const PictureOptions& options,
+                                            bool look_ahead);
 
   // The picture at a show time.
   void Draw(double seconds, RgbFrame& frame);

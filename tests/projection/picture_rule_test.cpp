@@ -41,7 +41,7 @@ class SolidSlides : public SlideSource {
     }
     return img;
   }
-  void Ahead(int, int, int, int) override {}
+  void Prepare(int, int, int, int, bool) override {}
   void FrameDone() override {}
 
  private:
@@ -242,6 +242,25 @@ TEST(LightSum, ClipsWhereLampsAddAboveFullLight) {
   ComposePicture(timeline.At(1), DefaultLayout(A | B, 1.5), slides, frame);
   // Red 1 + 1 clips at 1; 0.2159 + 0.2159 = 0.4317 linear is code 176.
   EXPECT_EQ(PixelAt(frame, 15, 10), (std::array<std::uint8_t, 3>{255, 176, 0}));
+}
+
+TEST(LightSum, ThreeLampsOnOneScreenAndScreensSplitAcrossThreads) {
+  constexpr std::uint16_t C = 0x0004, D = 0x0008;
+  const std::vector<CueRecord> show = {Cue(CueType::Tray, A | B | C | D, 1, 0, At(0)),
+                                       Cue(CueType::Altn, A | B | C, 0, 0, At(0)),
+                                       Cue(CueType::Fade, D, 0, 5, At(0))};  // D at half, at once
+  ShowTimeline timeline(show);
+  // Red, green and blue: each a third of white's light at most, all lit.
+  SolidSlides slides({{{0, 1}, {255, 0, 0}}, {{1, 1}, {0, 255, 0}}, {{2, 1}, {0, 0, 255}}, {{3, 1}, {255, 255, 255}}});
+  ScreenLayout layout;
+  layout.Screens = {{A | B | C, {0, 0, 1, 0.5}}, {D, {0, 0.5, 1, 0.5}}};
+  RgbFrame frame;
+  frame.Width = 600;
+  frame.Height = 800;  // tall enough to be drawn in bands by several threads
+  ComposePicture(timeline.At(1), layout, slides, frame);
+  // Each screen is 600 x 400, its 3:2 area 600 x 400 as well.
+  for (int y : {0, 133, 200, 266, 399}) EXPECT_EQ(PixelAt(frame, 300, y), (std::array<std::uint8_t, 3>{255, 255, 255})) << y;
+  for (int y : {400, 533, 600, 666, 799}) EXPECT_EQ(PixelAt(frame, 300, y), (std::array<std::uint8_t, 3>{188, 188, 188})) << y;
 }
 
 TEST(Srgb, EveryCodeSurvivesTheRoundTrip) {

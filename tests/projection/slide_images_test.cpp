@@ -167,17 +167,17 @@ TEST_F(SlideImagesTest, TheCacheHoldsOnlyWhatTheLastPictureUsedOrAskedAheadFor) 
   for (int s = 1; s <= 5; ++s) Solid(std::to_string(s) + ".png", 30, 20, QColor(0, 50 * s, 0));
   SlideCache cache(SlideIndex(dir_.string()), {});
   cache.Slide(0, 1, 30, 20);
-  cache.Ahead(0, 2, 30, 20);
+  cache.Prepare(0, 2, 30, 20, false);
   cache.FrameDone();
   EXPECT_EQ(cache.HeldCount(), 2u);
   // The next picture shows the slide prepared ahead, asks for the one after.
   EXPECT_EQ(LinearAt(cache.Slide(0, 2, 30, 20), 0, 0)[1], DecodeSrgb(100));
-  cache.Ahead(0, 3, 30, 20);
+  cache.Prepare(0, 3, 30, 20, false);
   cache.FrameDone();
   cache.Slide(0, 2, 30, 20);
-  cache.Ahead(0, 3, 30, 20);
+  cache.Prepare(0, 3, 30, 20, false);
   cache.FrameDone();
-  cache.WaitAhead();
+  cache.WaitPrepared();
   EXPECT_EQ(cache.HeldCount(), 2u);  // slide 1 is gone
   // Another size of the same slide is another entry.
   cache.Slide(0, 2, 60, 40);
@@ -187,6 +187,18 @@ TEST_F(SlideImagesTest, TheCacheHoldsOnlyWhatTheLastPictureUsedOrAskedAheadFor) 
   EXPECT_EQ(cache.HeldCount(), 1u);
 }
 
+TEST_F(SlideImagesTest, AStillPreparesOnlyWhatItShows) {
+  Solid("1.png", 30, 20, QColor(0, 0, 255));
+  Solid("2.png", 30, 20, QColor(0, 255, 0));
+  SlideCache cache(SlideIndex(dir_.string()), {}, /*look_ahead=*/false);
+  cache.Prepare(0, 2, 30, 20, false);
+  cache.WaitPrepared();
+  EXPECT_EQ(cache.HeldCount(), 0u);
+  cache.Prepare(0, 1, 30, 20, true);
+  cache.WaitPrepared();
+  EXPECT_EQ(cache.HeldCount(), 1u);
+  EXPECT_EQ(LinearAt(cache.Slide(0, 1, 30, 20), 0, 0)[2], 65535);
+}
+
 }  // namespace
 }  // namespace lumora
-
