@@ -11,15 +11,19 @@ namespace lumora {
 namespace {
 
 double ToLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
-double ToSrgb(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
 
 struct SrgbTables {
   std::array<std::uint16_t, 256> decode{};
   std::array<std::uint8_t, 65536> encode{};
   SrgbTables() {
     for (int i = 0; i < 256; ++i) decode[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(std::lround(ToLinear(i / 255.0) * 65535.0));
-    for (int lin = 0; lin < 65536; ++lin) {
-      encode[static_cast<std::size_t>(lin)] = static_cast<std::uint8_t>(std::lround(ToSrgb(lin / 65535.0) * 255.0));
+    // Code c stands for the linear values whose encoding rounds to c: from
+    // the linear value of c - 0.5 up to that of c + 0.5. Filled by those
+    // bounds, 256 powers instead of 65536.
+    int lin = 0;
+    for (int code = 0; code < 256; ++code) {
+      const double upper = code == 255 ? 65536.0 : ToLinear((code + 0.5) / 255.0) * 65535.0;
+      for (; lin < 65536 && lin < upper; ++lin) encode[static_cast<std::size_t>(lin)] = static_cast<std::uint8_t>(code);
     }
   }
 };
@@ -32,6 +36,7 @@ const SrgbTables& Tables() {
 }  // namespace
 
 std::uint16_t DecodeSrgb(std::uint8_t value) { return Tables().decode[value]; }
+const std::uint16_t* SrgbDecodeTable() { return Tables().decode.data(); }
 std::uint8_t EncodeSrgb(std::uint16_t linear) { return Tables().encode[linear]; }
 
 namespace {

@@ -29,6 +29,8 @@ struct RgbFrame {
 // sRGB 8-bit value to linear 0..65535, and back (rounded to the nearest).
 std::uint16_t DecodeSrgb(std::uint8_t value);
 std::uint8_t EncodeSrgb(std::uint16_t linear);
+// The 256 linear values of DecodeSrgb, for loops over many pixels.
+const std::uint16_t* SrgbDecodeTable();
 
 // Where the slides come from, at the size of a screen's 3:2 area.
 class SlideSource {

@@ -104,4 +104,19 @@ PictureState ShowTimeline::At(double seconds) {
   return picture;
 }
 
+PictureState PictureBeforeRow(std::span<const CueRecord> cues, std::size_t row) {
+  ProjectorModel model;
+  const auto count = static_cast<std::uint16_t>(std::min<std::size_t>(cues.size(), 0xffff));
+  ReplayTo(model, cues, count, static_cast<std::uint16_t>(std::min<std::size_t>(row, count)));
+  PictureState picture;
+  for (int p = 0; p < ProjectorCount; ++p) {
+    const auto i = static_cast<std::size_t>(p);
+    picture[i].Slide = model.SlideNumber[i];
+    picture[i].Level = model.LampTarget[i];
+    picture[i].Shining = !InMask(model.EstbMask, p);
+    picture[i].NextSlide = static_cast<std::uint8_t>((model.SlideNumber[i] + 1) % SlideRing);
+  }
+  return picture;
+}
+
 }  // namespace lumora

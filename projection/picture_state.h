@@ -64,6 +64,11 @@ class ShowTimeline {
   double now_ = 0;        // the moment the state stands at
 };
 
+// The picture just before cue `row`, as stepping through the show in the
+// grid shows it: the model replayed to that row, every lamp at rest at its
+// target (a pulsing lamp shown lit).
+PictureState PictureBeforeRow(std::span<const CueRecord> cues, std::size_t row);
+
 // The moment (in seconds) of a cue time in show steps.
 inline double CueSeconds(std::int32_t time) { return time / 20.0; }
 

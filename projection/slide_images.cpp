@@ -21,11 +21,12 @@ LinearImage LinearFromImage(const QImage& image, int width, int height) {
                       ? image
                       : image.scaled(fit.Width, fit.Height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   scaled = scaled.convertToFormat(QImage::Format_RGB888);
+  const std::uint16_t* decode = SrgbDecodeTable();
   for (int y = 0; y < fit.Height; ++y) {
     const uchar* in = scaled.constScanLine(y);
     std::uint16_t* row = out.Rgb.data() + (static_cast<std::size_t>(fit.Y + y) * static_cast<std::size_t>(width) +
                                            static_cast<std::size_t>(fit.X)) * 3;
-    for (int i = 0; i < fit.Width * 3; ++i) row[i] = DecodeSrgb(in[i]);
+    for (int i = 0; i < fit.Width * 3; ++i) row[i] = decode[in[i]];
   }
   return out;
 }

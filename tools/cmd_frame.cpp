@@ -72,7 +72,9 @@ int RunFrame(const std::vector<std::string>& args) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) {
+  // Light compression: a still is written at once and read once; zlib's
+  // default level takes longer than drawing the picture.
+  if (!image.save(&buffer, "PNG", 80)) {
     std::cerr << "lmrtool frame: " << PickText(lang, "PNG nicht erzeugt", "the PNG could not be made", "PNG niet gemaakt")
               << "\n";
     return 1;

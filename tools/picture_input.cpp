@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iostream>
 #include <mutex>
+#include <thread>
 
 #include "base/durable_file.h"
 #include "projection/slide_folder.h"
@@ -136,7 +137,7 @@ std::unique_ptr<PictureMaker> PictureMaker::Open(const std::string& command, UiL
             file + ": cannot be read (" + reason + "), its card is shown instead",
             file + ": niet leesbaar (" + reason + "), de kaart wordt getoond");
       },
-      look_ahead);
+      look_ahead, std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8));
   maker->timeline_ = std::make_unique<ShowTimeline>(maker->cues_);
   return maker;
 }
