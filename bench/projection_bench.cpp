@@ -56,7 +56,7 @@ CueRecord MakeCue(CueType type, std::uint16_t target, std::uint8_t param, std::u
 }
 
 // Slides of 1200 x 800 (a scan at screen size) with a gradient and noise,
-// so that neither the PNG reader nor the scaler has it easy.
+// as JPEG, as scans mostly come.
 void WriteSlides(const std::string& dir, int projectors, int slot_count) {
   std::mt19937 rng(5);
   for (int p = 0; p < projectors; ++p) {
@@ -73,7 +73,8 @@ void WriteSlides(const std::string& dir, int projectors, int slot_count) {
         }
       }
       img.save(QString::fromStdString(dir + "/" + std::string(1, static_cast<char>('A' + p)) + "/" +
-                                      std::to_string(s) + ".png"));
+                                      std::to_string(s) + ".jpg"),
+               "JPEG", 90);
     }
   }
 }
@@ -189,7 +190,7 @@ int main() {
   const std::string work = (fs::temp_directory_path() / ("lumora-projection-bench-" + std::to_string(getpid()))).string();
   fs::create_directories(work);
   const std::string slides = work + "/slides";
-  std::printf("writing 16 x 10 slides of 1200x800 ...\n");
+  std::printf("writing 16 x 10 slides of 1200x800 (JPEG) ...\n");
   std::fflush(stdout);
   WriteSlides(slides, 16, 10);
 
