@@ -23,13 +23,9 @@ using test::Cue;
 
 constexpr std::uint16_t A = 0x0001, B = 0x0002;
 
-void EnsureApp() {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "projection_window_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-}
+// The application lives in main (below), so that it goes before Qt's own
+// statics at exit; a test needs nothing more than that it exists.
+void EnsureApp() { ASSERT_NE(QCoreApplication::instance(), nullptr); }
 
 using Rgb = std::array<int, 3>;
 Rgb Centre(const QImage& img) {
@@ -124,3 +120,12 @@ TEST_F(ProjectionWindowTest, FullScreenOnAScreenAndBackWithEsc) {
 
 }  // namespace
 }  // namespace lumora
+
+// Cards draw text and windows need a screen: a GUI application on the
+// offscreen platform unless one is chosen.
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -19,14 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Cards draw text, which needs a GUI application (offscreen is enough).
-void EnsureApp() {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "projection_ui_test";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);
-}
+// The application lives in main (below), so that it goes before Qt's own
+// statics at exit; a test needs nothing more than that it exists.
+void EnsureApp() { ASSERT_NE(QCoreApplication::instance(), nullptr); }
 
 std::array<std::uint16_t, 3> LinearAt(const LinearImage& img, int x, int y) {
   const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(img.Width) + static_cast<std::size_t>(x)) * 3;
@@ -202,3 +197,12 @@ TEST_F(SlideImagesTest, AStillPreparesOnlyWhatItShows) {
 
 }  // namespace
 }  // namespace lumora
+
+// Cards draw text and windows need a screen: a GUI application on the
+// offscreen platform unless one is chosen.
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
