@@ -1,9 +1,9 @@
 #include "projection/slide_images.h"
 
-#include <QFont>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QPolygonF>
 #include <QString>
 
 #include "projection/screen_layout.h"
@@ -50,22 +50,97 @@ bool LoadSlideImage(const std::string& path, int width, int height, LinearImage&
   return true;
 }
 
+namespace {
+
+// The card's letters and digits as strokes on a grid 4 wide and 6 high,
+// drawn with a thick pen: no font is needed, so the cards can be drawn by
+// a program without a GUI session, on any thread.
+struct Glyph {
+  char ch;
+  const char* strokes;  // polylines of x,y digits, separated by '|'
+};
+
+constexpr Glyph Glyphs[] = {
+    {'0', "0040460600"},
+    {'1', "2026|1120"},
+    {'2', "004043030646"},
+    {'3', "00404606|0343"},
+    {'4', "000343|4046"},
+    {'5', "400003434606"},
+    {'6', "400006464303"},
+    {'7', "004046"},
+    {'8', "0040460600|0343"},
+    {'9', "430300404606"},
+    {'A', "06004046|0343"},
+    {'B', "00063645443303|0030414233"},
+    {'C', "40000646"},
+    {'D', "00062644422000"},
+    {'E', "40000646|0333"},
+    {'F', "400006|0333"},
+    {'G', "400006464323"},
+    {'H', "0006|4046|0343"},
+    {'I', "2026|1030|1636"},
+    {'J', "40460604"},
+    {'K', "0006|400346"},
+    {'L', "000646"},
+    {'M', "0600234046"},
+    {'N', "06004640"},
+    {'O', "0040460600"},
+    {'P', "0600404303"},
+};
+
+const char* StrokesOf(char ch) {
+  for (const Glyph& g : Glyphs) {
+    if (g.ch == ch) return g.strokes;
+  }
+  return "";
+}
+
+void DrawStrokeText(QPainter& painter, const QString& text, const QRectF& box) {
+  const double unit = box.height() / 6.0;
+  const double advance = 6 * unit;  // 4 for the glyph, 2 between
+  const double width = text.size() * advance - 2 * unit;
+  QPointF origin(box.center().x() - width / 2, box.top());
+  QPen pen(painter.pen().color(), std::max(1.0, unit * 0.9), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  for (QChar qc : text) {
+    QPolygonF line;
+    auto flush = [&] {
+      if (line.size() > 1) painter.drawPolyline(line);
+      line.clear();
+    };
+    for (const char* c = StrokesOf(static_cast<char>(qc.toLatin1())); *c != 0; ++c) {
+      if (*c == '|') {
+        flush();
+        continue;
+      }
+      if (c[1] == 0) break;
+      line << origin + QPointF((c[0] - '0') * unit, (c[1] - '0') * unit);
+      ++c;
+    }
+    flush();
+    origin.rx() += advance;
+  }
+}
+
+}  // namespace
+
 QImage DrawSlideCard(int projector, int slide, int width, int height) {
   QImage card(width, height, QImage::Format_RGB888);
   card.fill(QColor(38, 44, 56));
   QPainter painter(&card);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
   const int margin = std::max(1, std::min(width, height) / 20);
   painter.setPen(QPen(QColor(150, 160, 180), std::max(1, margin / 3)));
   painter.drawRect(margin, margin, width - 2 * margin - 1, height - 2 * margin - 1);
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setBold(true);
-  font.setPixelSize(std::max(6, height * 2 / 5));
-  painter.setFont(font);
   painter.setPen(QColor(225, 230, 240));
   const QString text = QString(QChar('A' + projector)) + QString::number(slide);
-  painter.drawText(QRect(0, 0, width, height), Qt::AlignCenter, text);
+  // The text 40 % of the card high, narrower when three glyphs would not fit.
+  double text_h = height * 0.4;
+  const double text_w = (text.size() * 6 - 2) * text_h / 6;
+  if (text_w > width - 4.0 * margin) text_h *= (width - 4.0 * margin) / text_w;
+  DrawStrokeText(painter, text, QRectF(0, (height - text_h) / 2, width, text_h));
   return card;
 }
 

@@ -60,7 +60,7 @@ int RunFrame(const std::vector<std::string>& args) {
   const std::string& out = files[1];
   if (out == options.Show) return Fail(lang, "AUS darf nicht SHOW sein", "OUT must not be SHOW", "UIT mag niet SHOW zijn");
 
-  StartOffscreenApplication("frame");
+  QuietQtNotes("frame");
   auto maker = PictureMaker::Open("frame", lang, options, false);
   if (!maker) return 2;
   RgbFrame frame;

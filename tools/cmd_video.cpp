@@ -107,7 +107,7 @@ int RunVideo(const std::vector<std::string>& args) {
                 "--audio: bestand " + audio + " niet gevonden");
   }
 
-  StartOffscreenApplication("video");
+  QuietQtNotes("video");
   auto maker = PictureMaker::Open("video", lang, options, true);
   if (!maker) return 2;
   const double end = to ? *to : maker->LastCueSeconds() + TailSeconds;

@@ -1,6 +1,7 @@
 #include "tools/picture_input.h"
 
-#include <QGuiApplication>
+#include <QtGlobal>
+#include <QString>
 #include <algorithm>
 #include <iostream>
 #include <mutex>
@@ -63,19 +64,13 @@ bool ParsePictureSize(const std::string& text, int& width, int& height) {
   return true;
 }
 
-void StartOffscreenApplication(const char* command) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+void QuietQtNotes(const char* command) {
   static std::string prefix;
   prefix = std::string("lmrtool ") + command + ": ";
-  // Qt's notes about the session (no runtime folder and the like) are not
-  // the user's business here; its errors are.
+  // Qt's notes are not the user's business here; its errors are.
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << prefix << text.toStdString() << "\n";
   });
-  static int argc = 1;
-  static char arg0[] = "lmrtool";
-  static char* argv[] = {arg0, nullptr};
-  static QGuiApplication app(argc, argv);
 }
 
 std::unique_ptr<PictureMaker> PictureMaker::Open(const std::string& command, UiLanguage lang,

@@ -57,8 +57,9 @@ class PictureMaker {
   std::unique_ptr<SlideCache> slides_;
 };
 
-// A GUI application on the offscreen platform when none was chosen: the
-// cards draw text, which needs the font database, but no display.
-void StartOffscreenApplication(const char* command);
+// Qt's own notes kept off the terminal, its errors prefixed with the
+// command. Neither command needs a GUI session: images are read and cards
+// drawn on plain QImages.
+void QuietQtNotes(const char* command);
 
 }  // namespace lumora::tool
