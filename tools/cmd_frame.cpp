@@ -1,14 +1,12 @@
 // lmrtool frame: the picture the audience sees at one moment of a show,
 // as a PNG file.
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "base/durable_file.h"
 #include "platform/locale_language.h"
+#include "projection/png_file.h"
 #include "tools/picture_input.h"
 #include "tools/subcommand.h"
 
@@ -68,21 +66,10 @@ int RunFrame(const std::vector<std::string>& args) {
   frame.Height = options.Height;
   maker->Draw(*at, frame);
 
-  const QImage image(frame.Rgb.data(), frame.Width, frame.Height, frame.Width * 3, QImage::Format_RGB888);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  // Light compression: a still is written at once and read once; zlib's
-  // default level takes longer than drawing the picture.
-  if (!image.save(&buffer, "PNG", 80)) {
-    std::cerr << "lmrtool frame: " << PickText(lang, "PNG nicht erzeugt", "the PNG could not be made", "PNG niet gemaakt")
-              << "\n";
-    return 1;
-  }
   // Written beside OUT and renamed into place, so a failure leaves no
   // partial file.
   std::string reason;
-  if (!ReplaceFileDurably(out, std::vector<std::uint8_t>(png.begin(), png.end()), std::string{}, &reason)) {
+  if (!ReplaceFileDurably(out, StoredPng(frame), std::string{}, &reason)) {
     return Fail(lang, out + " kann nicht geschrieben werden: " + reason, "cannot write " + out + ": " + reason,
                 out + " kan niet worden geschreven: " + reason);
   }

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "projection/png_file.h"
 #include "projection/slide_images.h"
 
 namespace lumora {
@@ -193,6 +195,25 @@ TEST_F(SlideImagesTest, AStillPreparesOnlyWhatItShows) {
   cache.WaitPrepared();
   EXPECT_EQ(cache.HeldCount(), 1u);
   EXPECT_EQ(LinearAt(cache.Slide(0, 1, 30, 20), 0, 0)[2], 65535);
+}
+
+TEST(StoredPng, ReadsBackExactlyThroughQt) {
+  // Small, one row, and large enough for several stored blocks.
+  for (auto [w, h] : {std::pair{3, 2}, std::pair{17, 1}, std::pair{300, 200}}) {
+    RgbFrame frame;
+    frame.Width = w;
+    frame.Height = h;
+    for (int i = 0; i < w * h * 3; ++i) frame.Rgb.push_back(static_cast<std::uint8_t>(i * 7 + i / 5));
+    const std::vector<std::uint8_t> png = StoredPng(frame);
+    QImage img;
+    ASSERT_TRUE(img.loadFromData(png.data(), static_cast<int>(png.size()), "PNG")) << w << "x" << h;
+    ASSERT_EQ(img.size(), QSize(w, h));
+    img = img.convertToFormat(QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y) {
+      EXPECT_EQ(std::memcmp(img.constScanLine(y), frame.Rgb.data() + y * w * 3, static_cast<std::size_t>(w) * 3), 0)
+          << w << "x" << h << " row " << y;
+    }
+  }
 }
 
 }  // namespace
