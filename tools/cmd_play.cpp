@@ -29,6 +29,7 @@
 #include "show/config.h"
 #include "show/grid_text.h"
 #include "show/show_file.h"
+#include "show/show_time.h"
 #include "tools/subcommand.h"
 
 namespace lumora::tool {
@@ -307,7 +308,7 @@ int Run(const std::vector<std::string>& args) {
     return r;
   };
   engine.Hooks().GridRow = startRow;
-  if (!o.external) engine.Clock().SetCounter(from * 5);
+  if (!o.external) engine.Clock().SetCounter(static_cast<std::int32_t>(CounterOfShowTime(from)));
   engine.BtnSyncClick();
   if (!o.external) engine.BtnPlayClick(Sender::Button);
 
@@ -328,7 +329,7 @@ int Run(const std::vector<std::string>& args) {
       if (!o.loop || table.CueCount() == 0) break;
       // Again from the start: Play is entered anew at the starting time.
       engine.BtnEditClick(Sender::Program);
-      if (!o.external) engine.Clock().SetCounter(from * 5);
+      if (!o.external) engine.Clock().SetCounter(static_cast<std::int32_t>(CounterOfShowTime(from)));
       report.Restart();
       if (!o.external) engine.BtnPlayClick(Sender::Button);
     }
