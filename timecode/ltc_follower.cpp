@@ -1,0 +1,133 @@
+#include "timecode/ltc_follower.h"
+
+#include <ltc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace lumora {
+
+struct LtcFollower::Decoder {
+  LTCDecoder* d = nullptr;
+  ~Decoder() {
+    if (d) ltc_decoder_free(d);
+  }
+};
+
+namespace {
+
+// Frames the decoder may hold between two reads; one Feed of a second of
+// audio at 30 fps stays well inside.
+constexpr int DecoderQueue = 64;
+
+int Bcd(unsigned tens, unsigned units) { return static_cast<int>(tens * 10 + units); }
+
+// The rate whose frame length in samples is nearest, within 4 %.
+std::optional<LtcRate> RateOfLength(double samples, double sampleRate, bool dropFrameBit) {
+  if (samples <= 0) return std::nullopt;
+  const double fps = sampleRate / samples;
+  const int candidates[] = {24, 25, 30};
+  for (int c : candidates) {
+    if (std::fabs(fps - c) <= 0.04 * c) {
+      if (c == 24) return LtcRate::Fps24;
+      if (c == 25) return LtcRate::Fps25;
+      return dropFrameBit ? LtcRate::Fps2997Df : LtcRate::Fps30;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+LtcFollower::LtcFollower(const LtcFollowerSettings& settings) : settings_(settings), decoder_(new Decoder) {
+  const double guess = settings.Fps.Auto ? 25.0 : LtcFramesPerSecond(settings.Fps.Rate);
+  decoder_->d = ltc_decoder_create(static_cast<int>(settings.SampleRate / guess), DecoderQueue);
+}
+
+LtcFollower::~LtcFollower() = default;
+
+void LtcFollower::Feed(std::span<const float> samples, std::vector<LtcFrame>& frames) {
+  // libltc reads the samples only; its prototype predates const.
+  const std::size_t step = 4096;
+  for (std::size_t at = 0; at < samples.size(); at += step) {
+    const std::size_t n = std::min(step, samples.size() - at);
+    ltc_decoder_write_float(decoder_->d, const_cast<float*>(samples.data() + at), n, fed_);
+    fed_ += static_cast<std::int64_t>(n);
+    Collect(frames);
+  }
+  CheckLost();
+}
+
+void LtcFollower::Feed(std::span<const std::int16_t> samples, std::vector<LtcFrame>& frames) {
+  const std::size_t step = 4096;
+  for (std::size_t at = 0; at < samples.size(); at += step) {
+    const std::size_t n = std::min(step, samples.size() - at);
+    ltc_decoder_write_s16(decoder_->d, const_cast<short*>(samples.data() + at), n, fed_);
+    fed_ += static_cast<std::int64_t>(n);
+    Collect(frames);
+  }
+  CheckLost();
+}
+
+double LtcFollower::ShowTimeMs(std::int64_t number, LtcRate rate) const {
+  const std::int64_t day = LtcFramesPerDay(rate);
+  std::int64_t frames = (number - LtcFrameNumber(settings_.Offset, rate)) % day;
+  if (frames < -day / 2) frames += day;
+  if (frames >= day / 2) frames -= day;
+  return LtcFrameMs(frames, rate);
+}
+
+void LtcFollower::Collect(std::vector<LtcFrame>& frames) {
+  LTCFrameExt ext;
+  while (ltc_decoder_read(decoder_->d, &ext)) {
+    const LTCFrame& f = ext.ltc;
+    const double length = static_cast<double>(ext.off_end - ext.off_start + 1);
+    const std::optional<LtcRate> rate = RateOfLength(length, settings_.SampleRate, f.dfbit != 0);
+    if (!rate) continue;
+    LtcFrame out;
+    out.Label = {Bcd(f.hours_tens, f.hours_units), Bcd(f.mins_tens, f.mins_units), Bcd(f.secs_tens, f.secs_units),
+                 Bcd(f.frame_tens, f.frame_units)};
+    const LtcLabel& l = out.Label;
+    // BCD that no clock shows is a misread, not a time.
+    if (f.hours_units > 9 || f.mins_units > 9 || f.secs_units > 9 || f.frame_units > 9 || l.Hours > 23 ||
+        l.Minutes > 59 || l.Seconds > 59 || l.Frames >= LtcNominalFps(*rate)) {
+      continue;
+    }
+    out.Rate = *rate;
+    out.Number = LtcFrameNumber(l, *rate);
+    out.Reverse = ext.reverse != 0;
+    // Forwards or backwards, the sample after off_end is the first one
+    // after the frame is complete.
+    out.LastBitSample = ext.off_end + 1;
+    out.ShowTimeMs = ShowTimeMs(out.Number, *rate);
+
+    // A gap of three frame times lost the signal, even when it came back
+    // within the same block of samples.
+    if (last_ && static_cast<double>(ext.off_start - last_->LastBitSample) > LtcLostFrames * SamplesPerFrame(*rate)) {
+      state_ = LtcState::Lost;
+    }
+    LtcState next = LtcState::Locked;
+    if (out.Reverse) {
+      next = LtcState::Jump;
+    } else if (state_ != LtcState::Lost && last_) {
+      const double elapsedMs = static_cast<double>(out.LastBitSample - last_->LastBitSample) * 1000.0 / settings_.SampleRate;
+      const double expected = last_->ShowTimeMs + elapsedMs;
+      if (std::fabs(out.ShowTimeMs - expected) > LtcJumpMs || out.Number < last_->Number) next = LtcState::Jump;
+    }
+    state_ = next;
+    out.State = next;
+    signalRate_ = *rate;
+    last_ = out;
+    frames.push_back(out);
+  }
+}
+
+void LtcFollower::CheckLost() {
+  if (state_ == LtcState::Lost || !last_) return;
+  if (static_cast<double>(fed_ - last_->LastBitSample) > LtcLostFrames * SamplesPerFrame(last_->Rate)) {
+    state_ = LtcState::Lost;
+  }
+}
+
+}  // namespace lumora
