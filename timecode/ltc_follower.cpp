@@ -83,8 +83,16 @@ void LtcFollower::Collect(std::vector<LtcFrame>& frames) {
   while (ltc_decoder_read(decoder_->d, &ext)) {
     const LTCFrame& f = ext.ltc;
     const double length = static_cast<double>(ext.off_end - ext.off_start + 1);
-    const std::optional<LtcRate> rate = RateOfLength(length, settings_.SampleRate, f.dfbit != 0);
+    std::optional<LtcRate> rate = RateOfLength(length, settings_.SampleRate, f.dfbit != 0);
+    // The decoder's idea of where a frame began wavers; one frame that
+    // looks like another rate does not change the signal's.
+    if (signalRate_ && rate != signalRate_) {
+      if (++disagreeing_ < LtcRateChangeFrames) rate = signalRate_;
+    } else {
+      disagreeing_ = 0;
+    }
     if (!rate) continue;
+    if (rate != signalRate_) disagreeing_ = 0;
     LtcFrame out;
     out.Label = {Bcd(f.hours_tens, f.hours_units), Bcd(f.mins_tens, f.mins_units), Bcd(f.secs_tens, f.secs_units),
                  Bcd(f.frame_tens, f.frame_units)};

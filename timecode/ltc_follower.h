@@ -37,6 +37,8 @@ enum class LtcState { Lost, Locked, Jump };
 inline constexpr double LtcJumpMs = 500.0;
 // Frame times without a valid frame after which the signal counts as lost.
 inline constexpr int LtcLostFrames = 3;
+// Frames in a row that must agree before the signal's rate changes.
+inline constexpr int LtcRateChangeFrames = 3;
 
 struct LtcFollowerSettings {
   double SampleRate = 48000;
@@ -88,6 +90,7 @@ class LtcFollower {
   LtcState state_ = LtcState::Lost;
   std::optional<LtcRate> signalRate_;
   std::optional<LtcFrame> last_;
+  int disagreeing_ = 0;  // frames in a row whose length says another rate
 };
 
 }  // namespace lumora

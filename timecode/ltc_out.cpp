@@ -1,0 +1,152 @@
+#include "timecode/ltc_out.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumora {
+
+namespace {
+
+// Points the fit keeps: about 3 s of 5 to 20 ms callbacks.
+constexpr std::size_t FitPoints = 256;
+// A point this far off the line means the device restarted or skipped:
+// the line starts again from it.
+constexpr double RestartUs = 20000;
+
+}  // namespace
+
+ClockReading CounterClockReader::Read() {
+  ClockReading r;
+  r.Running = counter_.IsOn();
+  if (r.Running) {
+    if (auto step = phase_.PresentStep(counter_)) {
+      r.ShowMs = step->Value * 10.0;
+      r.AtUs = step->BeganUs;
+      return r;
+    }
+  }
+  r.ShowMs = counter_.Read() * 10.0;
+  r.AtUs = CounterPhase::NowUs();
+  return r;
+}
+
+void SoundClockFit::Add(std::int64_t sample, std::int64_t soundsUs) {
+  if (!points_.empty() && std::fabs(SoundUs(sample) - static_cast<double>(soundsUs)) > RestartUs) points_.clear();
+  points_.emplace_back(sample, soundsUs);
+  if (points_.size() > FitPoints) points_.pop_front();
+  const double x0 = static_cast<double>(points_.front().first), y0 = static_cast<double>(points_.front().second);
+  if (points_.size() < 8) {
+    rate_ = nominal_;
+    originUs_ = y0 - x0 * 1e6 / rate_;
+    return;
+  }
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (const auto& [x, y] : points_) {
+    const double dx = static_cast<double>(x) - x0, dy = static_cast<double>(y) - y0;
+    sx += dx;
+    sy += dy;
+    sxx += dx * dx;
+    sxy += dx * dy;
+  }
+  const double n = static_cast<double>(points_.size());
+  const double den = n * sxx - sx * sx;
+  if (den <= 0) return;
+  const double slope = (n * sxy - sx * sy) / den;  // µs per sample
+  // A device far from its nominal rate is a misreading, not a drift.
+  if (slope <= 0 || std::fabs(slope * nominal_ / 1e6 - 1.0) > 0.01) return;
+  rate_ = 1e6 / slope;
+  const double intercept = (sy - slope * sx) / n;
+  originUs_ = y0 + intercept - x0 * slope;
+}
+
+double SoundClockFit::SoundUs(std::int64_t sample) const { return originUs_ + static_cast<double>(sample) * 1e6 / rate_; }
+
+LtcOutGenerator::LtcOutGenerator(double deviceRate, LtcRate rate, LtcLabel offset)
+    : encoder_(deviceRate, rate),
+      rate_(rate),
+      offsetMs_(LtcFrameMs(LtcFrameNumber(offset, rate), rate)),
+      frameMs_(1000.0 / LtcFramesPerSecond(rate)) {}
+
+double LtcOutGenerator::FrameStartMs(std::int64_t n) const { return LtcFrameMs(n, rate_) - offsetMs_; }
+
+void LtcOutGenerator::Fill(std::span<float> out, std::int64_t first, const SoundClockFit& timing,
+                           const ClockReading& clock, std::vector<LtcOutStart>* starts) {
+  // A clock that jumped or stopped cuts the frame under way short.
+  if (current_ && pendingAt_ < pending_.size()) {
+    const double st = clock.ShowMs + (timing.SoundUs(first) - static_cast<double>(clock.AtUs)) / 1000.0;
+    const double expected = pendingStartMs_ + static_cast<double>(pendingAt_) * 1000.0 / timing.Rate();
+    if (!clock.Running || std::fabs(st - expected) > frameMs_ / 2) {
+      pending_.clear();
+      pendingAt_ = 0;
+      current_.reset();
+    }
+  }
+  std::size_t i = 0;
+  while (i < out.size()) {
+    if (pendingAt_ < pending_.size()) {
+      const std::size_t n = std::min(out.size() - i, pending_.size() - pendingAt_);
+      std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(pendingAt_), n, out.begin() + static_cast<std::ptrdiff_t>(i));
+      pendingAt_ += n;
+      i += n;
+      continue;
+    }
+    pending_.clear();
+    pendingAt_ = 0;
+    if (!clock.Running) {
+      // The clock stands: so does the code, at once.
+      std::fill(out.begin() + static_cast<std::ptrdiff_t>(i), out.end(), 0.0f);
+      current_.reset();
+      return;
+    }
+    const std::int64_t sample = first + static_cast<std::int64_t>(i);
+    const double st = clock.ShowMs + (timing.SoundUs(sample) - static_cast<double>(clock.AtUs)) / 1000.0;
+    std::int64_t n = 0;
+    if (current_ && std::fabs(st - FrameStartMs(*current_ + 1)) < frameMs_ / 2) {
+      n = *current_ + 1;
+    } else {
+      // A start or a jump: silence up to the next frame's time.
+      n = static_cast<std::int64_t>(std::ceil((st + offsetMs_) / frameMs_ - 1e-9));
+      const double gapMs = FrameStartMs(n) - st;
+      const auto gap = static_cast<std::size_t>(std::llround(gapMs * timing.Rate() / 1000.0));
+      current_ = n - 1;
+      if (gap > 0) {
+        pending_.assign(gap, 0.0f);
+        pendingStartMs_ = st;
+        continue;
+      }
+    }
+    // This frame lasts until the clock reaches the next one's time.
+    const double samples = (FrameStartMs(n + 1) - st) * timing.Rate() / 1000.0;
+    encoder_.AppendFrame(n, pending_, samples);
+    pendingStartMs_ = st;
+    current_ = n;
+    if (starts) starts->push_back({n, sample});
+  }
+}
+
+LtcOut::LtcOut(std::unique_ptr<AudioStreamOut> device, ShowClockReader& clock, LtcRate rate, LtcLabel offset)
+    : device_(std::move(device)), clock_(clock), rate_(rate), offset_(offset) {}
+
+LtcOut::~LtcOut() { Stop(); }
+
+bool LtcOut::Start(CaptureFailure& failure) {
+  if (!device_) return false;
+  // The device's rate is known only once it is open; the generator comes
+  // with the first request.
+  return device_->Start(
+      [this](std::span<float> out, std::int64_t first, std::int64_t soundsUs) {
+        if (!generator_) {
+          fit_ = std::make_unique<SoundClockFit>(device_->Rate());
+          generator_ = std::make_unique<LtcOutGenerator>(device_->Rate(), rate_, offset_);
+        }
+        fit_->Add(first, soundsUs);
+        generator_->Fill(out, first, *fit_, clock_.Read());
+      },
+      failure);
+}
+
+void LtcOut::Stop() {
+  if (device_) device_->Stop();
+}
+
+}  // namespace lumora
