@@ -17,8 +17,9 @@ namespace {
 
 constexpr auto ServerWait = std::chrono::seconds(3);
 constexpr std::uint32_t OutRate = 48000;
-// 20 ms in the server's buffer: short enough that a jump is heard soon.
-constexpr std::uint32_t TargetBytes = OutRate / 50 * sizeof(float);
+// 60 ms in the server's buffer: short enough that a jump is heard soon, long
+// enough that a busy machine does not run it dry.
+constexpr std::uint32_t TargetBytes = OutRate * 60 / 1000 * sizeof(float);
 
 class PulseStreamOut final : public AudioStreamOut {
  public:
@@ -103,7 +104,9 @@ class PulseStreamOut final : public AudioStreamOut {
     pa_buffer_attr attr;
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = TargetBytes;
-    attr.prebuf = static_cast<std::uint32_t>(-1);
+    // Playing from the first sample on: with a pre-buffer the first
+    // samples would sound later than the latency says.
+    attr.prebuf = 0;
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |

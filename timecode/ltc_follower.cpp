@@ -20,22 +20,23 @@ namespace {
 // Frames the decoder may hold between two reads; one Feed of a second of
 // audio at 30 fps stays well inside.
 constexpr int DecoderQueue = 64;
+// A first frame whose length is this near a rate's is taken at once.
+constexpr double ClearLength = 0.015;
 
 int Bcd(unsigned tens, unsigned units) { return static_cast<int>(tens * 10 + units); }
 
-// The rate whose frame length in samples is nearest, within 4 %.
+// The rate whose frame length in samples is nearest, if within 4 %.
 std::optional<LtcRate> RateOfLength(double samples, double sampleRate, bool dropFrameBit) {
   if (samples <= 0) return std::nullopt;
   const double fps = sampleRate / samples;
-  const int candidates[] = {24, 25, 30};
-  for (int c : candidates) {
-    if (std::fabs(fps - c) <= 0.04 * c) {
-      if (c == 24) return LtcRate::Fps24;
-      if (c == 25) return LtcRate::Fps25;
-      return dropFrameBit ? LtcRate::Fps2997Df : LtcRate::Fps30;
-    }
+  int nearest = 24;
+  for (int c : {25, 30}) {
+    if (std::fabs(fps - c) < std::fabs(fps - nearest)) nearest = c;
   }
-  return std::nullopt;
+  if (std::fabs(fps - nearest) > 0.04 * nearest) return std::nullopt;
+  if (nearest == 24) return LtcRate::Fps24;
+  if (nearest == 25) return LtcRate::Fps25;
+  return dropFrameBit ? LtcRate::Fps2997Df : LtcRate::Fps30;
 }
 
 }  // namespace
@@ -81,54 +82,84 @@ double LtcFollower::ShowTimeMs(std::int64_t number, LtcRate rate) const {
 void LtcFollower::Collect(std::vector<LtcFrame>& frames) {
   LTCFrameExt ext;
   while (ltc_decoder_read(decoder_->d, &ext)) {
-    const LTCFrame& f = ext.ltc;
-    const double length = static_cast<double>(ext.off_end - ext.off_start + 1);
-    std::optional<LtcRate> rate = RateOfLength(length, settings_.SampleRate, f.dfbit != 0);
-    // The decoder's idea of where a frame began wavers; one frame that
-    // looks like another rate does not change the signal's.
-    if (signalRate_ && rate != signalRate_) {
-      if (++disagreeing_ < LtcRateChangeFrames) rate = signalRate_;
-    } else {
-      disagreeing_ = 0;
-    }
-    if (!rate) continue;
-    if (rate != signalRate_) disagreeing_ = 0;
-    LtcFrame out;
-    out.Label = {Bcd(f.hours_tens, f.hours_units), Bcd(f.mins_tens, f.mins_units), Bcd(f.secs_tens, f.secs_units),
-                 Bcd(f.frame_tens, f.frame_units)};
-    const LtcLabel& l = out.Label;
-    // BCD that no clock shows is a misread, not a time.
-    if (f.hours_units > 9 || f.mins_units > 9 || f.secs_units > 9 || f.frame_units > 9 || l.Hours > 23 ||
-        l.Minutes > 59 || l.Seconds > 59 || l.Frames >= LtcNominalFps(*rate)) {
-      continue;
-    }
-    out.Rate = *rate;
-    out.Number = LtcFrameNumber(l, *rate);
-    out.Reverse = ext.reverse != 0;
-    // Forwards or backwards, the sample after off_end is the first one
-    // after the frame is complete.
-    out.LastBitSample = ext.off_end + 1;
-    out.ShowTimeMs = ShowTimeMs(out.Number, *rate);
-
+    const bool afterGap =
+        !last_ || static_cast<double>(ext.off_start - last_->LastBitSample) > LtcLostFrames * SamplesPerFrame(last_->Rate);
     // A gap of three frame times lost the signal, even when it came back
     // within the same block of samples.
-    if (last_ && static_cast<double>(ext.off_start - last_->LastBitSample) > LtcLostFrames * SamplesPerFrame(*rate)) {
-      state_ = LtcState::Lost;
+    if (afterGap && last_) state_ = LtcState::Lost;
+    // Where a frame began is the decoder's estimate; where the one before
+    // ended is exact, so straight after it that is the better measure.
+    double length = static_cast<double>(ext.off_end - ext.off_start + 1);
+    const std::int64_t before = held_ ? held_->off_end + 1 : (afterGap ? -1 : last_->LastBitSample);
+    if (before >= 0) {
+      const double since = static_cast<double>(ext.off_end + 1 - before);
+      const double longest = SamplesPerFrame(LtcRate::Fps24), shortest = SamplesPerFrame(LtcRate::Fps30);
+      if (since > 0.95 * shortest && since < 1.05 * longest) length = since;
     }
-    LtcState next = LtcState::Locked;
-    if (out.Reverse) {
-      next = LtcState::Jump;
-    } else if (state_ != LtcState::Lost && last_) {
-      const double elapsedMs = static_cast<double>(out.LastBitSample - last_->LastBitSample) * 1000.0 / settings_.SampleRate;
-      const double expected = last_->ShowTimeMs + elapsedMs;
-      if (std::fabs(out.ShowTimeMs - expected) > LtcJumpMs || out.Number < last_->Number) next = LtcState::Jump;
+    const std::optional<LtcRate> measured = RateOfLength(length, settings_.SampleRate, ext.ltc.dfbit != 0);
+    if (!measured) {
+      held_.reset();
+      continue;
     }
-    state_ = next;
-    out.State = next;
-    signalRate_ = *rate;
-    last_ = out;
-    frames.push_back(out);
+    // The first frame after silence has only the decoder's estimate; when
+    // that says no rate clearly, the next frame tells.
+    if (afterGap && !held_ && std::fabs(length / SamplesPerFrame(*measured) - 1) > ClearLength) {
+      held_ = std::make_unique<LTCFrameExt>(ext);
+      continue;
+    }
+    if (held_) {
+      Emit(*held_, *measured, frames);
+      held_.reset();
+    }
+    Emit(ext, *measured, frames);
   }
+}
+
+void LtcFollower::Emit(const LTCFrameExt& ext, LtcRate measured, std::vector<LtcFrame>& frames) {
+  const LTCFrame& f = ext.ltc;
+  // One frame that looks like another rate does not change the signal's;
+  // until a rate has been seen twice in a row, any reading replaces it.
+  std::optional<LtcRate> rate = measured;
+  if (signalRate_ && rate != signalRate_ && agreeing_ >= 2) {
+    if (++disagreeing_ < LtcRateChangeFrames) rate = signalRate_;
+  } else {
+    disagreeing_ = 0;
+  }
+  if (rate != signalRate_) {
+    disagreeing_ = 0;
+    agreeing_ = 0;
+  }
+  ++agreeing_;
+  LtcFrame out;
+  out.Label = {Bcd(f.hours_tens, f.hours_units), Bcd(f.mins_tens, f.mins_units), Bcd(f.secs_tens, f.secs_units),
+               Bcd(f.frame_tens, f.frame_units)};
+  const LtcLabel& l = out.Label;
+  // BCD that no clock shows is a misread, not a time.
+  if (f.hours_units > 9 || f.mins_units > 9 || f.secs_units > 9 || f.frame_units > 9 || l.Hours > 23 ||
+      l.Minutes > 59 || l.Seconds > 59 || l.Frames >= LtcNominalFps(*rate)) {
+    return;
+  }
+  out.Rate = *rate;
+  out.Number = LtcFrameNumber(l, *rate);
+  out.Reverse = ext.reverse != 0;
+  // Forwards or backwards, the sample after off_end is the first one
+  // after the frame is complete.
+  out.LastBitSample = ext.off_end + 1;
+  out.ShowTimeMs = ShowTimeMs(out.Number, *rate);
+
+  LtcState next = LtcState::Locked;
+  if (out.Reverse) {
+    next = LtcState::Jump;
+  } else if (state_ != LtcState::Lost && last_) {
+    const double elapsedMs = static_cast<double>(out.LastBitSample - last_->LastBitSample) * 1000.0 / settings_.SampleRate;
+    const double expected = last_->ShowTimeMs + elapsedMs;
+    if (std::fabs(out.ShowTimeMs - expected) > LtcJumpMs || out.Number < last_->Number) next = LtcState::Jump;
+  }
+  state_ = next;
+  out.State = next;
+  signalRate_ = *rate;
+  last_ = out;
+  frames.push_back(out);
 }
 
 void LtcFollower::CheckLost() {

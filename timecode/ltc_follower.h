@@ -29,6 +29,8 @@
 
 #include "timecode/ltc_time.h"
 
+struct LTCFrameExt;
+
 namespace lumora {
 
 enum class LtcState { Lost, Locked, Jump };
@@ -80,6 +82,8 @@ class LtcFollower {
 
  private:
   void Collect(std::vector<LtcFrame>& frames);
+  // Takes one decoded frame read at the measured rate.
+  void Emit(const LTCFrameExt& ext, LtcRate measured, std::vector<LtcFrame>& frames);
   void CheckLost();
   double SamplesPerFrame(LtcRate rate) const { return settings_.SampleRate / LtcFramesPerSecond(rate); }
 
@@ -90,7 +94,11 @@ class LtcFollower {
   LtcState state_ = LtcState::Lost;
   std::optional<LtcRate> signalRate_;
   std::optional<LtcFrame> last_;
+  // The first frame after silence, when its own length told no rate
+  // clearly: it waits for the next one.
+  std::unique_ptr<LTCFrameExt> held_;
   int disagreeing_ = 0;  // frames in a row whose length says another rate
+  int agreeing_ = 0;     // frames read at signalRate_ since it was last set
 };
 
 }  // namespace lumora

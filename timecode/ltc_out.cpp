@@ -12,6 +12,12 @@ constexpr std::size_t FitPoints = 256;
 // A point this far off the line means the device restarted or skipped:
 // the line starts again from it.
 constexpr double RestartUs = 20000;
+// The most the device's rate may be off its nominal one.
+constexpr double MaxDrift = 500e-6;
+// Requests of a starting device whose moments are not taken.
+constexpr int SettlingRequests = 2;
+// The most a frame is stretched or squeezed to catch up with the clock.
+constexpr double MaxStretch = 0.015;
 
 }  // namespace
 
@@ -35,7 +41,7 @@ void SoundClockFit::Add(std::int64_t sample, std::int64_t soundsUs) {
   points_.emplace_back(sample, soundsUs);
   if (points_.size() > FitPoints) points_.pop_front();
   const double x0 = static_cast<double>(points_.front().first), y0 = static_cast<double>(points_.front().second);
-  if (points_.size() < 8) {
+  if (!Ready()) {
     rate_ = nominal_;
     originUs_ = y0 - x0 * 1e6 / rate_;
     return;
@@ -52,11 +58,13 @@ void SoundClockFit::Add(std::int64_t sample, std::int64_t soundsUs) {
   const double den = n * sxx - sx * sx;
   if (den <= 0) return;
   const double slope = (n * sxy - sx * sy) / den;  // µs per sample
-  // A device far from its nominal rate is a misreading, not a drift.
-  if (slope <= 0 || std::fabs(slope * nominal_ / 1e6 - 1.0) > 0.01) return;
-  rate_ = 1e6 / slope;
-  const double intercept = (sy - slope * sx) / n;
-  originUs_ = y0 + intercept - x0 * slope;
+  if (slope <= 0) return;
+  // A device is within a few hundred ppm of its nominal rate; more is a
+  // misreading of its moments, not its rate.
+  rate_ = std::clamp(1e6 / slope, nominal_ * (1 - MaxDrift), nominal_ * (1 + MaxDrift));
+  const double used = 1e6 / rate_;
+  const double intercept = (sy - used * sx) / n;
+  originUs_ = y0 + intercept - x0 * used;
 }
 
 double SoundClockFit::SoundUs(std::int64_t sample) const { return originUs_ + static_cast<double>(sample) * 1e6 / rate_; }
@@ -110,13 +118,26 @@ void LtcOutGenerator::Fill(std::span<float> out, std::int64_t first, const Sound
       const auto gap = static_cast<std::size_t>(std::llround(gapMs * timing.Rate() / 1000.0));
       current_ = n - 1;
       if (gap > 0) {
-        pending_.assign(gap, 0.0f);
+        // The gap carries bits of the frame before, up to its sync word,
+        // so that a reader has the bits' pace before the first whole frame
+        // and finds no frame in them (a frame ends with its sync word).
+        std::vector<float> before;
+        encoder_.AppendFrame(n - 1, before);
+        before.resize(before.size() * 64 / 80);
+        const std::size_t tail = std::min(gap, before.size());
+        pending_.assign(gap - tail, 0.0f);
+        pending_.insert(pending_.end(), before.end() - static_cast<std::ptrdiff_t>(tail), before.end());
         pendingStartMs_ = st;
         continue;
       }
     }
-    // This frame lasts until the clock reaches the next one's time.
-    const double samples = (FrameStartMs(n + 1) - st) * timing.Rate() / 1000.0;
+    // This frame lasts until the clock reaches the next one's time, but
+    // changes speed by at most MaxStretch, so that an error (the device's
+    // moments are known better as it runs) is taken up over a few frames
+    // rather than in one frame no reader would take for the same rate.
+    const double nominal = frameMs_ * timing.Rate() / 1000.0;
+    const double samples =
+        std::clamp((FrameStartMs(n + 1) - st) * timing.Rate() / 1000.0, nominal * (1 - MaxStretch), nominal * (1 + MaxStretch));
     encoder_.AppendFrame(n, pending_, samples);
     pendingStartMs_ = st;
     current_ = n;
@@ -139,7 +160,13 @@ bool LtcOut::Start(CaptureFailure& failure) {
           fit_ = std::make_unique<SoundClockFit>(device_->Rate());
           generator_ = std::make_unique<LtcOutGenerator>(device_->Rate(), rate_, offset_);
         }
-        fit_->Add(first, soundsUs);
+        // The first requests come before the device runs steadily; their
+        // moments are not yet the device's.
+        if (++requests_ > SettlingRequests) fit_->Add(first, soundsUs);
+        if (!fit_->Ready()) {
+          std::fill(out.begin(), out.end(), 0.0f);
+          return;
+        }
         generator_->Fill(out, first, *fit_, clock_.Read());
       },
       failure);

@@ -60,6 +60,9 @@ class SoundClockFit {
   double SoundUs(std::int64_t sample) const;
   // Samples per second of our clock.
   double Rate() const { return rate_; }
+  // Enough points for a line; before, the nominal rate through the first.
+  bool Ready() const { return points_.size() >= ReadyPoints; }
+  static constexpr std::size_t ReadyPoints = 16;
 
  private:
   double nominal_;
@@ -110,6 +113,7 @@ class LtcOut {
   LtcLabel offset_;
   std::unique_ptr<SoundClockFit> fit_;
   std::unique_ptr<LtcOutGenerator> generator_;
+  int requests_ = 0;
 };
 
 }  // namespace lumora

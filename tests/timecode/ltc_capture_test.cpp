@@ -11,6 +11,7 @@
 #include "tests/support/private_pulse.h"
 #include "tests/support/run_tool.h"
 #include "timecode/ltc_encoder.h"
+#include "timecode/ltc_out.h"
 #include "timecode/ltc_receiver.h"
 
 namespace lumora {
@@ -128,6 +129,70 @@ TEST(LtcCapture, SinkMonitorOfAPrivateServer) {
   EXPECT_EQ(got.back().Frame.Number, LtcFrameNumber(*ParseLtcLabel("01:00:02:24"), LtcRate::Fps25));
   EXPECT_EQ(receiver.SignalRate(), LtcRate::Fps25);
   EXPECT_FALSE(receiver.Failure().has_value());
+}
+
+// A show clock that runs from a time, on CLOCK_MONOTONIC.
+class RunningClock final : public ShowClockReader {
+ public:
+  explicit RunningClock(double fromMs) : fromMs_(fromMs), startUs_(MonotonicUs()) {}
+  ClockReading Read() override {
+    const std::int64_t now = MonotonicUs();
+    return {true, fromMs_ + static_cast<double>(now - startUs_) / 1000.0, now};
+  }
+
+ private:
+  double fromMs_;
+  std::int64_t startUs_;
+};
+
+// LTC out into the null sink, recorded from its monitor and read back:
+// frames one after another, carrying the show clock's time plus the
+// offset, at the clock's pace.
+TEST(LtcCapture, LtcOutRecordedFromTheSinkMonitor) {
+  const std::string dir = Scratch("out");
+  testing::PrivatePulse pulse(dir + "/pulse");
+  ASSERT_TRUE(pulse.Ready());
+  pulse.UseInThisProcess();
+  const std::string recording = dir + "/monitor.raw";
+  pulse.StartRecording(recording);
+
+  CaptureFailure failure;
+  auto device = MakeAudioStreamOut("pulse:ci", failure);
+  ASSERT_NE(device, nullptr);
+  const LtcLabel offset{10, 0, 0, 0};
+  RunningClock clock(20000);
+  LtcOut out(std::move(device), clock, LtcRate::Fps25, offset);
+  ASSERT_TRUE(out.Start(failure)) << failure.Detail;
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  out.Stop();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pulse.StopRecording();
+
+  const std::string raw = testing::Slurp(recording);
+  std::vector<std::int16_t> left;
+  for (std::size_t i = 0; i + 4 <= raw.size(); i += 4) {
+    left.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i]) | (static_cast<std::uint8_t>(raw[i + 1]) << 8)));
+  }
+  LtcFollowerSettings settings;
+  settings.SampleRate = 44100;
+  settings.Offset = offset;
+  LtcFollower follower(settings);
+  std::vector<LtcFrame> frames;
+  follower.Feed(std::span<const std::int16_t>(left), frames);
+  ASSERT_GE(frames.size(), 50u);
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+
+    ASSERT_EQ(frames[i].Number, frames[i - 1].Number + 1) << i;
+    EXPECT_EQ(frames[i].Rate, LtcRate::Fps25);
+  }
+  // The clock ran from 20 s; the first frames sound once the stream is up.
+  EXPECT_GE(frames.front().ShowTimeMs, 20000.0);
+  EXPECT_LE(frames.front().ShowTimeMs, 21000.0);
+  // From the first frame to the last the recording holds as much sound as
+  // the code counts time: within a millisecond at each end, where the
+  // reader places the frame in the resampled recording.
+  const double soundMs = static_cast<double>(frames.back().LastBitSample - frames.front().LastBitSample) * 1000.0 / 44100;
+  EXPECT_NEAR(soundMs, frames.back().ShowTimeMs - frames.front().ShowTimeMs, 2.0);
 }
 
 }  // namespace

@@ -191,6 +191,33 @@ TEST(LtcFollower, RateSettingAgainstTheSignal) {
   }
 }
 
+// A signal off its speed (a tape, a stretched output) is read at the
+// nearest rate: 25 fps 1.5 % slow is nearer 25 than 24.
+TEST(LtcFollower, OffSpeedSignalKeepsItsRate) {
+  const struct {
+    LtcRate rate;
+    double speed;  // frame length against the nominal one
+  } cases[] = {
+      {LtcRate::Fps25, 1.015}, {LtcRate::Fps25, 0.985}, {LtcRate::Fps24, 0.985},
+      {LtcRate::Fps24, 1.015}, {LtcRate::Fps30, 1.02},  {LtcRate::Fps2997Df, 0.98},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(LtcRateName(c.rate)) + " at " + std::to_string(c.speed));
+    LtcEncoder encoder(48000, c.rate);
+    std::vector<float> signal;
+    for (int i = 0; i < 20; ++i) encoder.AppendFrame(2000 + i, signal, encoder.SamplesPerFrame() * c.speed);
+    encoder.AppendEnd(signal);
+    LtcFollower follower({});
+    const auto frames = Follow(follower, signal);
+    ASSERT_EQ(frames.size(), 20u);
+    for (const auto& f : frames) {
+      EXPECT_EQ(f.Rate, c.rate);
+      EXPECT_EQ(f.State, LtcState::Locked);
+    }
+    EXPECT_EQ(frames.back().Number, 2019);
+  }
+}
+
 TEST(LtcFollower, SixteenBitSamplesReadAsFloats) {
   LtcEncoder encoder(44100, LtcRate::Fps25);
   const auto signal = EncodeLtcRuns(encoder, {{5000, 20}, {0, 0, false, 2000}});
