@@ -96,7 +96,10 @@ void LtcFollower::Collect(std::vector<LtcFrame>& frames) {
       const double longest = SamplesPerFrame(LtcRate::Fps24), shortest = SamplesPerFrame(LtcRate::Fps30);
       if (since > 0.95 * shortest && since < 1.05 * longest) length = since;
     }
-    const std::optional<LtcRate> measured = RateOfLength(length, settings_.SampleRate, ext.ltc.dfbit != 0);
+    std::optional<LtcRate> measured = RateOfLength(length, settings_.SampleRate, ext.ltc.dfbit != 0);
+    // After a cut-short frame the decoder's estimate may be off by more;
+    // near the signal's rate, it is that rate.
+    if (!measured && signalRate_ && std::fabs(length / SamplesPerFrame(*signalRate_) - 1) < 0.1) measured = signalRate_;
     if (!measured) {
       held_.reset();
       continue;
@@ -147,19 +150,37 @@ void LtcFollower::Emit(const LTCFrameExt& ext, LtcRate measured, std::vector<Ltc
   out.LastBitSample = ext.off_end + 1;
   out.ShowTimeMs = ShowTimeMs(out.Number, *rate);
 
-  LtcState next = LtcState::Locked;
-  if (out.Reverse) {
-    next = LtcState::Jump;
-  } else if (state_ != LtcState::Lost && last_) {
-    const double elapsedMs = static_cast<double>(out.LastBitSample - last_->LastBitSample) * 1000.0 / settings_.SampleRate;
-    const double expected = last_->ShowTimeMs + elapsedMs;
-    if (std::fabs(out.ShowTimeMs - expected) > LtcJumpMs || out.Number < last_->Number) next = LtcState::Jump;
-  }
-  state_ = next;
-  out.State = next;
   signalRate_ = *rate;
-  last_ = out;
-  frames.push_back(out);
+  if (out.Reverse) {
+    candidate_.reset();
+    Take(out, LtcState::Jump, frames);
+    return;
+  }
+  if (state_ == LtcState::Lost || !last_ || Continues(out, *last_)) {
+    candidate_.reset();
+    Take(out, LtcState::Locked, frames);
+    return;
+  }
+  // Off the run: a jump once the next frame goes on from it, else a misread.
+  if (candidate_ && Continues(out, *candidate_)) {
+    Take(*candidate_, LtcState::Jump, frames);
+    candidate_.reset();
+    Take(out, LtcState::Locked, frames);
+    return;
+  }
+  candidate_ = out;
+}
+
+bool LtcFollower::Continues(const LtcFrame& frame, const LtcFrame& before) const {
+  const double elapsedMs = static_cast<double>(frame.LastBitSample - before.LastBitSample) * 1000.0 / settings_.SampleRate;
+  return std::fabs(frame.ShowTimeMs - (before.ShowTimeMs + elapsedMs)) <= LtcJumpMs && frame.Number >= before.Number;
+}
+
+void LtcFollower::Take(LtcFrame frame, LtcState state, std::vector<LtcFrame>& frames) {
+  frame.State = state;
+  state_ = state;
+  last_ = frame;
+  frames.push_back(frame);
 }
 
 void LtcFollower::CheckLost() {

@@ -12,7 +12,10 @@
 //   Locked  a valid frame that continues the one before (or the first one)
 //   Jump    a frame more than 10 clock steps (0.5 s) away from where the
 //           one before would have put it, or one running backwards: LTC
-//           played in reverse is a jump at every frame
+//           played in reverse is a jump at every frame. LTC has no
+//           checksum, so a frame off the run is handed out only once the
+//           next one goes on from it (one frame later); a lone one is a
+//           misread and dropped.
 //   Lost    no valid frame for three frame times (also before the first)
 //
 // The rate comes from the signal: the length of a frame in samples gives
@@ -84,6 +87,10 @@ class LtcFollower {
   void Collect(std::vector<LtcFrame>& frames);
   // Takes one decoded frame read at the measured rate.
   void Emit(const LTCFrameExt& ext, LtcRate measured, std::vector<LtcFrame>& frames);
+  // True when frame goes on from before by the jump rule.
+  bool Continues(const LtcFrame& frame, const LtcFrame& before) const;
+  // Hands a frame out in a state.
+  void Take(LtcFrame frame, LtcState state, std::vector<LtcFrame>& frames);
   void CheckLost();
   double SamplesPerFrame(LtcRate rate) const { return settings_.SampleRate / LtcFramesPerSecond(rate); }
 
@@ -97,6 +104,8 @@ class LtcFollower {
   // The first frame after silence, when its own length told no rate
   // clearly: it waits for the next one.
   std::unique_ptr<LTCFrameExt> held_;
+  // A frame off the run, waiting for the next to make it a jump.
+  std::optional<LtcFrame> candidate_;
   int disagreeing_ = 0;  // frames in a row whose length says another rate
   int agreeing_ = 0;     // frames read at signalRate_ since it was last set
 };

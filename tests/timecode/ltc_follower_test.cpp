@@ -123,7 +123,9 @@ struct EventCase {
 
 // What the show clock hears: a move of more than 10 clock steps is one
 // jump, a smaller one none; backwards every frame is a jump; three frame
-// times of nothing is a stop.
+// times of nothing is a stop. LTC carries no checksum: a frame that leaves
+// the run counts only when the next one goes on from it, so that one
+// misread frame moves nothing.
 TEST(LtcFollower, JumpsStopsAndBackwards) {
   const std::int64_t t = Frame("01:00:00:00", LtcRate::Fps25);
   const double spf = 48000.0 / 25;
@@ -133,9 +135,13 @@ TEST(LtcFollower, JumpsStopsAndBackwards) {
       {"back by 1 s", {{t, 10}, {t - 15, 5}}, "LLLLLLLLLL" "JLLLL", LtcState::Locked},
       {"ahead by 12 frames (480 ms)", {{t, 10}, {t + 22, 5}}, "LLLLLLLLLL" "LLLLL", LtcState::Locked},
       {"ahead by 14 frames (560 ms)", {{t, 10}, {t + 24, 5}}, "LLLLLLLLLL" "JLLLL", LtcState::Locked},
-      {"one frame back", {{t, 10}, {t + 8, 5}}, "LLLLLLLLLL" "JLLLL", LtcState::Locked},
+      {"back by two frames (80 ms): the step back is dropped", {{t, 10}, {t + 8, 5}}, "LLLLLLLLLL" "LLLL",
+       LtcState::Locked},
       {"backwards", {{t + 100, 8, true}}, "JJJJJJJ", LtcState::Jump},
       {"forwards, then backwards", {{t, 6}, {t + 5, 6, true}}, "LLLLLL" "JJJJJ", LtcState::Jump},
+      {"one misread frame is no jump", {{t, 10}, {t + 500, 1}, {t + 11, 5}}, "LLLLLLLLLL" "LLLLL", LtcState::Locked},
+      {"a jump ahead, then back at once", {{t, 10}, {t + 500, 1}, {t + 11, 1}, {t + 512, 3}}, "LLLLLLLLLL" "L" "JLL",
+       LtcState::Locked},
       {"a stop", {{t, 10}, silence(4)}, "LLLLLLLLLL", LtcState::Lost},
       {"a gap of two frames is no stop", {{t, 10}, silence(2)}, "LLLLLLLLLL", LtcState::Locked},
       {"a stop, then on at another time", {{t, 10}, silence(5), {t + 1000, 5}}, "LLLLLLLLLL" "LLLL",
