@@ -5,7 +5,8 @@
 //                 level; goal: within 2 frames
 //   frame time    where the follower puts each frame's last bit against
 //                 where it is in the signal, offline per rate, level and
-//                 noise; goal: p99 <= 2 ms
+//                 noise (peak of uniform noise; the signal's peak is 0.5 at
+//                 0 dB, 0.05 at -20 dB); goal: p99 <= 2 ms
 //   out, offline  LTC out on a simulated device (200 ppm fast, 0.5 ms of
 //                 jitter in its reported moments) for 10 minutes of a
 //                 running show clock: each frame's start against the clock;
@@ -96,7 +97,7 @@ void FrameTime() {
   std::printf("frame time: the follower's end of each frame against the signal's, ms (600 frames each)\n");
   for (LtcRate rate : Rates) {
     for (double gain : {1.0, 0.1}) {
-      for (double noise : {0.0, 0.05}) {
+      for (double noise : {0.0, 0.01, 0.05}) {
         LtcEncoder encoder(48000, rate);
         const std::int64_t first = 5000;
         std::vector<float> signal = EncodeLtcRuns(encoder, {{first, 600}});
@@ -106,14 +107,24 @@ void FrameTime() {
         LtcFollower follower({48000, {}, {}});
         std::vector<LtcFrame> got;
         follower.Feed(std::span<const float>(signal), got);
+        // A frame put more than half a frame away from its place is a
+        // misread (wrong number or place), counted apart.
         std::vector<double> errors;
+        int misread = 0;
+        const double halfFrameMs = 500.0 / LtcFramesPerSecond(rate);
         for (const LtcFrame& f : got) {
           const double end = static_cast<double>(f.Number - first + 1) * encoder.SamplesPerFrame();
-          errors.push_back((static_cast<double>(f.LastBitSample) - end) * 1000.0 / 48000);
+          const double e = (static_cast<double>(f.LastBitSample) - end) * 1000.0 / 48000;
+          if (std::fabs(e) > halfFrameMs) {
+            ++misread;
+          } else {
+            errors.push_back(e);
+          }
         }
         const Figures f = Of(errors);
-        std::printf("  %-8s %-6s noise %.2f  read %3zu  median %.3f  p99 %.3f  max %.3f   (goal p99 <= 2)\n",
-                    LtcRateName(rate), gain == 1.0 ? "0 dB" : "-20 dB", noise, got.size(), f.median, f.p99, f.max);
+        std::printf("  %-8s %-6s noise %.2f  read %3zu  misread %3d  median %.3f  p99 %.3f  max %.3f   (goal p99 <= 2)\n",
+                    LtcRateName(rate), gain == 1.0 ? "0 dB" : "-20 dB", noise, got.size(), misread, f.median, f.p99,
+                    f.max);
       }
     }
   }

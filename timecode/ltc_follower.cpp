@@ -22,6 +22,8 @@ namespace {
 constexpr int DecoderQueue = 64;
 // A first frame whose length is this near a rate's is taken at once.
 constexpr double ClearLength = 0.015;
+// How far one bit's length may be off the frame's mean for an even frame.
+constexpr double EvenBits = 0.2;
 
 int Bcd(unsigned tens, unsigned units) { return static_cast<int>(tens * 10 + units); }
 
@@ -37,6 +39,17 @@ std::optional<LtcRate> RateOfLength(double samples, double sampleRate, bool drop
   if (nearest == 24) return LtcRate::Fps24;
   if (nearest == 25) return LtcRate::Fps25;
   return dropFrameBit ? LtcRate::Fps2997Df : LtcRate::Fps30;
+}
+
+// True when every bit of the frame took about as long as the others.
+bool Even(const LTCFrameExt& ext) {
+  double sum = 0;
+  for (float t : ext.biphase_tics) sum += t;
+  const double mean = sum / LTC_FRAME_BIT_COUNT;
+  for (float t : ext.biphase_tics) {
+    if (std::fabs(t - mean) > EvenBits * mean) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -156,14 +169,33 @@ void LtcFollower::Emit(const LTCFrameExt& ext, LtcRate measured, std::vector<Ltc
     Take(out, LtcState::Jump, frames);
     return;
   }
-  if (state_ == LtcState::Lost || !last_ || Continues(out, *last_)) {
+  if (state_ == LtcState::Lost || !last_) {
+    // The first frame of a signal is taken at once when its bits came at
+    // an even pace; in noise it too waits for the next one.
+    if (Even(ext)) {
+      candidate_.reset();
+      Take(out, LtcState::Locked, frames);
+    } else if (candidate_ && Continues(out, *candidate_)) {
+      Take(*candidate_, LtcState::Locked, frames);
+      candidate_.reset();
+      Take(out, LtcState::Locked, frames);
+    } else {
+      candidate_ = out;
+    }
+    return;
+  }
+  if (Continues(out, *last_)) {
     candidate_.reset();
     Take(out, LtcState::Locked, frames);
     return;
   }
-  // Off the run: a jump once the next frame goes on from it, else a misread.
+  // Off the run: taken once the next frame goes on from it (a jump when it
+  // moved more than the jump rule allows), else a misread.
   if (candidate_ && Continues(out, *candidate_)) {
-    Take(*candidate_, LtcState::Jump, frames);
+    const double elapsedMs =
+        static_cast<double>(candidate_->LastBitSample - last_->LastBitSample) * 1000.0 / settings_.SampleRate;
+    const bool jump = std::fabs(candidate_->ShowTimeMs - (last_->ShowTimeMs + elapsedMs)) > LtcJumpMs;
+    Take(*candidate_, jump ? LtcState::Jump : LtcState::Locked, frames);
     candidate_.reset();
     Take(out, LtcState::Locked, frames);
     return;
@@ -172,8 +204,10 @@ void LtcFollower::Emit(const LTCFrameExt& ext, LtcRate measured, std::vector<Ltc
 }
 
 bool LtcFollower::Continues(const LtcFrame& frame, const LtcFrame& before) const {
-  const double elapsedMs = static_cast<double>(frame.LastBitSample - before.LastBitSample) * 1000.0 / settings_.SampleRate;
-  return std::fabs(frame.ShowTimeMs - (before.ShowTimeMs + elapsedMs)) <= LtcJumpMs && frame.Number >= before.Number;
+  // Frames the decoder missed in between are allowed for; a number off by
+  // one is not.
+  const double elapsed = static_cast<double>(frame.LastBitSample - before.LastBitSample) / SamplesPerFrame(frame.Rate);
+  return frame.Rate == before.Rate && frame.Number == before.Number + std::llround(elapsed);
 }
 
 void LtcFollower::Take(LtcFrame frame, LtcState state, std::vector<LtcFrame>& frames) {

@@ -13,9 +13,10 @@
 //   Jump    a frame more than 10 clock steps (0.5 s) away from where the
 //           one before would have put it, or one running backwards: LTC
 //           played in reverse is a jump at every frame. LTC has no
-//           checksum, so a frame off the run is handed out only once the
-//           next one goes on from it (one frame later); a lone one is a
-//           misread and dropped.
+//           checksum, so a frame off the run (not the number that follows
+//           at its distance) is handed out only once the next one goes on
+//           from it (one frame later), as a jump or, when it moved less,
+//           locked; a lone one is a misread and dropped.
 //   Lost    no valid frame for three frame times (also before the first)
 //
 // The rate comes from the signal: the length of a frame in samples gives
@@ -87,7 +88,7 @@ class LtcFollower {
   void Collect(std::vector<LtcFrame>& frames);
   // Takes one decoded frame read at the measured rate.
   void Emit(const LTCFrameExt& ext, LtcRate measured, std::vector<LtcFrame>& frames);
-  // True when frame goes on from before by the jump rule.
+  // True when frame is the one that follows before at its distance.
   bool Continues(const LtcFrame& frame, const LtcFrame& before) const;
   // Hands a frame out in a state.
   void Take(LtcFrame frame, LtcState state, std::vector<LtcFrame>& frames);
