@@ -242,10 +242,10 @@ int Run(const std::vector<std::string>& args) {
   ReadConfig(settings);
   // LTC instead of the controller's time code: chosen here or in lumora.ini.
   PlayLtc ltc;
+  std::vector<TimecodeSettingProblem> problems;
+  const auto ini = PlainIni::Load(SettingsDir() + "/lumora.ini");
+  const TimecodeSettings timecode = ini ? ReadTimecodeSettings(*ini, problems) : TimecodeSettings{};
   {
-    std::vector<TimecodeSettingProblem> problems;
-    const auto ini = PlainIni::Load(SettingsDir() + "/lumora.ini");
-    const TimecodeSettings timecode = ini ? ReadTimecodeSettings(*ini, problems) : TimecodeSettings{};
     for (const auto& p : problems) std::cerr << "lmrtool play: lumora.ini [Timecode] " << p.Key << "=" << p.Value << " ?\n";
     if (o.external && timecode.Input == TimecodeSource::Ltc) o.ltc.Wanted = true;
     std::string message;
@@ -328,6 +328,7 @@ int Run(const std::vector<std::string>& args) {
   LmrtimeCounter counter;
   PlaybackEngine engine(PlaybackContext{table, link, model, replies, hardware, settings, counter, messages, lang});
   engine.AttachTransport(drain, vexio);
+  if (std::string message; !ltc.StartOut(timecode, counter, lang, message)) std::cerr << "lmrtool play: " << message << "\n";
   engine.SetModeButtonsEnabled(true);
   engine.SelectClockSource(o.external ? ClockSourceTcExt : ClockSourceTcInt);
   auto startRow = [&] {

@@ -62,7 +62,26 @@ bool PlayLtc::Start(UiLanguage language, std::string& message) {
   return false;
 }
 
+bool PlayLtc::StartOut(const TimecodeSettings& settings, ClockCounter& counter, UiLanguage language,
+                       std::string& message) {
+  if (settings.LtcOut == "off") return true;
+  CaptureFailure failure;
+  counter_ = &counter;
+  outClock_ = std::make_unique<CounterClockReader>(counter, phase_);
+  out_ = std::make_unique<LtcOut>(MakeAudioStreamOut(settings.LtcOut, failure), *outClock_, settings.LtcOutFps,
+                                  settings.LtcOffset);
+  if (out_->Start(failure)) return true;
+  out_.reset();
+  message = PickText(language, "LTC-Ausgang ", "LTC output ", "LTC-uitgang ") + settings.LtcOut + ": " +
+            (failure.Detail.empty() ? PickText(language, "nicht verfügbar", "not available", "niet beschikbaar")
+                                    : failure.Detail);
+  return false;
+}
+
 void PlayLtc::Tick(PlaybackEngine& engine) {
+  // LTC out places the counter's steps by their phase, measured once the
+  // counter runs.
+  if (out_ && !phaseMeasured_ && counter_->IsOn()) phaseMeasured_ = phase_.Measure(*counter_);
   if (!receiver_) return;
   if (!feed_) feed_ = std::make_unique<LtcClockFeed>(engine.Timecode());
   const auto readings = receiver_->Take();
@@ -85,6 +104,8 @@ void PlayLtc::Tick(PlaybackEngine& engine) {
 }
 
 void PlayLtc::Stop() {
+  if (out_) out_->Stop();
+  out_.reset();
   if (receiver_) receiver_->Stop();
   receiver_.reset();
 }

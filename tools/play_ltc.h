@@ -1,7 +1,8 @@
 // lmrtool play following LTC: the options, the receiver on its input, and
 // the frames handed to the engine's time-code entry point before each tick.
 // State changes (locked, lost, jump) and a frame rate setting that the
-// signal contradicts are reported on stderr.
+// signal contradicts are reported on stderr. And LTC out of the show clock
+// while it runs, when [Timecode] LtcOut names a device.
 #pragma once
 
 #include <memory>
@@ -11,7 +12,10 @@
 
 #include "base/ui_language.h"
 #include "playback/playback_engine.h"
+#include "playback/clock_counter.h"
+#include "playback/counter_phase.h"
 #include "timecode/ltc_clock_feed.h"
+#include "timecode/ltc_out.h"
 #include "timecode/ltc_receiver.h"
 #include "timecode/timecode_settings.h"
 
@@ -35,6 +39,9 @@ class PlayLtc {
                  std::string& message);
   // Opens the input and starts following it.
   bool Start(UiLanguage language, std::string& message);
+  // LTC out of the counter, when settings name an output; false with a
+  // message when it cannot start.
+  bool StartOut(const TimecodeSettings& settings, ClockCounter& counter, UiLanguage language, std::string& message);
   // Before each display tick.
   void Tick(PlaybackEngine& engine);
   void Stop();
@@ -46,6 +53,11 @@ class PlayLtc {
   std::unique_ptr<LtcReceiver> receiver_;
   std::unique_ptr<LtcClockFeed> feed_;
   std::optional<LtcState> shown_;
+  ClockCounter* counter_ = nullptr;
+  CounterPhase phase_;
+  bool phaseMeasured_ = false;
+  std::unique_ptr<CounterClockReader> outClock_;
+  std::unique_ptr<LtcOut> out_;
   bool mismatchShown_ = false;
 };
 
