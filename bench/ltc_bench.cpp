@@ -111,11 +111,11 @@ void FrameTime() {
         // misread (wrong number or place), counted apart.
         std::vector<double> errors;
         int misread = 0;
-        const double halfFrameMs = 500.0 / LtcFramesPerSecond(rate);
+        const double half_frame_ms = 500.0 / LtcFramesPerSecond(rate);
         for (const LtcFrame& f : got) {
           const double end = static_cast<double>(f.Number - first + 1) * encoder.SamplesPerFrame();
           const double e = (static_cast<double>(f.LastBitSample) - end) * 1000.0 / 48000;
-          if (std::fabs(e) > halfFrameMs) {
+          if (std::fabs(e) > half_frame_ms) {
             ++misread;
           } else {
             errors.push_back(e);
@@ -136,8 +136,8 @@ void OutOffline() {
     const double nominal = 48000, real = nominal * (1 + 200e-6);
     const std::int64_t t0 = 1'000'000;
     auto sounds = [&](std::int64_t k) { return static_cast<double>(t0) + static_cast<double>(k) * 1e6 / real; };
-    const double clockFromMs = 3'600'000;
-    auto clockAt = [&](double us) { return ClockReading{true, clockFromMs + (us - static_cast<double>(t0)) / 1000.0, static_cast<std::int64_t>(us)}; };
+    const double clock_from_ms = 3'600'000;
+    auto clock_at = [clock_from_ms](double us) { return ClockReading{true, clock_from_ms + (us - static_cast<double>(t0)) / 1000.0, static_cast<std::int64_t>(us)}; };
     LtcOutGenerator generator(nominal, rate, {});
     SoundClockFit fit(nominal);
     std::mt19937 random(3);
@@ -147,10 +147,10 @@ void OutOffline() {
     for (std::int64_t first = 0; first < static_cast<std::int64_t>(nominal) * 600; first += 480) {
       fit.Add(first, static_cast<std::int64_t>(sounds(first) + jitter(random)));
       if (!fit.Ready()) continue;
-      generator.Fill(out, first, fit, clockAt(sounds(first) - 20000), &starts);
+      generator.Fill(out, first, fit, clock_at(sounds(first) - 20000), &starts);
     }
     std::vector<double> errors;
-    for (const auto& s : starts) errors.push_back(clockAt(sounds(s.Sample)).ShowMs - generator.FrameStartMs(s.Frame));
+    for (const auto& s : starts) errors.push_back(clock_at(sounds(s.Sample)).ShowMs - generator.FrameStartMs(s.Frame));
     // The first frames start while the fit still learns the device.
     if (errors.size() > 25) errors.erase(errors.begin(), errors.begin() + 25);
     const Figures f = Of(errors);
@@ -202,7 +202,7 @@ class PrivatePulse {
 
 class RunningClock final : public ShowClockReader {
  public:
-  explicit RunningClock(double fromMs) : fromMs_(fromMs), startUs_(MonotonicUs()) {}
+  explicit RunningClock(double from_ms) : fromMs_(from_ms), startUs_(MonotonicUs()) {}
   ClockReading Read() override {
     const std::int64_t now = MonotonicUs();
     return {true, At(now), now};
@@ -263,14 +263,14 @@ void Loop(int seconds, bool busy) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int loopSeconds = 20;
+  int loop_seconds = 20;
   for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string(argv[i]) == "--loop-seconds") loopSeconds = std::atoi(argv[++i]);
+    if (std::string(argv[i]) == "--loop-seconds") loop_seconds = std::atoi(argv[++i]);
   }
   Lock();
   FrameTime();
   OutOffline();
-  if (loopSeconds > 0) {
+  if (loop_seconds > 0) {
     std::printf("loop: LTC out -> null sink -> monitor -> receiver, received moment against the sending clock\n");
     const std::string dir = std::filesystem::temp_directory_path() / ("ltc_bench_" + std::to_string(getpid()));
     {
@@ -278,8 +278,8 @@ int main(int argc, char** argv) {
       if (!pulse.Ready()) {
         std::printf("  no private sound server (see %s/pulse.log)\n", dir.c_str());
       } else {
-        Loop(loopSeconds, false);
-        Loop(loopSeconds, true);
+        Loop(loop_seconds, false);
+        Loop(loop_seconds, true);
       }
     }
     std::filesystem::remove_all(dir);

@@ -44,7 +44,7 @@ class AudioCapture {
   virtual std::int64_t LatencyUs() const = 0;
   // Waits at most timeoutMs for the next block. True with an empty block
   // when nothing came in time; false when the input failed.
-  virtual bool Read(CaptureBlock& block, int timeoutMs, CaptureFailure& failure) = 0;
+  virtual bool Read(CaptureBlock& block, int timeout_ms, CaptureFailure& failure) = 0;
   virtual void Close() = 0;
 };
 

@@ -60,13 +60,13 @@ class AlsaCapture final : public AudioCapture {
   double Rate() const override { return rate_; }
   std::int64_t LatencyUs() const override { return latency_; }
 
-  bool Read(CaptureBlock& block, int timeoutMs, CaptureFailure& failure) override {
+  bool Read(CaptureBlock& block, int timeout_ms, CaptureFailure& failure) override {
     block.Samples.clear();
     if (!pcm_) {
       failure = {CaptureError::ReadFailed, "not open"};
       return false;
     }
-    int ready = snd_pcm_wait(pcm_, timeoutMs);
+    int ready = snd_pcm_wait(pcm_, timeout_ms);
     if (ready == 0) return true;
     snd_pcm_sframes_t delay = 0;
     if (ready < 0 || snd_pcm_delay(pcm_, &delay) < 0) {

@@ -34,7 +34,7 @@ class FileCapture final : public AudioCapture {
   double Rate() const override { return rate_; }
   std::int64_t LatencyUs() const override { return 0; }
 
-  bool Read(CaptureBlock& block, int timeoutMs, CaptureFailure& failure) override {
+  bool Read(CaptureBlock& block, int timeout_ms, CaptureFailure& failure) override {
     block.Samples.clear();
     if (!file_ && rate_ == 0) {
       failure = {CaptureError::ReadFailed, "not open"};
@@ -43,8 +43,8 @@ class FileCapture final : public AudioCapture {
     const std::int64_t first = start_ + read_ * 1000000 / rate_;
     const std::int64_t due = start_ + (read_ + block_) * 1000000 / rate_;
     const std::int64_t now = MonotonicUs();
-    if (due - now > static_cast<std::int64_t>(timeoutMs) * 1000) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+    if (due - now > static_cast<std::int64_t>(timeout_ms) * 1000) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
       return true;
     }
     if (due > now) std::this_thread::sleep_for(std::chrono::microseconds(due - now));

@@ -53,10 +53,10 @@ class PulseCapture final : public AudioCapture {
   double Rate() const override { return CaptureRate; }
   std::int64_t LatencyUs() const override { return latency_.load(); }
 
-  bool Read(CaptureBlock& block, int timeoutMs, CaptureFailure& failure) override {
+  bool Read(CaptureBlock& block, int timeout_ms, CaptureFailure& failure) override {
     block.Samples.clear();
     std::unique_lock lock(mutex_);
-    cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !waiting_.empty() || failed_; });
+    cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return !waiting_.empty() || failed_; });
     if (failed_) {
       failure = {CaptureError::ReadFailed, "the sound server closed the stream"};
       return false;

@@ -21,7 +21,7 @@ class AudioStreamOut {
   // out: the samples to fill (all of them); first: the number of the
   // first one, counted from the start; soundsUs: when it will sound
   // (CLOCK_MONOTONIC).
-  using Fill = std::function<void(std::span<float> out, std::int64_t first, std::int64_t soundsUs)>;
+  using Fill = std::function<void(std::span<float> out, std::int64_t first, std::int64_t sounds_us)>;
   // Opens and starts asking; the failure kinds are those of the inputs.
   virtual bool Start(Fill fill, CaptureFailure& failure) = 0;
   virtual double Rate() const = 0;

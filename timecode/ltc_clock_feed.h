@@ -21,7 +21,7 @@ class LtcClockFeed {
   explicit LtcClockFeed(TimecodeInput& input) : input_(input) {}
   // readings: what came since the last tick; state: the follower's now;
   // nowUs: the tick's moment on CLOCK_MONOTONIC.
-  void Tick(const std::vector<LtcReading>& readings, LtcState state, std::int64_t nowUs);
+  void Tick(const std::vector<LtcReading>& readings, LtcState state, std::int64_t now_us);
   // The show time (ms) last sent, if any.
   std::optional<double> LastSentMs() const { return sent_; }
 

@@ -30,12 +30,12 @@ struct LtcEncoder::Impl {
   }
 };
 
-LtcEncoder::LtcEncoder(double sampleRate, LtcRate rate, double levelDbfs)
-    : impl_(new Impl), sampleRate_(sampleRate), rate_(rate) {
+LtcEncoder::LtcEncoder(double sample_rate, LtcRate rate, double level_dbfs)
+    : impl_(new Impl), sampleRate_(sample_rate), rate_(rate) {
   const double fps = LtcFramesPerSecond(rate);
-  impl_->e = ltc_encoder_create(sampleRate, fps, StandardOf(rate), 0);
-  ltc_encoder_set_buffersize(impl_->e, sampleRate, fps / SlowestSpeed);
-  ltc_encoder_set_volume(impl_->e, levelDbfs);
+  impl_->e = ltc_encoder_create(sample_rate, fps, StandardOf(rate), 0);
+  ltc_encoder_set_buffersize(impl_->e, sample_rate, fps / SlowestSpeed);
+  ltc_encoder_set_volume(impl_->e, level_dbfs);
   impl_->buffer.resize(ltc_encoder_get_buffersize(impl_->e));
 }
 
@@ -74,8 +74,8 @@ void LtcEncoder::AppendEnd(std::vector<float>& out) {
   // transition is just the level flipped for half a bit.
   if (out.empty()) return;
   const float level = out.back();
-  const auto halfBit = static_cast<std::size_t>(SamplesPerFrame() / 160.0 + 0.5);
-  out.insert(out.end(), halfBit, -level);
+  const auto half_bit = static_cast<std::size_t>(SamplesPerFrame() / 160.0 + 0.5);
+  out.insert(out.end(), half_bit, -level);
   ltc_encoder_reset(impl_->e);
 }
 

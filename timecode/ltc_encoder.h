@@ -17,7 +17,7 @@ inline constexpr double LtcLevelDbfs = -6.0;
 
 class LtcEncoder {
  public:
-  LtcEncoder(double sampleRate, LtcRate rate, double levelDbfs = LtcLevelDbfs);
+  LtcEncoder(double sample_rate, LtcRate rate, double level_dbfs = LtcLevelDbfs);
   ~LtcEncoder();
   LtcEncoder(const LtcEncoder&) = delete;
   LtcEncoder& operator=(const LtcEncoder&) = delete;

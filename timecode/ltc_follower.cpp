@@ -28,9 +28,9 @@ constexpr double EvenBits = 0.2;
 int Bcd(unsigned tens, unsigned units) { return static_cast<int>(tens * 10 + units); }
 
 // The rate whose frame length in samples is nearest, if within 4 %.
-std::optional<LtcRate> RateOfLength(double samples, double sampleRate, bool dropFrameBit) {
+std::optional<LtcRate> RateOfLength(double samples, double sample_rate, bool drop_frame_bit) {
   if (samples <= 0) return std::nullopt;
-  const double fps = sampleRate / samples;
+  const double fps = sample_rate / samples;
   int nearest = 24;
   for (int c : {25, 30}) {
     if (std::fabs(fps - c) < std::fabs(fps - nearest)) nearest = c;
@@ -38,7 +38,7 @@ std::optional<LtcRate> RateOfLength(double samples, double sampleRate, bool drop
   if (std::fabs(fps - nearest) > 0.04 * nearest) return std::nullopt;
   if (nearest == 24) return LtcRate::Fps24;
   if (nearest == 25) return LtcRate::Fps25;
-  return dropFrameBit ? LtcRate::Fps2997Df : LtcRate::Fps30;
+  return drop_frame_bit ? LtcRate::Fps2997Df : LtcRate::Fps30;
 }
 
 // True when every bit of the frame took about as long as the others.
@@ -95,15 +95,15 @@ double LtcFollower::ShowTimeMs(std::int64_t number, LtcRate rate) const {
 void LtcFollower::Collect(std::vector<LtcFrame>& frames) {
   LTCFrameExt ext;
   while (ltc_decoder_read(decoder_->d, &ext)) {
-    const bool afterGap =
+    const bool after_gap =
         !last_ || static_cast<double>(ext.off_start - last_->LastBitSample) > LtcLostFrames * SamplesPerFrame(last_->Rate);
     // A gap of three frame times lost the signal, even when it came back
     // within the same block of samples.
-    if (afterGap && last_) state_ = LtcState::Lost;
+    if (after_gap && last_) state_ = LtcState::Lost;
     // Where a frame began is the decoder's estimate; where the one before
     // ended is exact, so straight after it that is the better measure.
     double length = static_cast<double>(ext.off_end - ext.off_start + 1);
-    const std::int64_t before = held_ ? held_->off_end + 1 : (afterGap ? -1 : last_->LastBitSample);
+    const std::int64_t before = held_ ? held_->off_end + 1 : (after_gap ? -1 : last_->LastBitSample);
     if (before >= 0) {
       const double since = static_cast<double>(ext.off_end + 1 - before);
       const double longest = SamplesPerFrame(LtcRate::Fps24), shortest = SamplesPerFrame(LtcRate::Fps30);
@@ -119,7 +119,7 @@ void LtcFollower::Collect(std::vector<LtcFrame>& frames) {
     }
     // The first frame after silence has only the decoder's estimate; when
     // that says no rate clearly, the next frame tells.
-    if (afterGap && !held_ && std::fabs(length / SamplesPerFrame(*measured) - 1) > ClearLength) {
+    if (after_gap && !held_ && std::fabs(length / SamplesPerFrame(*measured) - 1) > ClearLength) {
       held_ = std::make_unique<LTCFrameExt>(ext);
       continue;
     }
@@ -192,9 +192,9 @@ void LtcFollower::Emit(const LTCFrameExt& ext, LtcRate measured, std::vector<Ltc
   // Off the run: taken once the next frame goes on from it (a jump when it
   // moved more than the jump rule allows), else a misread.
   if (candidate_ && Continues(out, *candidate_)) {
-    const double elapsedMs =
+    const double elapsed_ms =
         static_cast<double>(candidate_->LastBitSample - last_->LastBitSample) * 1000.0 / settings_.SampleRate;
-    const bool jump = std::fabs(candidate_->ShowTimeMs - (last_->ShowTimeMs + elapsedMs)) > LtcJumpMs;
+    const bool jump = std::fabs(candidate_->ShowTimeMs - (last_->ShowTimeMs + elapsed_ms)) > LtcJumpMs;
     Take(*candidate_, jump ? LtcState::Jump : LtcState::Locked, frames);
     candidate_.reset();
     Take(out, LtcState::Locked, frames);

@@ -36,9 +36,9 @@ ClockReading CounterClockReader::Read() {
   return r;
 }
 
-void SoundClockFit::Add(std::int64_t sample, std::int64_t soundsUs) {
-  if (!points_.empty() && std::fabs(SoundUs(sample) - static_cast<double>(soundsUs)) > RestartUs) points_.clear();
-  points_.emplace_back(sample, soundsUs);
+void SoundClockFit::Add(std::int64_t sample, std::int64_t sounds_us) {
+  if (!points_.empty() && std::fabs(SoundUs(sample) - static_cast<double>(sounds_us)) > RestartUs) points_.clear();
+  points_.emplace_back(sample, sounds_us);
   if (points_.size() > FitPoints) points_.pop_front();
   const double x0 = static_cast<double>(points_.front().first), y0 = static_cast<double>(points_.front().second);
   if (!Ready()) {
@@ -69,8 +69,8 @@ void SoundClockFit::Add(std::int64_t sample, std::int64_t soundsUs) {
 
 double SoundClockFit::SoundUs(std::int64_t sample) const { return originUs_ + static_cast<double>(sample) * 1e6 / rate_; }
 
-LtcOutGenerator::LtcOutGenerator(double deviceRate, LtcRate rate, LtcLabel offset)
-    : encoder_(deviceRate, rate),
+LtcOutGenerator::LtcOutGenerator(double device_rate, LtcRate rate, LtcLabel offset)
+    : encoder_(device_rate, rate),
       rate_(rate),
       offsetMs_(LtcFrameMs(LtcFrameNumber(offset, rate), rate)),
       frameMs_(1000.0 / LtcFramesPerSecond(rate)) {}
@@ -114,8 +114,8 @@ void LtcOutGenerator::Fill(std::span<float> out, std::int64_t first, const Sound
     } else {
       // A start or a jump: silence up to the next frame's time.
       n = static_cast<std::int64_t>(std::ceil((st + offsetMs_) / frameMs_ - 1e-9));
-      const double gapMs = FrameStartMs(n) - st;
-      const auto gap = static_cast<std::size_t>(std::llround(gapMs * timing.Rate() / 1000.0));
+      const double gap_ms = FrameStartMs(n) - st;
+      const auto gap = static_cast<std::size_t>(std::llround(gap_ms * timing.Rate() / 1000.0));
       current_ = n - 1;
       if (gap > 0) {
         // The gap carries bits of the frame before, up to its sync word,
@@ -155,14 +155,14 @@ bool LtcOut::Start(CaptureFailure& failure) {
   // The device's rate is known only once it is open; the generator comes
   // with the first request.
   return device_->Start(
-      [this](std::span<float> out, std::int64_t first, std::int64_t soundsUs) {
+      [this](std::span<float> out, std::int64_t first, std::int64_t sounds_us) {
         if (!generator_) {
           fit_ = std::make_unique<SoundClockFit>(device_->Rate());
           generator_ = std::make_unique<LtcOutGenerator>(device_->Rate(), rate_, offset_);
         }
         // The first requests come before the device runs steadily; their
         // moments are not yet the device's.
-        if (++requests_ > SettlingRequests) fit_->Add(first, soundsUs);
+        if (++requests_ > SettlingRequests) fit_->Add(first, sounds_us);
         if (!fit_->Ready()) {
           std::fill(out.begin(), out.end(), 0.0f);
           return;

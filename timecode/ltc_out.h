@@ -55,8 +55,8 @@ class CounterClockReader final : public ShowClockReader {
 // device's real rate.
 class SoundClockFit {
  public:
-  explicit SoundClockFit(double nominalRate) : nominal_(nominalRate) {}
-  void Add(std::int64_t sample, std::int64_t soundsUs);
+  explicit SoundClockFit(double nominal_rate) : nominal_(nominal_rate) {}
+  void Add(std::int64_t sample, std::int64_t sounds_us);
   double SoundUs(std::int64_t sample) const;
   // Samples per second of our clock.
   double Rate() const { return rate_; }
@@ -79,7 +79,7 @@ struct LtcOutStart {
 
 class LtcOutGenerator {
  public:
-  LtcOutGenerator(double deviceRate, LtcRate rate, LtcLabel offset);
+  LtcOutGenerator(double device_rate, LtcRate rate, LtcLabel offset);
   // Fills out, whose first sample is number `first`, for the clock as read
   // now. Starts are appended to `starts` when given.
   void Fill(std::span<float> out, std::int64_t first, const SoundClockFit& timing, const ClockReading& clock,

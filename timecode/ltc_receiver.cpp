@@ -16,8 +16,8 @@ constexpr std::size_t MaxReadings = 128;
 
 }  // namespace
 
-void SampleClock::Block(std::int64_t first, std::int64_t stampUs) {
-  const double origin = static_cast<double>(stampUs) - static_cast<double>(first) * 1e6 / rate_;
+void SampleClock::Block(std::int64_t first, std::int64_t stamp_us) {
+  const double origin = static_cast<double>(stamp_us) - static_cast<double>(first) * 1e6 / rate_;
   if (!known_) {
     known_ = true;
     originUs_ = origin;

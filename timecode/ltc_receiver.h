@@ -35,7 +35,7 @@ class SampleClock {
   explicit SampleClock(double rate) : rate_(rate) {}
   // A block whose first sample is sample number `first` (counted from the
   // first sample ever) came in at stampUs.
-  void Block(std::int64_t first, std::int64_t stampUs);
+  void Block(std::int64_t first, std::int64_t stamp_us);
   // When sample number `sample` came in.
   std::int64_t At(std::int64_t sample) const;
 

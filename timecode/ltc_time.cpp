@@ -45,7 +45,7 @@ bool Digits(std::string_view text, std::size_t at, int& value) {
   return true;
 }
 
-std::optional<LtcLabel> Parse(std::string_view text, int fpsLimit, bool dropFrame) {
+std::optional<LtcLabel> Parse(std::string_view text, int fps_limit, bool drop_frame) {
   if (text.size() != 11 || text[2] != ':' || text[5] != ':') return std::nullopt;
   const char last = text[8];
   if (last != ':' && last != ';' && last != '.') return std::nullopt;
@@ -54,8 +54,8 @@ std::optional<LtcLabel> Parse(std::string_view text, int fpsLimit, bool dropFram
       !Digits(text, 9, l.Frames)) {
     return std::nullopt;
   }
-  if (l.Hours > 23 || l.Minutes > 59 || l.Seconds > 59 || l.Frames >= fpsLimit) return std::nullopt;
-  if (dropFrame && l.Seconds == 0 && l.Frames < 2 && l.Minutes % 10 != 0) return std::nullopt;
+  if (l.Hours > 23 || l.Minutes > 59 || l.Seconds > 59 || l.Frames >= fps_limit) return std::nullopt;
+  if (drop_frame && l.Seconds == 0 && l.Frames < 2 && l.Minutes % 10 != 0) return std::nullopt;
   return l;
 }
 

@@ -64,7 +64,7 @@ std::optional<std::int64_t> ParseLength(const std::string& text) {
 
 int Run(const std::vector<std::string>& args) {
   const UiLanguage lang = UiLanguageFromEnvironment();
-  std::string out, from, length, fpsText = "25", rateText = "48000";
+  std::string out, from, length, fps_text = "25", rate_text = "48000";
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& into) {
@@ -78,9 +78,9 @@ int Run(const std::vector<std::string>& args) {
     } else if (a == "--length") {
       ok = value(length);
     } else if (a == "--fps") {
-      ok = value(fpsText);
+      ok = value(fps_text);
     } else if (a == "--rate") {
-      ok = value(rateText);
+      ok = value(rate_text);
     } else if (!a.empty() && a[0] != '-' && out.empty()) {
       out = a;
     } else {
@@ -96,33 +96,33 @@ int Run(const std::vector<std::string>& args) {
     return Fail(lang, "AUS.wav, --from und --length werden gebraucht", "OUT.wav, --from and --length are needed",
                 "UIT.wav, --from en --length zijn nodig");
   }
-  const auto fps = ParseLtcFps(fpsText);
+  const auto fps = ParseLtcFps(fps_text);
   if (!fps || fps->Auto) {
-    return Fail(lang, "--fps: 24, 25, 29.97df oder 30, nicht " + fpsText,
-                "--fps: 24, 25, 29.97df or 30, not " + fpsText, "--fps: 24, 25, 29.97df of 30, niet " + fpsText);
+    return Fail(lang, "--fps: 24, 25, 29.97df oder 30, nicht " + fps_text,
+                "--fps: 24, 25, 29.97df or 30, not " + fps_text, "--fps: 24, 25, 29.97df of 30, niet " + fps_text);
   }
   const auto label = ParseLtcLabel(from, fps->Rate);
   if (!label) {
-    return Fail(lang, "--from: kein Zeitcode bei " + fpsText + " fps: " + from,
-                "--from: not a timecode at " + fpsText + " fps: " + from,
-                "--from: geen tijdcode bij " + fpsText + " fps: " + from);
+    return Fail(lang, "--from: kein Zeitcode bei " + fps_text + " fps: " + from,
+                "--from: not a timecode at " + fps_text + " fps: " + from,
+                "--from: geen tijdcode bij " + fps_text + " fps: " + from);
   }
-  const auto lengthMs = ParseLength(length);
-  if (!lengthMs || *lengthMs <= 0) {
+  const auto length_ms = ParseLength(length);
+  if (!length_ms || *length_ms <= 0) {
     return Fail(lang, "--length: keine Dauer: " + length, "--length: not a length: " + length,
                 "--length: geen duur: " + length);
   }
-  const bool rateDigits = !rateText.empty() && rateText.size() <= 6 &&
-                          rateText.find_first_not_of("0123456789") == std::string::npos;
-  const long rate = rateDigits ? std::stol(rateText) : 0;
+  const bool rate_digits = !rate_text.empty() && rate_text.size() <= 6 &&
+                          rate_text.find_first_not_of("0123456789") == std::string::npos;
+  const long rate = rate_digits ? std::stol(rate_text) : 0;
   if (rate < 8000 || rate > 192000) {
-    return Fail(lang, "--rate: 8000 bis 192000 Hz, nicht " + rateText, "--rate: 8000 to 192000 Hz, not " + rateText,
-                "--rate: 8000 tot 192000 Hz, niet " + rateText);
+    return Fail(lang, "--rate: 8000 bis 192000 Hz, nicht " + rate_text, "--rate: 8000 to 192000 Hz, not " + rate_text,
+                "--rate: 8000 tot 192000 Hz, niet " + rate_text);
   }
 
   LtcEncoder encoder(static_cast<double>(rate), fps->Rate);
   const auto frames = static_cast<std::int64_t>(
-      std::ceil(static_cast<double>(*lengthMs) * LtcFramesPerSecond(fps->Rate) / 1000.0 - 1e-9));
+      std::ceil(static_cast<double>(*length_ms) * LtcFramesPerSecond(fps->Rate) / 1000.0 - 1e-9));
   const std::vector<float> samples = EncodeLtcRuns(encoder, {{LtcFrameNumber(*label, fps->Rate), frames}});
 
   SF_INFO info{};

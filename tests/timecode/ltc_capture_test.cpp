@@ -39,15 +39,15 @@ std::vector<LtcReading> Collect(LtcReceiver& receiver, std::chrono::seconds limi
 // Frames one after another from `first`, each with the show time of its
 // label; the moments of their last bits one frame apart (give or take the
 // jitter of the stamps, `slackUs`).
-void ExpectContiguous(const std::vector<LtcReading>& got, std::int64_t first, LtcRate rate, double offsetMs,
-                      double slackUs) {
-  const double frameUs = 1e6 / LtcFramesPerSecond(rate);
+void ExpectContiguous(const std::vector<LtcReading>& got, std::int64_t first, LtcRate rate, double offset_ms,
+                      double slack_us) {
+  const double frame_us = 1e6 / LtcFramesPerSecond(rate);
   for (std::size_t i = 0; i < got.size(); ++i) {
     const std::int64_t n = first + static_cast<std::int64_t>(i);
     ASSERT_EQ(got[i].Frame.Number, n) << i;
-    EXPECT_NEAR(got[i].Frame.ShowTimeMs, LtcFrameMs(n, rate) - offsetMs, 1e-6) << i;
+    EXPECT_NEAR(got[i].Frame.ShowTimeMs, LtcFrameMs(n, rate) - offset_ms, 1e-6) << i;
     if (i > 0) {
-      EXPECT_NEAR(static_cast<double>(got[i].ArrivedUs - got[i - 1].ArrivedUs), frameUs, slackUs) << i;
+      EXPECT_NEAR(static_cast<double>(got[i].ArrivedUs - got[i - 1].ArrivedUs), frame_us, slack_us) << i;
     }
   }
 }
@@ -134,7 +134,7 @@ TEST(LtcCapture, SinkMonitorOfAPrivateServer) {
 // A show clock that runs from a time, on CLOCK_MONOTONIC.
 class RunningClock final : public ShowClockReader {
  public:
-  explicit RunningClock(double fromMs) : fromMs_(fromMs), startUs_(MonotonicUs()) {}
+  explicit RunningClock(double from_ms) : fromMs_(from_ms), startUs_(MonotonicUs()) {}
   ClockReading Read() override {
     const std::int64_t now = MonotonicUs();
     return {true, fromMs_ + static_cast<double>(now - startUs_) / 1000.0, now};
@@ -191,8 +191,8 @@ TEST(LtcCapture, LtcOutRecordedFromTheSinkMonitor) {
   // From the first frame to the last the recording holds as much sound as
   // the code counts time: within a millisecond at each end, where the
   // reader places the frame in the resampled recording.
-  const double soundMs = static_cast<double>(frames.back().LastBitSample - frames.front().LastBitSample) * 1000.0 / 44100;
-  EXPECT_NEAR(soundMs, frames.back().ShowTimeMs - frames.front().ShowTimeMs, 2.0);
+  const double sound_ms = static_cast<double>(frames.back().LastBitSample - frames.front().LastBitSample) * 1000.0 / 44100;
+  EXPECT_NEAR(sound_ms, frames.back().ShowTimeMs - frames.front().ShowTimeMs, 2.0);
 }
 
 }  // namespace

@@ -16,16 +16,16 @@ using test::PlaybackFixture;
 constexpr std::int64_t TickUs = 200000;
 
 // One frame per reading at 25 fps, the last one `ago` µs before the tick.
-std::vector<LtcReading> Frames(double fromMs, int count, std::int64_t tickUs, std::int64_t agoUs = 0,
+std::vector<LtcReading> Frames(double from_ms, int count, std::int64_t tick_us, std::int64_t ago_us = 0,
                                bool reverse = false) {
   std::vector<LtcReading> out;
   for (int i = 0; i < count; ++i) {
     LtcReading r;
     const int k = count - 1 - i;  // frames before the last
-    r.Frame.ShowTimeMs = fromMs + (reverse ? -i : i) * 40.0;
+    r.Frame.ShowTimeMs = from_ms + (reverse ? -i : i) * 40.0;
     r.Frame.Reverse = reverse;
     r.Frame.State = reverse ? LtcState::Jump : LtcState::Locked;
-    r.ArrivedUs = tickUs - agoUs - k * 40000;
+    r.ArrivedUs = tick_us - ago_us - k * 40000;
     out.push_back(r);
   }
   return out;

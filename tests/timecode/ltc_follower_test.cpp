@@ -79,18 +79,18 @@ TEST(LtcFollower, FollowsEveryRateLevelAndStart) {
 
     // Only a frame begun before the signal is left out.
     ASSERT_EQ(static_cast<int>(frames.size()), Frames - (cut > 0 ? 1 : 0));
-    const std::int64_t firstRead = first + (cut > 0 ? 1 : 0);
+    const std::int64_t first_read = first + (cut > 0 ? 1 : 0);
     const double spf = encoder.SamplesPerFrame();
-    const double offsetMs = LtcFrameMs(Frame("01:00:00:00", c.rate), c.rate);
+    const double offset_ms = LtcFrameMs(Frame("01:00:00:00", c.rate), c.rate);
     for (std::size_t i = 0; i < frames.size(); ++i) {
       const LtcFrame& f = frames[i];
-      const std::int64_t n = firstRead + static_cast<std::int64_t>(i);
+      const std::int64_t n = first_read + static_cast<std::int64_t>(i);
       ASSERT_EQ(f.Number, n) << "frame " << i;
       EXPECT_EQ(f.Label, LtcLabelOf(n, c.rate)) << "frame " << i;
       EXPECT_EQ(f.Rate, c.rate);
       EXPECT_EQ(f.State, LtcState::Locked) << "frame " << i;
       EXPECT_FALSE(f.Reverse);
-      EXPECT_NEAR(f.ShowTimeMs, LtcFrameMs(n, c.rate) - offsetMs, 1e-6);
+      EXPECT_NEAR(f.ShowTimeMs, LtcFrameMs(n, c.rate) - offset_ms, 1e-6);
       // The frame ends where the next one begins.
       const double end = (static_cast<double>(n - first) + 1) * spf - c.cutSamples;
       EXPECT_NEAR(static_cast<double>(f.LastBitSample), end, c.sampleRate / 1000.0) << "frame " << i;
@@ -229,13 +229,13 @@ TEST(LtcFollower, SixteenBitSamplesReadAsFloats) {
   std::vector<std::int16_t> s16;
   for (float s : signal) s16.push_back(static_cast<std::int16_t>(std::lround(s * 32767)));
   LtcFollower a({44100, {}, {}}), b({44100, {}, {}});
-  std::vector<LtcFrame> fromFloat = Follow(a, signal), fromS16;
-  b.Feed(std::span<const std::int16_t>(s16), fromS16);
-  ASSERT_EQ(fromS16.size(), fromFloat.size());
-  ASSERT_EQ(fromS16.size(), 20u);
-  for (std::size_t i = 0; i < fromS16.size(); ++i) {
-    EXPECT_EQ(fromS16[i].Number, fromFloat[i].Number);
-    EXPECT_NEAR(static_cast<double>(fromS16[i].LastBitSample), static_cast<double>(fromFloat[i].LastBitSample), 2);
+  std::vector<LtcFrame> from_float = Follow(a, signal), from_s16;
+  b.Feed(std::span<const std::int16_t>(s16), from_s16);
+  ASSERT_EQ(from_s16.size(), from_float.size());
+  ASSERT_EQ(from_s16.size(), 20u);
+  for (std::size_t i = 0; i < from_s16.size(); ++i) {
+    EXPECT_EQ(from_s16[i].Number, from_float[i].Number);
+    EXPECT_NEAR(static_cast<double>(from_s16[i].LastBitSample), static_cast<double>(from_float[i].LastBitSample), 2);
   }
 }
 

@@ -78,22 +78,22 @@ TEST(LtcOut, FramesStartWithTheShowClock) {
     // to the read-ahead and a block late: a frame may begin after it on
     // the old time.
     double worst = 0;
-    int afterStop = 0, afterJump = 0;
+    int after_stop = 0, after_jump = 0;
     for (const auto& s : starts) {
       const ClockReading at = clock.At(static_cast<std::int64_t>(device.SoundsUs(s.Sample)));
       if (!at.Running) {
-        ++afterStop;
+        ++after_stop;
         continue;
       }
-      const double soundsUs = device.SoundsUs(s.Sample);
-      if (soundsUs >= static_cast<double>(clock.jumpUs) && soundsUs < static_cast<double>(clock.jumpUs) + ReadAheadUs + 10000) {
-        ++afterJump;
+      const double sounds_us = device.SoundsUs(s.Sample);
+      if (sounds_us >= static_cast<double>(clock.jumpUs) && sounds_us < static_cast<double>(clock.jumpUs) + ReadAheadUs + 10000) {
+        ++after_jump;
         continue;
       }
       worst = std::max(worst, std::fabs(at.ShowMs - generator.FrameStartMs(s.Frame)));
     }
-    EXPECT_LE(afterStop, 1);
-    EXPECT_LE(afterJump, 1);
+    EXPECT_LE(after_stop, 1);
+    EXPECT_LE(after_jump, 1);
     EXPECT_LT(worst, 1.0);
 
     // Read back: contiguous up to the jump, one jump, contiguous after it,
@@ -118,9 +118,9 @@ TEST(LtcOut, FramesStartWithTheShowClock) {
     // The code begins with the first whole frame after the clock started
     // (read ahead); the first frame after silence is the reader's to find
     // the bits by, so the second one is the first read.
-    const double frameMs = 1000.0 / LtcFramesPerSecond(c.rate);
+    const double frame_ms = 1000.0 / LtcFramesPerSecond(c.rate);
     EXPECT_GE(frames.front().ShowTimeMs, 30000.0);
-    EXPECT_LE(frames.front().ShowTimeMs, 30000.0 + ReadAheadUs / 1000.0 + 2 * frameMs);
+    EXPECT_LE(frames.front().ShowTimeMs, 30000.0 + ReadAheadUs / 1000.0 + 2 * frame_ms);
     EXPECT_EQ(follower.State(), LtcState::Lost);
   }
 }

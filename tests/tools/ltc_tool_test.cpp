@@ -95,9 +95,9 @@ TEST_F(LtcTool, RefusesBadInputWithExitTwo) {
     std::string shown;
     for (const auto& a : args) shown += a + " ";
     SCOPED_TRACE(shown);
-    std::vector<std::string> inDir = args;
-    if (!inDir.empty()) inDir[0] = dir_ + "/" + inDir[0];
-    const auto run = Ltc(inDir);
+    std::vector<std::string> in_dir = args;
+    if (!in_dir.empty()) in_dir[0] = dir_ + "/" + in_dir[0];
+    const auto run = Ltc(in_dir);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("lmrtool ltc: "), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/o.wav"));

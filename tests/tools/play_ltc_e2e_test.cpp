@@ -32,9 +32,9 @@ class PlayLtcE2E : public ::testing::Test {
   lumora::testing::TempDir dir;
   CtlsimProcess sim;
   std::vector<std::string> Env() { return {"LUMORA_HOME=" + dir.path(), "LANG=C", "LC_ALL=", "LC_MESSAGES="}; }
-  int Tool(const std::vector<std::string>& args, ChildProcess& p, int limitMs = 60000) {
+  int Tool(const std::vector<std::string>& args, ChildProcess& p, int limit_ms = 60000) {
     EXPECT_TRUE(p.Start(LMRTOOL_PATH, args, Env(), dir / "tool.out", dir / "tool.err"));
-    return p.Wait(limitMs);
+    return p.Wait(limit_ms);
   }
 };
 
