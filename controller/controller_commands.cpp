@@ -64,8 +64,6 @@ void SendHome(ControllerLink& link, const ProjectorState& before, std::uint16_t 
 
 }  // namespace
 
-char HexDigit(unsigned v) { return "0123456789ABCDEF"[v & 0xFu]; }
-
 std::string Hex(unsigned v, int digits) {
   std::string s(static_cast<std::size_t>(digits), '0');
   for (int i = digits - 1; i >= 0; --i) {
@@ -109,7 +107,7 @@ std::uint8_t RateCode(std::uint8_t param) {
     case 17: return 6;
     case 32:
     case 33: return 7;
-    case 200: return 9;
+    case RateTwoTenths: return 9;
     default: return 0;
   }
 }

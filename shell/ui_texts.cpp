@@ -82,11 +82,4 @@ const char* DesignedCaption(const char* control) {
   return nullptr;
 }
 
-std::string FormatText(const char* pattern, const std::string& value) {
-  std::string out = pattern;
-  std::size_t at = out.find("%s");
-  if (at != std::string::npos) out.replace(at, 2, value);
-  return out;
-}
-
 }  // namespace lumora

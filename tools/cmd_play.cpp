@@ -18,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "base/settings_dir.h"
 #include "controller/serial_transport.h"
 #include "lmrtime/lmrtime.h"
 #include "platform/locale_language.h"
+#include "platform/plain_ini.h"
 #include "platform/termination_signals.h"
 #include "playback/clock_counter.h"
 #include "playback/playback_engine.h"
@@ -28,9 +30,8 @@
 #include "show/charset.h"
 #include "show/config.h"
 #include "show/grid_text.h"
-#include "base/settings_dir.h"
-#include "platform/plain_ini.h"
 #include "show/show_file.h"
+#include "show/show_time.h"
 #include "tools/play_ltc.h"
 #include "tools/subcommand.h"
 
@@ -337,7 +338,7 @@ int Run(const std::vector<std::string>& args) {
     return r;
   };
   engine.Hooks().GridRow = startRow;
-  if (!o.external) engine.Clock().SetCounter(from * 5);
+  if (!o.external) engine.Clock().SetCounter(static_cast<std::int32_t>(CounterOfShowTime(from)));
   engine.BtnSyncClick();
   if (!o.external) engine.BtnPlayClick(Sender::Button);
 
@@ -359,7 +360,7 @@ int Run(const std::vector<std::string>& args) {
       if (!o.loop || table.CueCount() == 0) break;
       // Again from the start: Play is entered anew at the starting time.
       engine.BtnEditClick(Sender::Program);
-      if (!o.external) engine.Clock().SetCounter(from * 5);
+      if (!o.external) engine.Clock().SetCounter(static_cast<std::int32_t>(CounterOfShowTime(from)));
       report.Restart();
       if (!o.external) engine.BtnPlayClick(Sender::Button);
     }

@@ -35,11 +35,15 @@ struct FeedFixture : PlaybackFixture {
   LtcClockFeed feed{engine.Timecode()};
   std::int64_t now = 1000000;
   explicit FeedFixture(std::uint8_t source = ClockSourceTcExt) : PlaybackFixture(source) {}
-  // The frames of one tick's time, then the tick.
-  void TickWith(const std::vector<LtcReading>& readings, LtcState state = LtcState::Locked) {
+  // The frames of one tick's time, then the tick; true when that tick
+  // reported a time-code jump (the message bar is written with it only on
+  // the tick that takes the flag).
+  bool TickWith(const std::vector<LtcReading>& readings, LtcState state = LtcState::Locked) {
+    view.message.clear();
     feed.Tick(readings, state, now);
     engine.DispTimerTimer();
     now += TickUs;
+    return view.message == JumpMessage(UiLanguage::English);
   }
 };
 
@@ -72,26 +76,19 @@ TEST(LtcClockFeed, JumpsAsTheControllersTimeCode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FeedFixture f;
-    // From 0 to 10 s is a jump of its own; the signal runs until its
-    // message has gone.
+    // From 0 to 10 s is a jump of its own; then the signal runs on.
     double ms = 10000;
-    for (; f.engine.MessageHold() > 0 || ms == 10000; ms += 200) f.TickWith(Frames(ms - 4 * 40, 5, f.now));
+    EXPECT_TRUE(f.TickWith(Frames(ms - 4 * 40, 5, f.now)));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(f.TickWith(Frames((ms += 200) - 4 * 40, 5, f.now)));
     const ShowTime before = f.replies.ReceivedTime;
-    f.TickWith(Frames(ms - 200 + c.moveMs, 1, f.now));
-    EXPECT_EQ(f.engine.MessageHold() > 0, c.jump);
+    EXPECT_EQ(f.TickWith(Frames(ms + c.moveMs, 1, f.now)), c.jump);
     EXPECT_EQ(f.replies.ReceivedTime, before + static_cast<ShowTime>(c.moveMs / 50));
   }
 }
 
 TEST(LtcClockFeed, BackwardsIsAJumpAtEveryTick) {
   FeedFixture f;
-  f.TickWith(Frames(20000, 5, f.now, 0, true));
-  EXPECT_EQ(f.engine.MessageHold(), JumpMessageTicks - 1);
-  EXPECT_EQ(f.view.message, JumpMessage(UiLanguage::English));
-  for (int i = 1; i < 4; ++i) {
-    f.TickWith(Frames(20000 - i * 200, 5, f.now, 0, true));
-    EXPECT_EQ(f.engine.MessageHold(), JumpMessageTicks - 1) << i;
-  }
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(f.TickWith(Frames(20000 - i * 200, 5, f.now, 0, true))) << i;
   EXPECT_EQ(f.replies.ReceivedTime, (20000 - 3 * 200 - 4 * 40) / 50);
 }
 
@@ -118,10 +115,9 @@ TEST(LtcClockFeed, OnlyTcExtFollows) {
   for (std::uint8_t source : {ClockSourceTcInt, ClockSourceWave, ClockSourceCadenz}) {
     SCOPED_TRACE(static_cast<int>(source));
     FeedFixture f(source);
-    f.TickWith(Frames(50000, 5, f.now));
-    f.TickWith(Frames(9000, 5, f.now, 0, true));
+    EXPECT_FALSE(f.TickWith(Frames(50000, 5, f.now)));
+    EXPECT_FALSE(f.TickWith(Frames(9000, 5, f.now, 0, true)));
     EXPECT_EQ(f.replies.ReceivedTime, 0);
-    EXPECT_EQ(f.engine.MessageHold(), 0);
   }
 }
 
