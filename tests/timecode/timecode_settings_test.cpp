@@ -10,7 +10,7 @@ TEST(TimecodeSettings, TakenAsTyped) {
   const auto s = ReadTimecodeSettings(PlainIni::Parse("[Timecode]\n"
                                                       "Input=ltc\n"
                                                       "LtcDevice=alsa:plughw:1,0\n"
-                                                      "LtcOffset=00:59:58;00\n"
+                                                      "LtcOffset=\"00:59:58;00\"\n"
                                                       "LtcFps=29.97df\n"
                                                       "LtcOut=pulse:desk out, left\n"
                                                       "LtcOutFps=24\n"),
