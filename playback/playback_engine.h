@@ -39,6 +39,7 @@
 #include "playback/playback_view.h"
 #include "playback/projector_display.h"
 #include "playback/show_clock.h"
+#include "playback/timecode_input.h"
 #include "show/config.h"
 #include "show/cue_table.h"
 
@@ -102,6 +103,9 @@ class PlaybackEngine final : private CuePositions {
   void SelectClockSource(std::uint8_t source);
   // The clock reset button.
   void BtnResetClkClick();
+  // Where an outside time code (LTC) enters the clock, as the controller's
+  // time-code messages do.
+  TimecodeInput& Timecode() { return timecode_; }
   // The replies waiting on the line, parsed now as the display tick would.
   void ReadReplies() { PollReplies(); }
   // F6: the clock's time into the cue at the current row, when it fits
@@ -143,6 +147,7 @@ class PlaybackEngine final : private CuePositions {
 
   PlaybackContext ctx_;
   ShowClockState clock_;
+  ShowClockTimecodeInput timecode_{ctx_.Replies, clock_};
   PlaybackView noView_;
   PlaybackView* view_ = &noView_;
   TransmitDrain* drain_ = nullptr;

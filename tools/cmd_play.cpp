@@ -18,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "base/settings_dir.h"
 #include "controller/serial_transport.h"
 #include "lmrtime/lmrtime.h"
 #include "platform/locale_language.h"
+#include "platform/plain_ini.h"
 #include "platform/termination_signals.h"
 #include "playback/clock_counter.h"
 #include "playback/playback_core.h"
@@ -30,13 +32,15 @@
 #include "show/grid_text.h"
 #include "show/show_file.h"
 #include "show/show_time.h"
+#include "tools/play_ltc.h"
 #include "tools/subcommand.h"
 
 namespace lumora::tool {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: lmrtool play SHOW.LMR [--port DEVICE | --card] [--clock int|ext] [--from TIME] [--loop]\n"
+    "Usage: lmrtool play SHOW.LMR [--port DEVICE | --card] [--clock int|ext|ltc] [--from TIME] [--loop]\n"
+    "                             [--ltc-device DEV] [--ltc-offset TC] [--ltc-fps N]\n"
     "Plays a show against the show controller without a window: switches the\n"
     "projectors active at the starting line, enters Play and sends every cue\n"
     "at its time, with the same paced sending as lmr32. After the last cue it\n"
@@ -47,6 +51,13 @@ constexpr const char* kUsage =
     "  --clock int    the program's own clock from --from (the default)\n"
     "  --clock ext    follow the controller's time code; Play starts and\n"
     "                 stops with it\n"
+    "  --clock ltc    follow LTC timecode on a sound input; Play starts and\n"
+    "                 stops with it (--clock ext does so too when lumora.ini\n"
+    "                 [Timecode] has Input=ltc)\n"
+    "  --ltc-device DEV  pulse[:SOURCE], alsa:DEVICE or file:PATH\n"
+    "  --ltc-offset TC   the LTC time that is show time 0:00.00, HH:MM:SS:FF\n"
+    "  --ltc-fps N       auto, 24, 25, 29.97df or 30\n"
+    "                 (defaults: lumora.ini [Timecode])\n"
     "  --from TIME    where the internal clock starts: M:SS.hh or SSSSS.hh\n"
     "                 (default 0)\n"
     "  --loop         start again from --from after the last cue, until ended\n"
@@ -99,6 +110,7 @@ struct PlayOptions {
   bool external = false;
   std::string from;
   bool loop = false;
+  PlayLtcOptions ltc;
 };
 
 // A start time as typed on a command line: "M:SS[.hh]" (the minutes form)
@@ -211,16 +223,20 @@ int Run(const std::vector<std::string>& args) {
       o.card = true;
     } else if (a == "--clock") {
       const std::string* v = value();
-      if (!v || (*v != "int" && *v != "ext")) {
-        return Fail(lang, "--clock nimmt int oder ext", "--clock takes int or ext", "--clock neemt int of ext");
+      if (!v || (*v != "int" && *v != "ext" && *v != "ltc")) {
+        return Fail(lang, "--clock nimmt int, ext oder ltc", "--clock takes int, ext or ltc",
+                    "--clock neemt int, ext of ltc");
       }
-      o.external = *v == "ext";
+      o.external = *v != "int";
+      o.ltc.Wanted = *v == "ltc";
     } else if (a == "--from") {
       const std::string* v = value();
       if (!v) return Fail(lang, "--from braucht eine Zeit", "--from needs a time", "--from heeft een tijd nodig");
       o.from = *v;
     } else if (a == "--loop") {
       o.loop = true;
+    } else if (const int taken = TakePlayLtcOption(args, i, o.ltc); taken != 0) {
+      if (taken < 0) return Fail(lang, a + " braucht einen Wert", a + " needs a value", a + " heeft een waarde nodig");
     } else if (a.size() > 1 && a[0] == '-') {
       return Fail(lang, "unbekannte Option '" + a + "'", "unknown option '" + a + "'", "onbekende optie '" + a + "'");
     } else if (o.show.empty()) {
@@ -230,9 +246,9 @@ int Run(const std::vector<std::string>& args) {
     }
   }
   if (o.show.empty()) {
-    return Fail(lang, "Aufruf: lmrtool play SHOW.LMR [--port GERÄT | --card] [--clock int|ext] [--from ZEIT] [--loop]",
-                "usage: lmrtool play SHOW.LMR [--port DEVICE | --card] [--clock int|ext] [--from TIME] [--loop]",
-                "gebruik: lmrtool play SHOW.LMR [--port APPARAAT | --card] [--clock int|ext] [--from TIJD] [--loop]");
+    return Fail(lang, "Aufruf: lmrtool play SHOW.LMR [--port GERÄT | --card] [--clock int|ext|ltc] [--from ZEIT] [--loop]",
+                "usage: lmrtool play SHOW.LMR [--port DEVICE | --card] [--clock int|ext|ltc] [--from TIME] [--loop]",
+                "gebruik: lmrtool play SHOW.LMR [--port APPARAAT | --card] [--clock int|ext|ltc] [--from TIJD] [--loop]");
   }
   if (!o.port.empty() && o.card) {
     return Fail(lang, "--port und --card schließen sich aus", "--port and --card exclude each other",
@@ -241,6 +257,19 @@ int Run(const std::vector<std::string>& args) {
 
   Settings settings;
   ReadConfig(settings);
+  // LTC instead of the controller's time code: chosen here or in lumora.ini.
+  PlayLtc ltc;
+  std::vector<TimecodeSettingProblem> problems;
+  const auto ini = PlainIni::Load(SettingsDir() + "/lumora.ini");
+  const TimecodeSettings timecode = ini ? ReadTimecodeSettings(*ini, problems) : TimecodeSettings{};
+  {
+    for (const auto& p : problems) std::cerr << "lmrtool play: lumora.ini [Timecode] " << p.Key << "=" << p.Value << " ?\n";
+    if (o.external && timecode.Input == TimecodeSource::Ltc) o.ltc.Wanted = true;
+    std::string message;
+    if (o.ltc.Wanted && !(ltc.Configure(o.ltc, timecode, lang, message) && ltc.Start(lang, message))) {
+      return Fail(lang, message, message, message);
+    }
+  }
   ShowTime from = 0;
   if (!o.from.empty()) {
     std::optional<ShowTime> t = ParseStartTime(o.from);
@@ -316,6 +345,7 @@ int Run(const std::vector<std::string>& args) {
   PlaybackCore playback(table, link, hardware, settings, counter, messages, lang, startRow);
   PlaybackEngine& engine = playback.Engine();
   engine.AttachTransport(drain, vexio);
+  if (std::string message; !ltc.StartOut(timecode, counter, lang, message)) std::cerr << "lmrtool play: " << message << "\n";
   engine.SetModeButtonsEnabled(true);
   engine.SelectClockSource(o.external ? ClockSourceTcExt : ClockSourceTcInt);
   if (!o.external) engine.Clock().SetCounter(static_cast<std::int32_t>(CounterOfShowTime(from)));
@@ -328,6 +358,7 @@ int Run(const std::vector<std::string>& args) {
   constexpr std::int64_t TickNs = 200'000'000;
   std::int64_t deadline = NowNs() + TickNs;
   for (;;) {
+    ltc.Tick(engine);
     engine.DispTimerTimer();
     const bool held = engine.HeldAtWaitMark();
     report.Update(engine, held);
@@ -379,6 +410,7 @@ int Run(const std::vector<std::string>& args) {
   }
 
   report.End();
+  ltc.Stop();
   // Ended from outside: what is queued ahead is dropped before the release.
   if (stopped) link.Transport->FlushTransmit();
   engine.SetProjectorsActive(false);
