@@ -190,7 +190,7 @@ std::optional<std::int64_t> SerialPort::SlotAfterQueueNs() {
   return SlotStart(now > freeAt ? now : freeAt, queued_);
 }
 
-bool SerialPort::lineLost() {
+bool SerialPort::LineLost() {
   std::lock_guard lk(mutex_);
   return lineLost_;
 }

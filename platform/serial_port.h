@@ -46,14 +46,14 @@ class SerialPort {
 
   // Opens the device raw at 9600 baud 8N1 without flow control, takes the
   // exclusive lock and drops whatever was waiting in both directions.
-  // Returns false when it is missing, busy or no terminal; error() says
-  // which and errorText() gives the system's reason.
+  // Returns false when it is missing, busy or no terminal; Error() says
+  // which and ErrorText() gives the system's reason.
   bool Open(const std::string& path);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
-  const std::string& path() const { return path_; }
-  SerialOpenError error() const { return error_; }
-  const std::string& errorText() const { return errorText_; }
+  const std::string& Path() const { return path_; }
+  SerialOpenError Error() const { return error_; }
+  const std::string& ErrorText() const { return errorText_; }
 
   // Bytes queued and not yet handed to the line (0 when closed).
   std::size_t TransmitQueueCount();
@@ -83,7 +83,7 @@ class SerialPort {
   // True once a write to the device failed for good (the other end went
   // away); the queue then drains at the line rate into nothing, so that
   // nobody waits for it forever.
-  bool lineLost();
+  bool LineLost();
 
   // For measurements: called by the writer thread after each write to the
   // device, with the CLOCK_MONOTONIC time (ns) just before the write and
@@ -97,7 +97,7 @@ class SerialPort {
 
   // True when the writer thread of the open port runs at real-time
   // priority (the system allowed it).
-  bool writerRealTime() const { return writerRealTime_.load(std::memory_order_acquire); }
+  bool WriterRealTime() const { return writerRealTime_.load(std::memory_order_acquire); }
 
  private:
   void WriterLoop();

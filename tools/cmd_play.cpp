@@ -265,9 +265,9 @@ int Run(const std::vector<std::string>& args) {
   if (!o.port.empty()) {
     if (!ownPort.Open(o.port)) {
       KILLLMRTIME();
-      return Fail(lang, o.port + " lässt sich nicht öffnen: " + ownPort.errorText(),
-                  "cannot open " + o.port + ": " + ownPort.errorText(),
-                  o.port + " kan niet geopend worden: " + ownPort.errorText());
+      return Fail(lang, o.port + " lässt sich nicht öffnen: " + ownPort.ErrorText(),
+                  "cannot open " + o.port + ": " + ownPort.ErrorText(),
+                  o.port + " kan niet geopend worden: " + ownPort.ErrorText());
     }
     ownSerial = std::make_unique<SerialTransport>(ownPort);
     link.Transport = ownSerial.get();

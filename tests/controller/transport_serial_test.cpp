@@ -31,19 +31,19 @@ using test::Pty;
 TEST(SerialPort, OpensExclusively) {
   Pty pty;
   SerialPort a, b;
-  ASSERT_TRUE(a.Open(pty.path)) << a.errorText();
+  ASSERT_TRUE(a.Open(pty.path)) << a.ErrorText();
   EXPECT_FALSE(b.Open(pty.path));
-  EXPECT_EQ(b.error(), SerialOpenError::Busy);
+  EXPECT_EQ(b.Error(), SerialOpenError::Busy);
   a.Close();
-  EXPECT_TRUE(b.Open(pty.path)) << "free again once closed: " << b.errorText();
+  EXPECT_TRUE(b.Open(pty.path)) << "free again once closed: " << b.ErrorText();
 }
 
 TEST(SerialPort, MissingDeviceAndNonTerminal) {
   SerialPort p;
   EXPECT_FALSE(p.Open("/dev/lumora-no-such-port"));
-  EXPECT_EQ(p.error(), SerialOpenError::Missing);
+  EXPECT_EQ(p.Error(), SerialOpenError::Missing);
   EXPECT_FALSE(p.Open("/dev/null"));
-  EXPECT_EQ(p.error(), SerialOpenError::NotATerminal);
+  EXPECT_EQ(p.Error(), SerialOpenError::NotATerminal);
   EXPECT_FALSE(p.IsOpen());
 }
 
