@@ -89,4 +89,9 @@ std::string FormatText(const char* pattern, const std::string& value) {
   return out;
 }
 
+std::string LineLossText(UiLanguage language, const std::string& device, const std::string& reason) {
+  const std::string why = reason.empty() ? std::string(Pick(language, msg::LineTakesNoBytes)) : reason;
+  return FormatText(Pick(language, msg::LineLost), device + ": " + why);
+}
+
 }  // namespace lumora

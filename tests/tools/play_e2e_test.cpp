@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -225,30 +226,44 @@ TEST_F(PlayE2E, AStandInKilledMidShowEndsThePlayWithExitOneAndTheReason) {
 
 TEST_F(PlayE2E, AfterAHomeCueSetsTheInternalClockBackEachPassIsPrintedAgain) {
   // HOME at 2 s sets the own clock to 0: the show starts again, and each
-  // pass prints its cues as the first did.
-  const std::vector<CueRecord> cues = {At(10, Cue(CueType::Ctrl, 1, 1, 1)), At(40, Cue(CueType::Home, 0x0001))};
-  const std::string show = dir / "h.LMR";
-  WriteShow(show, cues);
-  StartSim({});
-  ChildProcess play;
-  ASSERT_TRUE(
-      play.Start(LMRTOOL_PATH, {"play", show, "--port", sim.ptyPath()}, Env(), dir / "play.out", dir / "play.err"));
-  // Until the third Y command has arrived: the third pass (at most 30 s).
-  std::size_t passes = 0;
-  for (int i = 0; i < 300 && passes < 3; ++i) {
-    passes = 0;
-    for (const LoggedCr& l : ReadCtlsimLog(dir / "ctl.log")) passes += l.Command == "Y10101" ? 1 : 0;
-    if (passes < 3) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // pass prints its cues as the first did; what lies behind the HOME is
+  // never reached.
+  struct Case {
+    const char* what;
+    std::vector<CueRecord> cues;
+  } cases[] = {
+      {"HOME the last cue", {At(10, Cue(CueType::Ctrl, 1, 1, 1)), At(40, Cue(CueType::Home, 0x0001))}},
+      {"a cue behind the HOME",
+       {At(10, Cue(CueType::Ctrl, 1, 1, 1)), At(40, Cue(CueType::Home, 0x0001)), At(200, Cue(CueType::Ctrl, 1, 2, 2))}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((dir / "ctl.log").c_str());
+    const std::string show = dir / "h.LMR";
+    WriteShow(show, c.cues);
+    StartSim({});
+    ChildProcess play;
+    ASSERT_TRUE(
+        play.Start(LMRTOOL_PATH, {"play", show, "--port", sim.ptyPath()}, Env(), dir / "play.out", dir / "play.err"));
+    // Until the first cue has arrived three times: the third pass (at most 30 s).
+    std::size_t passes = 0;
+    for (int i = 0; i < 300 && passes < 3; ++i) {
+      passes = 0;
+      for (const LoggedCr& l : ReadCtlsimLog(dir / "ctl.log")) passes += l.Command == "Y10101" ? 1 : 0;
+      if (passes < 3) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_GE(passes, 3u) << "the show did not start again";
+    // The line of the cue just sent comes when the clock has passed it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    play.Signal(SIGTERM);
+    EXPECT_EQ(play.Wait(20000), 0) << play.Err();
+    sim.Stop();
+    const std::string out = play.Out();
+    std::size_t printed = 0;
+    for (std::size_t at = out.find("   0 CTRL"); at != std::string::npos; at = out.find("   0 CTRL", at + 1)) ++printed;
+    EXPECT_GE(printed, 3u) << out;
+    EXPECT_EQ(out.find("   2 CTRL"), std::string::npos) << out;
   }
-  ASSERT_GE(passes, 3u);
-  // The lines of a pass that has just been sent may not be printed yet.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  play.Signal(SIGTERM);
-  EXPECT_EQ(play.Wait(20000), 0) << play.Err();
-  const std::string out = play.Out();
-  std::size_t printed = 0;
-  for (std::size_t at = out.find("   0 CTRL"); at != std::string::npos; at = out.find("   0 CTRL", at + 1)) ++printed;
-  EXPECT_GE(printed, 2u) << out;
 }
 
 TEST_F(PlayE2E, BadCallsAreRefusedWithExitTwo) {
