@@ -36,6 +36,7 @@
 #include "shell/command_line.h"
 #include "shell/diagnostic_messages.h"
 #include "shell/engine_controls.h"
+#include "shell/line_notice.h"
 #include "shell/main_form.h"
 #include "shell/program_dde.h"
 #include "shell/program_playback.h"
@@ -199,6 +200,11 @@ int main(int argc, char** argv) {
       engine->Hooks().SendClockToCadenz = [&dde](lumora::ShowTime t) { dde->SendClockToCadenz(t); };
     }
   }
+  // A lost line to the controller is told, and offered again when it is back.
+  std::unique_ptr<lumora::LineNotice> lineNotice;
+  if (!dumpGrid && playback.Engine())
+    lineNotice = std::make_unique<lumora::LineNotice>(*playback.Engine(), link, transport.Line(), program.Messages(),
+                                                      state.Language);
   wave.Attach(program, state, settingsFolder, playback.Model(), nullptr);
   if (playback.Engine()) wave.ConnectEngine(*playback.Engine());
   if (clockSource >= 0 && playback.Engine())

@@ -11,12 +11,18 @@ struct ProgramTransport::Impl {
   ControllerConnection connection;
   TransportSettings settings;
   std::unique_ptr<TransportEnvironment> env;
+  NoReopen card{"VEXIO"};
 };
 
 ProgramTransport::ProgramTransport() : impl_(std::make_unique<Impl>()) {}
 ProgramTransport::~ProgramTransport() = default;
 
 TransmitDrain* ProgramTransport::Drain() const { return impl_->connection.Drain; }
+
+ReopenableLine& ProgramTransport::Line() {
+  if (impl_->connection.Serial) return *impl_->connection.Serial;
+  return impl_->card;
+}
 
 void ProgramTransport::Install(SubsystemHooks& hooks, ControllerLink& link, HardwareIdentity& hardware,
                                TransportChoice choice, std::function<MessageBoxService&()> messages,

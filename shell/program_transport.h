@@ -10,6 +10,7 @@
 
 #include "base/ui_language.h"
 #include "base/ui_services.h"
+#include "controller/line_watch.h"
 #include "shell/startup.h"
 
 namespace lumora {
@@ -36,6 +37,9 @@ class ProgramTransport {
                std::function<MessageBoxService&()> messages, std::function<UiLanguage()> language);
   // How the chosen transport's queue drains; null while there is none.
   TransmitDrain* Drain() const;
+  // The line as a lost one is looked for again: the serial port under its
+  // configured name; the card (or no transport) does not come back.
+  ReopenableLine& Line();
 
  private:
   struct Impl;
