@@ -153,8 +153,7 @@ bool SerialPort::Write(const std::uint8_t* bytes, std::size_t count, std::chrono
   std::unique_lock lk(mutex_);
   if (lineLost_) return false;
   if (count == 0) return true;
-  bool room =
-      changed_.wait_for(lk, timeout, [&] { return lineLost_ || SerialTransmitCapacity - queued_ >= count; });
+  bool room = changed_.wait_for(lk, timeout, [&] { return lineLost_ || SerialTransmitCapacity - queued_ >= count; });
   if (!room || lineLost_) return false;
   for (std::size_t i = 0; i < count; ++i) ring_[(head_ + queued_ + i) % SerialTransmitCapacity] = bytes[i];
   queued_ += count;

@@ -47,8 +47,8 @@ void LineNotice::LineBack(const std::string& device) {
 }
 
 void LineNotice::AskToReconnect(const std::string& device) {
-  const MsgAnswer a =
-      messages_.ShowMessage(MsgKind::Confirmation, MsgButtons::YesNo, FormatText(Pick(language_, msg::LineBack), device));
+  const MsgAnswer a = messages_.ShowMessage(MsgKind::Confirmation, MsgButtons::YesNo,
+                                            FormatText(Pick(language_, msg::LineBack), device));
   if (a != MsgAnswer::Yes) {
     watch_.Decline();
     return;

@@ -93,7 +93,8 @@ TEST_F(LostLine, TheLossIsToldTheShowKeptAndTheDeviceBackIsOfferedAndTaken) {
   const std::string lost = "Line to the show controller lost: " + com1 + ": " + std::strerror(EIO);
   ASSERT_TRUE(RunUntil([&] { return !boxes_.Shown().empty(); })) << "no box told the loss; bar: " << Bar();
   EXPECT_EQ(boxes_.Shown()[0].kind, MsgKind::Error);
-  EXPECT_EQ(boxes_.Shown()[0].text, lost + "\rThe show is kept. Once the device is back, you are offered to reconnect.");
+  EXPECT_EQ(boxes_.Shown()[0].text,
+            lost + "\rThe show is kept. Once the device is back, you are offered to reconnect.");
   EXPECT_EQ(Bar(), lost);
   EXPECT_EQ(engine.Mode(), PlayMode::Edit);
   EXPECT_FALSE(engine.ProjectorsActive());
