@@ -1,12 +1,14 @@
 // What the show document costs at its largest: sorting 2000 cues in
 // different orders, loading and saving a 2000-cue show in memory, and the
-// texts of every grid cell.
+// texts of every grid cell, and the dump text of a 2000-cue show read back
+// (lmrtool undump and Paste; goal: 50 ms at most).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "show/dump_text.h"
 #include "show/grid_text.h"
 #include "show/show_file.h"
 #include "show/show_time.h"
@@ -74,6 +76,14 @@ void BM_AllCellTexts(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AllCellTexts)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDumpText(benchmark::State& state) {
+  CueTable t;
+  FillTable(t, Sorted);
+  const std::string text = DumpShow(t, false);
+  for (auto _ : state) benchmark::DoNotOptimize(ReadDumpText(text));
+}
+BENCHMARK(BM_ReadDumpText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 #include <iostream>
 #include <string>
 
-#include "show/grid_text.h"
+#include "show/dump_text.h"
 #include "show/show_file.h"
 #include "tools/subcommand.h"
 
@@ -34,17 +34,7 @@ int RunDump(const std::vector<std::string>& args) {
     std::cerr << NoShowFileText << "\n";
     return 1;
   }
-  std::string out;
-  for (int row = 0; row <= table.CueCount(); ++row) {
-    for (int col = 0; col < GridColumnCount; ++col) {
-      if (col > 0) out += '\t';
-      out += CellText(table, row, col, seconds);
-    }
-    out += '\n';
-  }
-  out += CueCountText(table.CueCount());
-  out += '\n';
-  std::cout << out;
+  std::cout << DumpShow(table, seconds);
   return std::cout ? 0 : 1;
 }
 
