@@ -185,12 +185,11 @@ std::uint8_t SerialPort::ReadByte() {
   std::uint8_t b = 0;
   const ssize_t r = ::read(fd_, &b, 1);
   if (r == 1) return b;
-  // The descriptor is non-blocking: no byte waiting is EAGAIN, while an
-  // end of file or an I/O error is a device that hung up.
-  const int e = errno;
-  if (r == 0 || (e != EAGAIN && e != EWOULDBLOCK && e != EINTR)) {
+  // A raw line without a minimum count reads 0 bytes when none is waiting;
+  // an I/O error is a device that went away.
+  if (r < 0 && errno == EIO) {
     std::lock_guard lk(mutex_);
-    LoseLine(r == 0 ? std::string("hung up") : std::strerror(e));
+    LoseLine(std::strerror(EIO));
   }
   return 0;
 }

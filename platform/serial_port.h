@@ -74,8 +74,8 @@ class SerialPort {
 
   // Bytes received and not yet read (0 when closed or lost).
   std::size_t ReceiveQueueCount();
-  // The next received byte; 0 when none is waiting. Finding the device
-  // hung up marks the line lost.
+  // The next received byte; 0 when none is waiting. An I/O error (the
+  // device gone) marks the line lost.
   std::uint8_t ReadByte();
   // Drops what was received and not yet read.
   void FlushReceive();

@@ -117,6 +117,7 @@ TEST(SerialPort, ReceivesAndFlushesInput) {
   t.FlushReceive();
   EXPECT_EQ(t.ReceiveQueueCount(), 0);
   EXPECT_EQ(t.ReadByte(), 0) << "nothing waiting reads as 0";
+  EXPECT_FALSE(port.LineLost()) << "a line with nothing to read is no lost one";
 }
 
 TEST(SerialPort, FarEndGoneDoesNotHangTheQueue) {
