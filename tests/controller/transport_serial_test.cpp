@@ -152,7 +152,9 @@ TEST(SerialPortLoss, AFarEndThatGoesAwayIsFoundWithTheSystemsReasonAndEndsTheQue
     SerialPort port;
     ASSERT_TRUE(port.Open(pty.path)) << port.ErrorText();
     std::vector<std::uint8_t> bytes(c.queued + 1, 'x');
-    if (c.queued > 0) ASSERT_TRUE(port.Write(bytes.data(), c.queued, milliseconds(100)));
+    if (c.queued > 0) {
+      ASSERT_TRUE(port.Write(bytes.data(), c.queued, milliseconds(100)));
+    }
     EXPECT_FALSE(port.LineLost());
     pty.CloseFar();
     EXPECT_TRUE(LostWithin(port, 2000)) << "the hang-up went unnoticed";
