@@ -205,8 +205,8 @@ std::optional<std::int64_t> SerialPort::SlotAfterQueueNs() {
   // An idle line starts its next run when the writer wakes, but not before
   // the last byte's slot has ended.
   const std::int64_t now = MonotonicNs();
-  const std::int64_t freeAt = SlotStart(epochNs_, sentInRun_);
-  return SlotStart(now > freeAt ? now : freeAt, queued_);
+  const std::int64_t free_at = SlotStart(epochNs_, sentInRun_);
+  return SlotStart(now > free_at ? now : free_at, queued_);
 }
 
 bool SerialPort::LineLost() {
@@ -272,8 +272,8 @@ void SerialPort::WriterLoop() {
     }
     std::int64_t now = MonotonicNs();
     if (idle) {
-      std::int64_t freeAt = SlotStart(epoch, sent);
-      epoch = now > freeAt ? now : freeAt;
+      std::int64_t free_at = SlotStart(epoch, sent);
+      epoch = now > free_at ? now : free_at;
       sent = 0;
       idle = false;
     }
@@ -295,14 +295,14 @@ void SerialPort::WriterLoop() {
     if (n > queued_) n = queued_;
     if (n > sizeof chunk) n = sizeof chunk;
     PeekQueue(chunk, n);
-    const std::uint64_t flushesBefore = flushes_;
+    const std::uint64_t flushes_before = flushes_;
     // The device is written without the lock, so that the program's
     // thread never waits on a system call of this one.
     lk.unlock();
-    const std::int64_t writeNs = observer_ != nullptr ? MonotonicNs() : 0;
+    const std::int64_t write_ns = observer_ != nullptr ? MonotonicNs() : 0;
     ssize_t w = ::write(fd_, chunk, n);
     const int err = w < 0 ? errno : 0;
-    if (w > 0 && observer_ != nullptr) observer_(observerContext_, writeNs, chunk, static_cast<std::size_t>(w));
+    if (w > 0 && observer_ != nullptr) observer_(observerContext_, write_ns, chunk, static_cast<std::size_t>(w));
     lk.lock();
     if (w < 0) {
       if (err == EAGAIN || err == EINTR) {
@@ -321,7 +321,7 @@ void SerialPort::WriterLoop() {
       continue;
     }
     // A flush while the bytes were on their way dropped them already.
-    if (flushes_ == flushesBefore) DropQueued(static_cast<std::size_t>(w));
+    if (flushes_ == flushes_before) DropQueued(static_cast<std::size_t>(w));
     sent += static_cast<std::uint64_t>(w);
     changed_.notify_all();
   }
