@@ -13,6 +13,7 @@
 #include "controller/transmit_drain.h"
 #include "controller/transport.h"
 #include "lmrtime/lmrtime.h"
+#include "show/show_time.h"
 
 namespace lumora {
 
@@ -120,7 +121,7 @@ bool RunPacedDispatch(ControllerLink& link, PacingRate rate, const std::vector<C
     std::int32_t k = clock.ReadCounter();
     while (send < count) {
       const CueRecord& s = records[static_cast<std::size_t>(send)];
-      if (static_cast<std::int64_t>(s.Time) * 5 > static_cast<std::int64_t>(k) + PacingLookAheadTicks) break;
+      if (CounterOfShowTime(s.Time) > static_cast<std::int64_t>(k) + PacingLookAheadTicks) break;
       PacedSend sent =
           SendPacedCue(link, rate, records, static_cast<std::uint16_t>(count), static_cast<std::uint16_t>(send), k);
       if (sent == PacedSend::QueueFull) break;
@@ -179,7 +180,7 @@ Lateness MeasureLateness(const std::vector<LoggedCr>& log, const std::vector<Cue
       result.Mismatch = "command " + std::to_string(i) + ": expected " + flat[i].first + ", got " + log[at + i].Command;
       break;
     }
-    result.Us.push_back(log[at + i].Us - clock.MicrosAt(flat[i].second * 5));
+    result.Us.push_back(log[at + i].Us - clock.MicrosAt(static_cast<std::int32_t>(CounterOfShowTime(flat[i].second))));
   }
   return result;
 }

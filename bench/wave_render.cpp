@@ -65,7 +65,7 @@ void BenchHandler(const CueTable& table) {
   EmuctlController controller;
   EmuctlFrames frames;
   WaveCueStream cues{stream, controller, frames, table, {}};
-  std::vector<std::uint8_t> buf(kDataTrackBufferBytes, 0x5A);
+  std::vector<std::uint8_t> buf(WaveBufferBytes, 0x5A);
   const int n = 72000;  // one hour of buffers
   std::vector<double> us(n);
   for (int b = 0; b < n; ++b) {

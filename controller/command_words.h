@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/hex_digits.h"
+
 namespace lumora::command {
 
 inline constexpr char Timecode = 'G';         // Gitt: time-code input and tolerance
@@ -33,8 +35,6 @@ inline constexpr char Standby = '\\';         // \mmmm: ESTB to exactly this mas
 
 namespace lumora {
 
-// The uppercase hex digit of the low nibble of v.
-char HexDigit(unsigned v);
 // v as exactly `digits` uppercase hex digits (higher bits dropped).
 std::string Hex(unsigned v, int digits);
 

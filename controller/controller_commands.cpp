@@ -67,8 +67,6 @@ bool WriteToController(ControllerLink& link, const std::uint8_t* bytes, std::siz
   return false;
 }
 
-char HexDigit(unsigned v) { return "0123456789ABCDEF"[v & 0xFu]; }
-
 std::string Hex(unsigned v, int digits) {
   std::string s(static_cast<std::size_t>(digits), '0');
   for (int i = digits - 1; i >= 0; --i) {
@@ -112,7 +110,7 @@ std::uint8_t RateCode(std::uint8_t param) {
     case 17: return 6;
     case 32:
     case 33: return 7;
-    case 200: return 9;
+    case RateTwoTenths: return 9;
     default: return 0;
   }
 }

@@ -1,4 +1,5 @@
 #include "controller/memory_functions.h"
+#include "show/clock_source.h"
 
 namespace lumora {
 
@@ -16,7 +17,7 @@ bool TransmitToRow(MemoryFunctions& m, const MemoryShow& show, int row, const st
   HeaderFields h;
   h.ShowName = HeaderShowName(show.FileName);
   h.CueCount = show.CueCount;
-  h.ClockInternal = show.ClockSource == 1 || show.ClockSource == 2;
+  h.ClockInternal = show.ClockSource == ClockSourceTcInt || show.ClockSource == ClockSourceWave;
   h.TcTolerance = show.TcTolerance;
   h.Date = show.Date;
   h.SlotStart = m.Directory.SlotStart[static_cast<std::size_t>(slot)];

@@ -2,24 +2,18 @@
 
 #include <cstdio>
 
+#include "base/hex_digits.h"
 #include "controller/scramble_table.h"
 
 namespace lumora {
 
 namespace {
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // Four hex digits; -1 when any is not one.
 long Hex4(std::string_view s) {
   long v = 0;
   for (char c : s) {
-    int d = HexValue(c);
+    int d = HexDigitValue(c);
     if (d < 0) return -1;
     v = v * 16 + d;
   }
@@ -27,9 +21,8 @@ long Hex4(std::string_view s) {
 }
 
 void AppendHex(std::string& s, unsigned v) {
-  static const char digits[] = "0123456789ABCDEF";
-  s += digits[(v >> 4) & 15u];
-  s += digits[v & 15u];
+  s += HexDigit(v >> 4);
+  s += HexDigit(v);
 }
 
 std::string Hex4Text(std::uint16_t v) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "controller/memory_transport.h"
+#include "show/show_time.h"
 
 namespace lumora {
 
@@ -51,7 +52,7 @@ PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const Cu
   ControllerTransport* t = link.Transport;
   if (t == nullptr) return PacedSend::Sent;
   std::int64_t cue_ticks = 0;
-  if (n < records.size()) cue_ticks = static_cast<std::int64_t>(records[n].Time) * 5;
+  if (n < records.size()) cue_ticks = CounterOfShowTime(records[n].Time);
   std::uint16_t queued = t->TransmitQueueCount();
   if (queued >= PacingQueueLimit) return PacedSend::QueueFull;
   // The cue is encoded on a copy of the link, so that the mirror takes it

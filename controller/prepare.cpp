@@ -1,4 +1,5 @@
 #include "controller/prepare.h"
+#include "show/show_time.h"
 
 #include <algorithm>
 
@@ -7,7 +8,7 @@ namespace lumora {
 std::uint16_t PrepareProjectors(ControllerLink& link, PrepareContext& ctx, std::span<const CueRecord> records,
                                 std::uint16_t cue_count) {
   ctx.Drain.WaitTransmitEmpty(TransmitDrainLimitMs);
-  const std::int32_t now = ctx.Clock.ReadCounter() / 5;
+  const ShowTime now = ShowTimeOfCounter(ctx.Clock.ReadCounter());
   const std::uint16_t count = static_cast<std::uint16_t>(std::min<std::size_t>(cue_count, records.size()));
   std::uint16_t index = 0;
   while (index < count && records[index].Time < now) ++index;

@@ -10,8 +10,6 @@ std::int16_t FadeLevel(std::uint8_t level) { return static_cast<std::int16_t>(le
 
 }  // namespace
 
-std::uint16_t RateTenths(std::uint8_t param) { return param == 200 ? 2 : static_cast<std::uint16_t>(param * 5); }
-
 void ClearModel(ProjectorModel& model) {
   model.LampMask = model.SnapMask = model.PulseMask = 0;
   model.RelayMask = model.EstbMask = model.ChangingMask = 0;

@@ -33,9 +33,6 @@ struct ProjectorModel : ProjectorState {
   bool operator==(const ProjectorModel&) const = default;
 };
 
-// Fade time in tenths of a second of a rate Param (0.2 s for 200).
-std::uint16_t RateTenths(std::uint8_t param);
-
 // All six masks, the lamp targets and the fade rates to 0; slide numbers and
 // saved rates stay.
 void ClearModel(ProjectorModel& model);

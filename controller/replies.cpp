@@ -3,25 +3,20 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/hex_digits.h"
+#include "show/clock_source.h"
+#include "show/show_time.h"
+
 namespace lumora {
 
 namespace {
 
 constexpr std::uint8_t CR = 0x0D;
 constexpr std::int32_t ClockAheadLimit = 300;  // ticks the local clock may lead
-constexpr std::int64_t JumpSteps = 10;         // 0.5 s
-
-int HexValue(std::uint8_t b) {
-  if (b >= '0' && b <= '9') return b - '0';
-  if (b >= 'A' && b <= 'F') return b - 'A' + 10;
-  return -1;
-}
 
 // A 64-bit result narrowed to the 32-bit value the clock holds; garbage on
 // the line gives a garbage time, never undefined arithmetic.
 std::int32_t Narrow32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
-
-bool TakesTimecode(std::uint8_t source) { return source == 0 || source == ClockSourceTcInt; }
 
 void HandleZ(ReplyContext& ctx) {
   if (!TakesTimecode(ctx.Clock.CurrentClockSource())) return;
@@ -103,7 +98,7 @@ const char* HardwareVersionWarning(UiLanguage language) {
 }
 
 void ResyncClock(ControllerReplies& replies, ReplyClock& clock) {
-  std::int64_t t = static_cast<std::int64_t>(replies.ReceivedTime) * 5;
+  std::int64_t t = CounterOfShowTime(replies.ReceivedTime);
   std::int64_t c = clock.ReadCounter();
   if (t <= c && c <= t + ClockAheadLimit) return;
   clock.SetCounter(Narrow32(t));
@@ -119,7 +114,7 @@ void ParseReplyByte(ReplyContext& ctx, std::uint8_t b) {
       ctx.Replies.ReceivedTime = Narrow32(static_cast<std::int64_t>(ctx.Replies.ReceivedTime) + 1);
   } else if (b == 'G' || b == 'Z') {
     p = ReplyParserState{static_cast<char>(b), 0, 0};
-  } else if (int d = HexValue(b); d >= 0) {
+  } else if (int d = UpperHexDigitValue(static_cast<char>(b)); d >= 0) {
     p.Value = p.Value * 16u + static_cast<std::uint32_t>(d);
     if (p.Digits < 0xFFFF) ++p.Digits;
   } else if (b == CR) {

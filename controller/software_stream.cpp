@@ -21,8 +21,6 @@ void SendSlides(const SoftwareMirror& m, SoftwareController& controller, std::ui
   }
 }
 
-bool UsesRate(CueType type) { return type == CueType::Altn || type == CueType::Diss || type == CueType::Fade; }
-
 }  // namespace
 
 void SoftwareEncodeCue(SoftwareStream& stream, SoftwareController& controller, std::span<const CueRecord> records,
@@ -81,7 +79,7 @@ void PreSendFreeRate(SoftwareStream& stream, SoftwareController& controller, std
                      std::uint16_t cue_count, int k) {
   if (k < 0 || k >= cue_count || static_cast<std::size_t>(k) >= records.size()) return;
   const CueRecord& cue = records[static_cast<std::size_t>(k)];
-  if (!UsesRate(cue.type()) || cue.Param == stream.LastFreeRate || RateCode(cue.Param) != 0) {
+  if (!IsRateType(cue.type()) || cue.Param == stream.LastFreeRate || RateCode(cue.Param) != 0) {
     return;
   }
   stream.LastFreeRate = cue.Param;

@@ -1,4 +1,5 @@
 #include "controller/timecode_format.h"
+#include "show/show_time.h"
 
 namespace lumora {
 
@@ -40,7 +41,7 @@ const char* FormatDlgTo(UiLanguage lang) { return PickText(lang, "bis", "to", "t
 const char* FormatDlgCancel(UiLanguage lang) { return PickText(lang, "Abbruch", "Cancel", "Annuleer"); }
 
 ClockBefore RememberClock(FormatClock& clock) {
-  return {clock.ClockRunning(), clock.ReadCounter() / 5, clock.CurrentClockSource()};
+  return {clock.ClockRunning(), ShowTimeOfCounter(clock.ReadCounter()), clock.CurrentClockSource()};
 }
 
 void RestoreClock(FormatClock& clock, const ClockBefore& before) {
@@ -75,7 +76,7 @@ void TimecodeGeneration::Stop() {
 bool TimecodeGeneration::Tick(std::uint16_t hardware_type) {
   if (!running_) return false;
   if (hardware_type == 7 || hardware_type == 8) {
-    position_ = clock_.ReadCounter() / 5;
+    position_ = ShowTimeOfCounter(clock_.ReadCounter());
   } else {
     position_ += 20;
   }

@@ -144,7 +144,7 @@ PokeOutcome CadenzLink::SetLocPlayChange(const std::string& text, std::string* e
     return Refuse("SetLocPlay", text, error);
   std::int64_t counter = ((*position - elapsed) * 10) / per_tenth;
   if (counter < 0) counter = 0;
-  if (counter > static_cast<std::int64_t>(MaxShowTime) * 5) counter = static_cast<std::int64_t>(MaxShowTime) * 5;
+  counter = std::min(counter, CounterOfShowTime(MaxShowTime));
   host_.SetCounter(static_cast<std::int32_t>(counter));
   return PokeOutcome::Done;
 }
@@ -189,6 +189,7 @@ WindowStrip CadenzLink::BtnWndClick(int desktop_width, int desktop_height, int w
 }  // namespace lumora
 
 #include "show/cue_table.h"
+#include "show/show_time.h"
 
 namespace lumora {
 

@@ -1,4 +1,5 @@
 #include "dde/lumora_script.h"
+#include "show/clock_source.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -50,5 +51,16 @@ void LumoraScriptObject::Open(const QString& path) { Answer(host_.Open(path.toSt
 void LumoraScriptObject::Play() { Answer(host_.Play()); }
 void LumoraScriptObject::Edit() { Answer(host_.Edit()); }
 void LumoraScriptObject::SetProjectorsActive(bool on) { Answer(host_.SetProjectorsActive(on)); }
+
+void LumoraScriptObject::SetClockSource(uchar source) {
+  if (source >= ClockSourceCount) {
+    if (calledFromDBus())
+      sendErrorReply(
+          QString::fromLatin1(LumoraBadValueError),
+          QStringLiteral("SetClockSource takes 0 (TC ext), 1 (TC int), 2 (WAVE) or 3 (cadenz AV), not %1").arg(source));
+    return;
+  }
+  Answer(host_.SetClockSource(source));
+}
 
 }  // namespace lumora

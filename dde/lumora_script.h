@@ -2,7 +2,8 @@
 // net.lumora.Lumora) beside /EEI on net.lumora.AVClient. Read-only
 // properties tell the clock, clock source, mode, the projectors' switch,
 // the grid row, the cue count, the show's file and whether it changed;
-// methods open a show and press Play, Edit and Sync as their buttons do.
+// methods open a show, press Play, Edit and Sync as their buttons do and
+// choose the clock source as its popup does.
 #pragma once
 
 #include <QDBusContext>
@@ -18,6 +19,7 @@ namespace lumora {
 inline constexpr const char* LumoraObjectPath = "/Lumora";
 inline constexpr const char* LumoraInterfaceName = "net.lumora.Lumora";
 inline constexpr const char* LumoraNotAvailableError = "net.lumora.Lumora.NotAvailable";
+inline constexpr const char* LumoraBadValueError = "net.lumora.Lumora.BadValue";
 
 // What the interface reads and does. A command returns an empty string when
 // it ran, else the reason it could not.
@@ -36,6 +38,9 @@ class ScriptHost {
   virtual std::string Play() = 0;
   virtual std::string Edit() = 0;
   virtual std::string SetProjectorsActive(bool on) = 0;
+  // One of show/clock_source.h's values; refused in Play, where the
+  // button that opens the clock-source popup does nothing.
+  virtual std::string SetClockSource(std::uint8_t source) = 0;
 };
 
 class LumoraScriptObject : public QObject, protected QDBusContext {
@@ -70,6 +75,8 @@ class LumoraScriptObject : public QObject, protected QDBusContext {
   void Play();
   void Edit();
   void SetProjectorsActive(bool on);
+  // A value beyond the four sources is answered with BadValue.
+  void SetClockSource(uchar source);
 
  private:
   void Answer(const std::string& refusal);

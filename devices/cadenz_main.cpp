@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json_text.h"
 #include "platform/dde_dbus.h"
 
 namespace {
@@ -21,8 +22,9 @@ Plays cadenz AV's part for Lumora on the session D-Bus: owns the name
 net.lumora.cadenzAV (object /EEI, interface net.lumora.Dde), answers
 Request("Freq") and prints each poke it receives as one JSON line
   {"ms":MILLISECONDS,"item":"SetTime","text":"00:01:01:700"}
-(ms on CLOCK_MONOTONIC). The first line printed is "ready" once the name
-is owned.
+(ms on CLOCK_MONOTONIC; item and text byte by byte, every byte outside
+printable ASCII as \u00XX). The first line printed is "ready" once the
+name is owned.
 
   --freq HZ          the sample frequency it reports (default 44100)
   --play FROM        the locator plays from sample FROM: every 100 ms it
@@ -54,23 +56,6 @@ std::int64_t NowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-std::string Json(const std::string& s) {
-  std::string r = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      r += '\\';
-      r += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\u%04x", c);
-      r += b;
-    } else {
-      r += static_cast<char>(c);
-    }
-  }
-  return r + "\"";
 }
 
 bool ParseLong(const char* s, long long lo, long long hi, long long& out) {
@@ -166,8 +151,8 @@ int main(int argc, char** argv) {
 
   auto poked = [&locator](const std::string& item, const std::string& text) -> lumora::DdeAnswer {
     const std::int64_t now = NowMs();
-    std::printf("{\"ms\":%lld,\"item\":%s,\"text\":%s}\n", static_cast<long long>(now), Json(item).c_str(),
-                Json(text).c_str());
+    std::printf("{\"ms\":%lld,\"item\":%s,\"text\":%s}\n", static_cast<long long>(now),
+                lumora::JsonString(item).c_str(), lumora::JsonString(text).c_str());
     std::fflush(stdout);
     if (item == "SetTime") {
       long long s = SetTimeSamples(text, locator.freq);

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdio>
 
+#include "base/hex_digits.h"
+#include "base/json_text.h"
 #include "controller/scramble_table.h"
 
 namespace lumora {
@@ -20,18 +22,12 @@ constexpr std::size_t LongestCommand = 1024;          // longer text is garbage
 constexpr std::int64_t DropQuietNs = 100'000'000;     // a flood has ended after this long without a drop
 constexpr std::int64_t DropReportNs = 1'000'000'000;  // during a flood, one log line a second
 
-int Hex1(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The value of text[pos, pos+n) as uppercase hex; -1 when it is not.
 long HexField(const std::string& text, std::size_t pos, std::size_t n) {
   if (pos + n > text.size()) return -1;
   long v = 0;
   for (std::size_t i = pos; i < pos + n; ++i) {
-    int d = Hex1(text[i]);
+    int d = UpperHexDigitValue(text[i]);
     if (d < 0) return -1;
     v = v * 16 + d;
   }
@@ -40,7 +36,7 @@ long HexField(const std::string& text, std::size_t pos, std::size_t n) {
 
 std::string Hex(unsigned v, int digits) {
   std::string s(static_cast<std::size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, v >>= 4) s[static_cast<std::size_t>(i)] = "0123456789ABCDEF"[v & 15u];
+  for (int i = digits - 1; i >= 0; --i, v >>= 4) s[static_cast<std::size_t>(i)] = HexDigit(v);
   return s;
 }
 
@@ -48,23 +44,6 @@ std::string Fit(const std::string& s, std::size_t width) {
   std::string r = s.substr(0, width);
   r.resize(width, ' ');
   return r;
-}
-
-std::string JsonString(const std::string& s) {
-  std::string r = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      r += '\\';
-      r += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      r += buf;
-    } else {
-      r += static_cast<char>(c);
-    }
-  }
-  return r + "\"";
 }
 
 bool FourSlotFamily(std::uint8_t type) { return type == 7 || type == 8; }
@@ -232,7 +211,7 @@ void ControllerSim::Act(const std::string& c, std::int64_t ns) {
       return;
     case 'J': {  // fade to a level, or stop a fade with 00
       if (c.size() != 7 || m < 0) break;
-      int r = Hex1(c[5]), l = Hex1(c[6]);
+      int r = UpperHexDigitValue(c[5]), l = UpperHexDigitValue(c[6]);
       if (r < 0 || l < 0) break;
       if (r == 0 && l == 0) return;
       s.Estb &= static_cast<std::uint16_t>(~um);
@@ -274,7 +253,7 @@ void ControllerSim::Act(const std::string& c, std::int64_t ns) {
     }
     case 'O':
     case 'P': {
-      int p = c.size() >= 2 ? Hex1(c[1]) : -1;
+      int p = c.size() >= 2 ? UpperHexDigitValue(c[1]) : -1;
       if (p < 0) break;
       if (c[0] == 'O' && c.size() == 2) {  // home one projector
         s.Slides[static_cast<std::size_t>(p)] = 0;
@@ -297,7 +276,7 @@ void ControllerSim::Act(const std::string& c, std::int64_t ns) {
       s.Tolerance = static_cast<int>(tt);
       if (c[0] == 'G') {
         output_ += 'G';
-        output_ += "0123456789ABCDEF"[config_.HardwareType & 15u];
+        output_ += HexDigit(config_.HardwareType);
         if (config_.VersionDigits > 0) output_ += Hex(config_.HardwareVersion, config_.VersionDigits);
         output_ += '\r';
       }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/json_text.h"
 #include "base/real_time.h"
 
 namespace lumora {
@@ -26,20 +27,7 @@ namespace {
 
 std::string LogLine(const LoggedCommand& c) {
   if (c.Dropped > 0) return "{\"us\":" + std::to_string(c.Us) + ",\"dropped\":" + std::to_string(c.Dropped) + "}\n";
-  std::string line = "{\"us\":" + std::to_string(c.Us) + ",\"cmd\":\"";
-  for (unsigned char ch : c.Text) {
-    if (ch == '"' || ch == '\\') {
-      line += '\\';
-      line += static_cast<char>(ch);
-    } else if (ch < 0x20 || ch >= 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-      line += buf;
-    } else {
-      line += static_cast<char>(ch);
-    }
-  }
-  return line + "\"}\n";
+  return "{\"us\":" + std::to_string(c.Us) + ",\"cmd\":" + JsonString(c.Text) + "}\n";
 }
 
 }  // namespace

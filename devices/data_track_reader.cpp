@@ -4,7 +4,7 @@ namespace lumora {
 namespace {
 
 constexpr std::size_t FirstSampleOfBit(std::size_t k) {
-  return (kTrackSamplesPerFrame * k + 199) / 200;  // ceil(2205 k / 200)
+  return (SampleFramesPerBuffer * k + 199) / 200;  // ceil(2205 k / 200)
 }
 
 // The preamble's 40 bits: 0x35 then four times 0x55.
@@ -44,8 +44,8 @@ bool TrackFrameSound(const TrackFrame& f) {
 }
 
 std::optional<std::size_t> FindTrackStart(std::span<const std::uint8_t> lowBits) {
-  if (lowBits.size() < kTrackSamplesPerFrame) return std::nullopt;
-  const std::size_t last = lowBits.size() - kTrackSamplesPerFrame;
+  if (lowBits.size() < SampleFramesPerBuffer) return std::nullopt;
+  const std::size_t last = lowBits.size() - SampleFramesPerBuffer;
   for (std::size_t p = 0; p <= last; ++p) {
     // Cheap test first: every sample of the preamble as it must be.
     bool preamble = true;

@@ -12,14 +12,13 @@
 #include <span>
 #include <vector>
 
+#include "base/data_track_frame.h"
 #include "devices/frame_decoder.h"
 
 namespace lumora {
 
-inline constexpr std::size_t kTrackSamplesPerFrame = 2205;
-
 struct TrackFrame {
-  std::array<std::uint8_t, kFrameByteCount> Bytes{};
+  std::array<std::uint8_t, DataTrackFrameBytes> Bytes{};
   // Every sample of each bit says the same; a sound chain that touched the
   // samples breaks this even where the bits still read right.
   bool SamplesAgree = true;

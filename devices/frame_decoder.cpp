@@ -18,11 +18,7 @@ std::string Letters(std::uint16_t mask) {
   return out.empty() ? "none" : out;
 }
 
-std::string HexDigit(unsigned v) {
-  char buf[4];
-  std::snprintf(buf, sizeof buf, "%X", v & 0xF);
-  return buf;
-}
+std::string Digit(unsigned v) { return std::string(1, HexDigit(v)); }
 
 std::string Tray(int letter, int value) {
   std::string out(1, static_cast<char>('A' + letter));
@@ -107,7 +103,7 @@ FrameContent InterpretFrameWord(FrameWord w) {
 
 std::string DescribeFrameWord(FrameWord w) {
   const FrameContent c = InterpretFrameWord(w);
-  const std::string rate = "rate " + HexDigit(c.Rate);
+  const std::string rate = "rate " + Digit(c.Rate);
   switch (static_cast<FrameKind>(c.KindNibble)) {
     case FrameKind::Toggle: return "toggle, " + rate + ": lit " + Letters(c.Projectors);
     case FrameKind::Dissolve: return "dissolve, " + rate + ": lit " + Letters(c.Projectors);
@@ -115,7 +111,7 @@ std::string DescribeFrameWord(FrameWord w) {
       if (c.Level == 0) return "fade stop, " + rate + ": " + Letters(c.Projectors);
       return "fade to " + std::to_string(c.Level * 10) + " %, " + rate + ": " + Letters(c.Projectors);
     case FrameKind::Pulse:
-      return "pulse, dark " + HexDigit(c.Dark) + " light " + HexDigit(c.Light) + ": " + Letters(c.Projectors);
+      return "pulse, dark " + Digit(c.Dark) + " light " + Digit(c.Light) + ": " + Letters(c.Projectors);
     case FrameKind::LampState:
       return std::string(c.Repeat ? "lamp state (repeat)" : "lamp state") + ": lit " + Letters(c.Projectors);
     case FrameKind::DirectData: {
@@ -129,14 +125,14 @@ std::string DescribeFrameWord(FrameWord w) {
     case FrameKind::TrayPositions:
       return "tray positions: " + Tray(2 * c.Pair, c.Trays[0]) + ", " + Tray(2 * c.Pair + 1, c.Trays[1]);
     case FrameKind::RateAndRelays: return "rate code " + std::to_string(c.RateCode) + ", relays " + Letters(c.Relays);
-    default: return "unknown kind " + HexDigit(c.KindNibble);
+    default: return "unknown kind " + Digit(c.KindNibble);
   }
 }
 
-DecodedFrame DecodeFrame(std::span<const std::uint8_t, kFrameByteCount> frame) {
+DecodedFrame DecodeFrame(std::span<const std::uint8_t, DataTrackFrameBytes> frame) {
   DecodedFrame d;
   bool symbols_ok = true;
-  std::array<int, 2 * kFrameByteCount> bits{};
+  std::array<int, 2 * DataTrackFrameBytes> bits{};
   for (std::size_t i = 0; i < frame.size(); ++i) {
     const int nibbles[2] = {frame[i] >> 4, frame[i] & 0xF};
     for (int j = 0; j < 2; ++j) {

@@ -59,6 +59,6 @@ std::string DescribeFrameWord(FrameWord w);
 
 // Decodes one frame. Damaged symbols still give a word (a nibble other than
 // 0x5 reads as 0) so that a person can see what arrived.
-DecodedFrame DecodeFrame(std::span<const std::uint8_t, kFrameByteCount> frame);
+DecodedFrame DecodeFrame(std::span<const std::uint8_t, DataTrackFrameBytes> frame);
 
 }  // namespace lumora

@@ -64,7 +64,6 @@ class BlockCommands {
   void Blockverl1Click();
   void dtomitEndzeitang1Click();
 
-  const MarkRange& Range() const { return range_; }
   const ShiftValues& Shift() const { return shift_; }
 
  private:

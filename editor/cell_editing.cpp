@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
+#include "base/hex_digits.h"
 #include "show/charset.h"
 #include "show/grid_text.h"
 #include "show/show_time.h"
@@ -11,14 +11,6 @@
 namespace lumora {
 
 namespace {
-
-bool IsRate(CueType t) { return t == CueType::Altn || t == CueType::Diss || t == CueType::Fade; }
-
-std::string Format(const char* pattern, int a, int b = 0) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, pattern, a, b);
-  return buf;
-}
 
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
@@ -56,10 +48,7 @@ std::optional<std::uint8_t> PulseIndex(char k) {
 std::int32_t ParseHexField(std::string_view text, std::int32_t max) {
   std::int64_t v = 0;
   for (char c : text) {
-    char u = Upper(c);
-    int d = -1;
-    if (u >= '0' && u <= '9') d = u - '0';
-    if (u >= 'A' && u <= 'F') d = u - 'A' + 10;
+    const int d = HexDigitValue(c);
     if (d < 0) continue;
     // Stop growing once beyond any limit; the result is limited below.
     v = std::min<std::int64_t>(v * 16 + d, std::int64_t{1} << 40);
@@ -74,7 +63,7 @@ bool EditsInPlace(int col, std::uint8_t type) {
     case GapColumn:
     case CommentColumn: return true;
     case ParamColumn:
-      return IsRate(t) || t == CueType::Tray || t == CueType::Ctrl || t == CueType::Back || t == CueType::Next ||
+      return IsRateType(t) || t == CueType::Tray || t == CueType::Ctrl || t == CueType::Back || t == CueType::Next ||
              t == CueType::Volt || t == CueType::Zoom;
     case LevelColumn: return t == CueType::Ctrl;
     default: return false;
@@ -86,7 +75,7 @@ std::string EditMask(int col, std::uint8_t type, bool timeFormatSeconds) {
   switch (col) {
     case TimeColumn: return timeFormatSeconds ? "00000.00" : "00:00.00";
     case ParamColumn:
-      if (IsRate(t)) return "00.0";
+      if (IsRateType(t)) return "00.0";
       if (t == CueType::Tray || t == CueType::Back || t == CueType::Next || t == CueType::Zoom) return " 00";
       if (t == CueType::Ctrl) return " AA";
       if (t == CueType::Volt) return " 0.0";
@@ -97,27 +86,17 @@ std::string EditMask(int col, std::uint8_t type, bool timeFormatSeconds) {
   }
 }
 
-char FormKeyPress(int col, char key) {
-  if (key == ',' && (col == TimeColumn || col == ParamColumn || col == LevelColumn || col == GapColumn)) return '.';
-  return key;
-}
-
 std::optional<std::string> StartText(const CueTable& table, int col, int row, bool timeFormatSeconds) {
   const CueRecord& cue = table[static_cast<std::size_t>(row)];
   const auto t = cue.type();
   switch (col) {
     case TimeColumn: return FormatTime(cue.Time, timeFormatSeconds);
+    // The editor starts from what the cell shows; the level is typed as a
+    // data byte whatever the type.
     case ParamColumn:
-      if (IsRate(t)) {
-        if (cue.Param == RateTwoTenths) return std::string(" 0.2");
-        return Format("%2d.%1.1d", cue.Param / 2, (cue.Param % 2) * 5);
-      }
-      if (t == CueType::Tray || t == CueType::Back || t == CueType::Next || t == CueType::Zoom)
-        return Format(" %2.2d", cue.Param);
-      if (t == CueType::Ctrl) return Format(" %2.2X", cue.Param);
-      if (t == CueType::Volt) return Format(" %1.1d.%1.1d", cue.Param / 10, cue.Param % 10);
-      return std::nullopt;
-    case LevelColumn: return Format(" %2.2X", cue.Level);
+      if (!EditsInPlace(ParamColumn, cue.Type)) return std::nullopt;
+      return ParamText(cue);
+    case LevelColumn: return DataByteText(cue.Level);
     case GapColumn: return GapText(table, row);
     case CommentColumn: return CommentText(cue);
     default: return std::nullopt;
@@ -164,7 +143,7 @@ void CellEditing::SetEditText(int col, int row, std::string_view s) {
       break;
     }
     case ParamColumn:
-      if (IsRate(t)) {
+      if (IsRateType(t)) {
         const std::int32_t i = ParseWholePart(s);
         const std::int32_t f = ParseFractionPart(s);
         if (i == 0 && f >= 2 && f <= 4) {
@@ -260,7 +239,7 @@ bool CellEditing::TypeKey(CueRecord& cue, int row, char k) {
   }
   if (!letter) return false;
   if (after == CueType::Fade) cue.Level = remembered_.LastFadeLevel;
-  if (after != before && !(IsRate(before) && IsRate(after))) {
+  if (after != before && !(IsRateType(before) && IsRateType(after))) {
     switch (after) {
       case CueType::Altn:
       case CueType::Diss:

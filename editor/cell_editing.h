@@ -25,8 +25,6 @@ struct RememberedValues {
   std::uint8_t LastCtrlData = 0xCD;  // never changes
 };
 
-// Param value that stands for a rate of 0.2 s.
-inline constexpr std::uint8_t RateTwoTenths = 200;
 inline constexpr char BackspaceKey = 8;
 
 // Upper-cases the text; each hex digit shifts the value one digit left,
@@ -40,9 +38,6 @@ bool EditsInPlace(int col, std::uint8_t type);
 // The edit mask in the grid's own notation: '0' a digit, 'A' a letter or
 // digit, ':' the time separator, anything else a literal. Empty: free text.
 std::string EditMask(int col, std::uint8_t type, bool timeFormatSeconds);
-
-// ',' becomes '.' in the time, parameter, level and gap columns.
-char FormKeyPress(int col, char key);
 
 // Slide position 0..80 of a projector, for the TRAY proposal.
 using SlideNumberFn = std::function<std::uint8_t(int projector)>;

@@ -69,10 +69,9 @@ void CueGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
 }
 
 QChar CueGrid::PreviewKey(QChar key) const {
-  const int col = CurrentCol();
-  if (key == QLatin1Char(',') && (col == TimeColumn || col == ParamColumn || col == LevelColumn || col == GapColumn))
-    return QLatin1Char('.');
-  return key;
+  // Only the comma changes, and it is Latin-1 like the dot it becomes.
+  if (key.unicode() > 0x7F) return key;
+  return QLatin1Char(FormKeyPress(CurrentCol(), key.toLatin1()));
 }
 
 void CueGrid::keyPressEvent(QKeyEvent* event) {

@@ -8,8 +8,6 @@ namespace lumora {
 
 namespace {
 
-bool IsRate(CueType t) { return t == CueType::Altn || t == CueType::Diss || t == CueType::Fade; }
-
 std::uint8_t MarkOfColumn(int col) {
   switch (col) {
     case WaitMarkColumn: return WaitMark;
@@ -19,44 +17,37 @@ std::uint8_t MarkOfColumn(int col) {
   }
 }
 
-struct HintText {
-  const char* en;
-  const char* de;
-  const char* nl;
+constexpr LanguageText kSameColumnHints[11] = {
+    {"Wait-Marker ( X ) eingeben", "Wait-Marker ( X )", "toets wait marker (X) "},
+    {"Ereigniszeit des Cues", "Event-Time of Cue", "kloktijd van de cue"},
+    {"Relativ-Block Marker", "Relative-block Marker", "toets relatief-blok marker (R)"},
+    {"Befehls-Typ eingeben", "Type of command", "toets kommando"},
+    {nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr},
+    {"Relativzeit zum nächsten Cue", "Time to next Cue", "wachttijd tot volgende cue"},
+    {"Kommentar ( bis 20 Char )", "Comment ( max 20 Char )", "kommentaar (max. 20 tekens)"},
+    {"Zeilen-Nummer", "Line-Nr.", "regelnummer"},
+    {"Block-Markierung", "Block-Marker", "Blok marker"},
 };
+constexpr LanguageText kRelays{"Relais wählen", "select relays", "welke relais?"};
+constexpr LanguageText kProjectors{"Projektoren wählen", "select projectors", "welke projectoren?"};
+constexpr LanguageText kRate{"Geschwindigkeit in sec.", "Rate in sec.", "snelheid in sec. "};
+constexpr LanguageText kDark{"Dauer der Dunkel-Phase", "duration of Dark-phase", "lengte donkerfase"};
+constexpr LanguageText kSlide{"Dia-Nummer des Wechsels", "Slide-Nr to change to", "Gewenst dianr."};
+constexpr LanguageText kDataByte{"Datenbyte (Hexadezimal)", "Data-Byte (Hexadecimal)", "gegevens byte (hex)"};
+constexpr LanguageText kSteps{"Anzahl der Wechsel-Schritte", "Number of slide-changes", "Hoeveel dia's?"};
+constexpr LanguageText kVolt{"Spannungwert 0 bis 9.9 V", "Voltage (0 to 9.9 V)", "spanning van 0 - 9,9 Volt"};
+constexpr LanguageText kZoom{"Brennweite 0 bis 99%", "Focal Length 0 to 99%", "brandpuntsafstand van 0-99%"};
+constexpr LanguageText kBrightness{"Helligkeit in % oder STOP", "Brightness in % or STOP",
+                                   "licht niveau in % of STOP "};
+constexpr LanguageText kLight{"Dauer der   Hell -Phase", "duration of Light-phase", "lengte lichtfase "};
 
-const char* Pick(UiLanguage lang, const HintText& h) { return PickText(lang, h.de, h.en, h.nl); }
-
-constexpr HintText kSameColumnHints[11] = {
-    {"Wait-Marker ( X )", "Wait-Marker ( X ) eingeben", "toets wait marker (X) "},
-    {"Event-Time of Cue", "Ereigniszeit des Cues", "kloktijd van de cue"},
-    {"Relative-block Marker", "Relativ-Block Marker", "toets relatief-blok marker (R)"},
-    {"Type of command", "Befehls-Typ eingeben", "toets kommando"},
-    {nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr},
-    {"Time to next Cue", "Relativzeit zum nächsten Cue", "wachttijd tot volgende cue"},
-    {"Comment ( max 20 Char )", "Kommentar ( bis 20 Char )", "kommentaar (max. 20 tekens)"},
-    {"Line-Nr.", "Zeilen-Nummer", "regelnummer"},
-    {"Block-Marker", "Block-Markierung", "Blok marker"},
-};
-constexpr HintText kRelays{"select relays", "Relais wählen", "welke relais?"};
-constexpr HintText kProjectors{"select projectors", "Projektoren wählen", "welke projectoren?"};
-constexpr HintText kRate{"Rate in sec.", "Geschwindigkeit in sec.", "snelheid in sec. "};
-constexpr HintText kDark{"duration of Dark-phase", "Dauer der Dunkel-Phase", "lengte donkerfase"};
-constexpr HintText kSlide{"Slide-Nr to change to", "Dia-Nummer des Wechsels", "Gewenst dianr."};
-constexpr HintText kDataByte{"Data-Byte (Hexadecimal)", "Datenbyte (Hexadezimal)", "gegevens byte (hex)"};
-constexpr HintText kSteps{"Number of slide-changes", "Anzahl der Wechsel-Schritte", "Hoeveel dia's?"};
-constexpr HintText kVolt{"Voltage (0 to 9.9 V)", "Spannungwert 0 bis 9.9 V", "spanning van 0 - 9,9 Volt"};
-constexpr HintText kZoom{"Focal Length 0 to 99%", "Brennweite 0 bis 99%", "brandpuntsafstand van 0-99%"};
-constexpr HintText kBrightness{"Brightness in % or STOP", "Helligkeit in % oder STOP", "licht niveau in % of STOP "};
-constexpr HintText kLight{"duration of Light-phase", "Dauer der   Hell -Phase", "lengte lichtfase "};
-
-const HintText* HintOf(int col, CueType t) {
+const LanguageText* HintOf(int col, CueType t) {
   switch (col) {
     case TargetColumn: return t == CueType::Rel ? &kRelays : &kProjectors;
     case ParamColumn:
-      if (IsRate(t)) return &kRate;
+      if (IsRateType(t)) return &kRate;
       if (t == CueType::Puls) return &kDark;
       if (t == CueType::Tray) return &kSlide;
       if (t == CueType::Ctrl) return &kDataByte;
@@ -89,7 +80,7 @@ GridPopup PopupFor(int col, std::uint8_t type, bool entryRow) {
     case TypeColumn: return GridPopup::Cuetyp;
     case TargetColumn: return t == CueType::Ctrl ? GridPopup::Ctrl : GridPopup::Mask;
     case ParamColumn:
-      if (IsRate(t)) return GridPopup::Rate;
+      if (IsRateType(t)) return GridPopup::Rate;
       return t == CueType::Puls ? GridPopup::Pulse : GridPopup::None;
     case LevelColumn:
       if (t == CueType::Fade) return GridPopup::Level;
@@ -100,7 +91,7 @@ GridPopup PopupFor(int col, std::uint8_t type, bool entryRow) {
 }
 
 std::string ColumnHint(UiLanguage lang, int col, std::uint8_t type) {
-  const HintText* h = HintOf(col, static_cast<CueType>(type));
+  const LanguageText* h = HintOf(col, static_cast<CueType>(type));
   return std::string(" ") + (h ? Pick(lang, *h) : "");
 }
 

@@ -34,7 +34,7 @@ inline constexpr std::int32_t SlideBarReach = 1200;
 int SlideBarHeight(int visibleRows, int defaultRowHeight);
 
 // Param of each item of the rate popup, in menu order ("0.0" ... "16.0").
-inline constexpr std::uint8_t RatePopupParams[14] = {0, 200, 1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 24, 32};
+inline constexpr std::uint8_t RatePopupParams[14] = {0, RateTwoTenths, 1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 24, 32};
 inline constexpr const char* RatePopupCaptions[14] = {"0.0", "0.2", "0.5", "1.0", "1.5", "2.0",  "2.5",
                                                       "3.0", "3.5", "4.0", "6.0", "8.0", "12.0", "16.0"};
 // The type popup's items and the letter each passes to the key handler.

@@ -58,8 +58,6 @@ class GridEditing : public QObject {
   // Hides both slide bars (on a resize of the main window).
   void HideSlideBars();
 
-  RememberedValues& Remembered() { return remembered_; }
-  CellEditing& Cells() { return *cells_; }
   GridCommands& Commands() { return *commands_; }
 
  private:

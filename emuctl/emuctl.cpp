@@ -25,10 +25,13 @@ EMUCTL_API void EMUCTL_CMD(const char* text) {
 
 EMUCTL_API uint16_t EMUCTL_VERSION(void) { return EMUCTL_VERSION_NUMBER; }
 
+// The C header names the frame size for C callers; it is the same 25 bytes.
+static_assert(EMUCTL_FRAME_SIZE == lumora::DataTrackFrameBytes);
+
 EMUCTL_API void EMUCTL_GET25(uint8_t* frame) {
   if (frame == nullptr) return;
   lumora::NextDataTrackFrame(g_state,
-                             std::span<std::uint8_t, lumora::kDataTrackFrameSize>(frame, lumora::kDataTrackFrameSize));
+                             std::span<std::uint8_t, lumora::DataTrackFrameBytes>(frame, lumora::DataTrackFrameBytes));
 }
 
 }  // extern "C"

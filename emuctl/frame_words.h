@@ -8,12 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/data_track_frame.h"
+#include "base/hex_digits.h"
+
 namespace lumora {
 
 using FrameWord = std::uint32_t;
-
-// Bytes of one data-track frame in the audio.
-inline constexpr std::size_t kFrameByteCount = 25;
 
 // What a frame word tells the decoder, by the high nibble of its top byte.
 enum class FrameKind : std::uint8_t {
@@ -50,10 +50,8 @@ inline constexpr FrameWord TrayPairBase = 0xE0;
 // 0..15 for a hex digit of a command in either case, 0 for anything else:
 // the software controller takes what is not hex as 0.
 constexpr std::uint32_t HexValue(char c) {
-  if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
-  if (c >= 'A' && c <= 'F') return static_cast<std::uint32_t>(c - 'A' + 10);
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint32_t>(c - 'a' + 10);
-  return 0;
+  const int d = HexDigitValue(c);
+  return d < 0 ? 0u : static_cast<std::uint32_t>(d);
 }
 
 }  // namespace lumora

@@ -173,7 +173,7 @@ FrameWord ApplyChecksum(FrameWord w) {
   return w | (c << 4);
 }
 
-void EncodeFrame(FrameWord w, std::span<std::uint8_t, kDataTrackFrameSize> out) {
+void EncodeFrame(FrameWord w, std::span<std::uint8_t, DataTrackFrameBytes> out) {
   for (std::size_t i = 0; i < FramePreamble.size(); ++i) out[i] = FramePreamble[i];
   for (int k = 0; k < 4; ++k) {
     const std::uint32_t v = (w >> (24 - 8 * k)) & 0xFF;
@@ -190,7 +190,7 @@ void EncodeFrame(FrameWord w, std::span<std::uint8_t, kDataTrackFrameSize> out) 
   }
 }
 
-void NextDataTrackFrame(SoftControllerState& state, std::span<std::uint8_t, kDataTrackFrameSize> out) {
+void NextDataTrackFrame(SoftControllerState& state, std::span<std::uint8_t, DataTrackFrameBytes> out) {
   EncodeFrame(ApplyChecksum(TakeNextFrameWord(state)), out);
 }
 

@@ -17,7 +17,6 @@ namespace lumora {
 // Every frame word built by the interpreter leaves the checksum bits 0.
 
 inline constexpr std::size_t kFrameQueueSize = 128;
-inline constexpr std::size_t kDataTrackFrameSize = kFrameByteCount;
 inline constexpr int kTrayRing = 81;  // tray positions 0..80
 inline constexpr int kIdleCycleLength = 13;
 
@@ -88,9 +87,9 @@ FrameWord ApplyChecksum(FrameWord w);
 
 // Preamble and the four bytes of w (most significant first), five symbol
 // bytes per byte.
-void EncodeFrame(FrameWord w, std::span<std::uint8_t, kDataTrackFrameSize> out);
+void EncodeFrame(FrameWord w, std::span<std::uint8_t, DataTrackFrameBytes> out);
 
 // TakeNextFrameWord, ApplyChecksum and EncodeFrame: one EMUCTL_GET25.
-void NextDataTrackFrame(SoftControllerState& state, std::span<std::uint8_t, kDataTrackFrameSize> out);
+void NextDataTrackFrame(SoftControllerState& state, std::span<std::uint8_t, DataTrackFrameBytes> out);
 
 }  // namespace lumora

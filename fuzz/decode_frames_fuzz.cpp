@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::vector<lumora::tool::DecodeFrameBytes> frames;
   if (lumora::tool::SplitRawFrames(text, frames)) {
-    if (frames.size() * lumora::kFrameByteCount != size) std::abort();
-  } else if (size % lumora::kFrameByteCount == 0) {
+    if (frames.size() * lumora::DataTrackFrameBytes != size) std::abort();
+  } else if (size % lumora::DataTrackFrameBytes == 0) {
     std::abort();
   }
   for (const auto& f : frames) Check(f);

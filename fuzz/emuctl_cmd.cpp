@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (int i = 0; i < 200; ++i) {
     const lumora::FrameWord w = lumora::ApplyChecksum(lumora::TakeNextFrameWord(s));
-    std::array<std::uint8_t, lumora::kDataTrackFrameSize> frame{};
+    std::array<std::uint8_t, lumora::DataTrackFrameBytes> frame{};
     lumora::EncodeFrame(w, frame);
     const auto d = lumora::DecodeFrame(frame);
     if (d.Word != w || !d.SymbolsValid || !d.ChecksumValid) std::abort();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controller/replies.h"
+#include "show/show_time.h"
 
 namespace {
 
@@ -13,7 +14,9 @@ class FuzzClock final : public lumora::ReplyClock {
   std::int32_t counter = 0;
   std::uint8_t source = 0;
   std::int32_t ReadCounter() override { return counter; }
-  void SetClock(std::int32_t t) override { counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(t) * 5u); }
+  void SetClock(std::int32_t t) override {
+    counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(CounterOfShowTime(t)));
+  }
   std::uint8_t CurrentClockSource() override { return source; }
   void SetCounter(std::int32_t c) override { counter = c; }
   bool ClockOn() override { return (counter & 1) != 0; }

@@ -39,7 +39,9 @@ void TickThread::Stop() {
 }
 
 void TickThread::Run(TimerBlock& block, PortBus& bus) {
-  realTime_.store(TryRealTimePriority(10), std::memory_order_release);
+  // Without the privilege the tick runs at normal priority: the deadlines
+  // stay absolute, so a late wake-up costs that tick and nothing after it.
+  (void)TryRealTimePriority(10);
 
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);

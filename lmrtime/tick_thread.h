@@ -29,14 +29,12 @@ class TickThread {
   // Returns within about one tick.
   void Stop();
   bool running() const { return thread_.joinable(); }
-  bool realTime() const { return realTime_.load(std::memory_order_acquire); }
 
  private:
   void Run(TimerBlock& block, PortBus& bus);
 
   std::thread thread_;
   std::atomic<bool> stop_{false};
-  std::atomic<bool> realTime_{false};
 };
 
 }  // namespace lumora::lmrtime

@@ -72,9 +72,4 @@ bool WaveByteQueue::Finished() {
   return finishing_ && blocks_.empty();
 }
 
-bool WaveByteQueue::Ending() {
-  std::lock_guard lock(mutex_);
-  return finishing_;
-}
-
 }  // namespace lumora

@@ -30,7 +30,6 @@ class WaveByteQueue {
   std::size_t Pull(std::span<std::uint8_t> dst);
   std::size_t Available();
   bool Finished();  // Finish was called and every byte has been taken
-  bool Ending();    // Finish was called
 
  private:
   struct Block {

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "base/data_track_frame.h"
+
 namespace lumora {
 
 // Why an output could not start or stopped working.
@@ -53,8 +55,7 @@ struct SinkReport {
   bool Exact() const { return !Known || (Rate == 44100 && Signed16 && FullVolume); }
 };
 
-// Bytes in one player buffer: 50 ms of 16-bit stereo at 44100 Hz.
-inline constexpr std::size_t kWaveBufferBytes = 8820;
+// One player buffer is WaveBufferBytes: 50 ms of 16-bit stereo at 44100 Hz.
 inline constexpr std::size_t kWaveBufferCount = 10;
 inline constexpr std::uint32_t kWaveRate = 44100;
 
@@ -74,16 +75,13 @@ class WaveOutput {
   // by itself (WavePlayer::RunToEnd). A file takes many at once: one read
   // and one write for a large block instead of one each per 50 ms.
   virtual std::size_t BlockBuffers() const { return 1; }
-  // Takes a copy of the bytes: one buffer (at most kWaveBufferBytes, a
-  // multiple of 4), or up to BlockBuffers() of them back to back.
-  virtual bool Queue(std::span<const std::uint8_t> bytes, WaveOutputFailure& failure) = 0;
-  // The same for the first `bytes` of block, which the output may take over
-  // instead of copying: it then leaves a vector of its own (of any size) in
-  // block's place. The file output does, so that rendering copies no block
-  // once more on its way to the writing thread.
-  virtual bool QueueBlock(std::vector<std::uint8_t>& block, std::size_t bytes, WaveOutputFailure& failure) {
-    return Queue(std::span<const std::uint8_t>(block.data(), bytes), failure);
-  }
+  // Takes the first `bytes` of block: one buffer (at most WaveBufferBytes,
+  // a multiple of 4), or up to BlockBuffers() of them back to back. An
+  // output that hands the bytes to a device copies them; the file output
+  // takes the vector over instead and leaves one of its own (of any size)
+  // in block's place, so that rendering copies no block once more on its
+  // way to the writing thread.
+  virtual bool QueueBlock(std::vector<std::uint8_t>& block, std::size_t bytes, WaveOutputFailure& failure) = 0;
   // The end of the file: what is queued plays out completely, followed by
   // at least 200 ms of silence so that no server drops the last block.
   virtual void Finish() = 0;

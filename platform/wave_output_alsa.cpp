@@ -16,8 +16,8 @@
 namespace lumora {
 namespace {
 
-constexpr std::size_t kTailBytes = 4 * kWaveBufferBytes;  // 200 ms
-constexpr snd_pcm_uframes_t kPeriodFrames = 1102;         // 25 ms
+constexpr std::size_t kTailBytes = 4 * WaveBufferBytes;  // 200 ms
+constexpr snd_pcm_uframes_t kPeriodFrames = 1102;        // 25 ms
 
 WaveOutputError OpenErrorOf(int err) {
   switch (-err) {
@@ -74,12 +74,12 @@ class AlsaWaveOutput final : public WaveOutput {
 
   std::size_t Room() override { return queue_.Room(); }
 
-  bool Queue(std::span<const std::uint8_t> bytes, WaveOutputFailure& failure) override {
+  bool QueueBlock(std::vector<std::uint8_t>& block, std::size_t bytes, WaveOutputFailure& failure) override {
     if (!pcm_ || failed_) {
       failure = {WaveOutputError::WriteFailed, device_};
       return false;
     }
-    queue_.Push(bytes);
+    queue_.Push(std::span<const std::uint8_t>(block.data(), bytes));
     return true;
   }
 

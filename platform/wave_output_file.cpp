@@ -96,11 +96,6 @@ class FileWaveOutput final : public WaveOutput {
   std::size_t Room() override { return file_ ? kWaveBufferCount : 0; }
   std::size_t BlockBuffers() const override { return kBlockBuffers; }
 
-  bool Queue(std::span<const std::uint8_t> bytes, WaveOutputFailure& failure) override {
-    spare_.assign(bytes.begin(), bytes.end());
-    return QueueBlock(spare_, bytes.size(), failure);
-  }
-
   bool QueueBlock(std::vector<std::uint8_t>& block, std::size_t bytes, WaveOutputFailure& failure) override {
     if (!file_) {
       failure = {WaveOutputError::WriteFailed, path_};
@@ -249,8 +244,7 @@ class FileWaveOutput final : public WaveOutput {
   std::condition_variable given_;  // a block for the writer, or Close
   std::condition_variable taken_;  // the writer took the block, or failed
   std::vector<std::uint8_t> pending_;
-  std::size_t pendingBytes_ = 0;     // of pending_, which may be longer
-  std::vector<std::uint8_t> spare_;  // Queue's copy of what it is given
+  std::size_t pendingBytes_ = 0;  // of pending_, which may be longer
   bool hasPending_ = false;
   bool closing_ = false;
   std::string writeError_;  // set by the writer, read under mutex_ or after the join

@@ -17,7 +17,7 @@ namespace {
 
 constexpr auto kServerWait = std::chrono::seconds(3);
 // 200 ms of silence after the last buffer, so that the end is heard whole.
-constexpr std::size_t kTailBytes = 4 * kWaveBufferBytes;
+constexpr std::size_t kTailBytes = 4 * WaveBufferBytes;
 
 WaveOutputError ErrorOf(int pa_error) {
   switch (pa_error) {
@@ -64,12 +64,12 @@ class PulseWaveOutput final : public WaveOutput {
 
   std::size_t Room() override { return queue_.Room(); }
 
-  bool Queue(std::span<const std::uint8_t> bytes, WaveOutputFailure& failure) override {
+  bool QueueBlock(std::vector<std::uint8_t>& block, std::size_t bytes, WaveOutputFailure& failure) override {
     if (!stream_) {
       failure = {WaveOutputError::WriteFailed, "not open"};
       return false;
     }
-    queue_.Push(bytes);
+    queue_.Push(std::span<const std::uint8_t>(block.data(), bytes));
     pa_threaded_mainloop_lock(loop_);
     Feed(pa_stream_writable_size(stream_));
     pa_threaded_mainloop_unlock(loop_);
@@ -214,7 +214,7 @@ class PulseWaveOutput final : public WaveOutput {
     // is then mostly the player's own ten buffers.
     pa_buffer_attr attr;
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = static_cast<std::uint32_t>(2 * kWaveBufferBytes);
+    attr.tlength = static_cast<std::uint32_t>(2 * WaveBufferBytes);
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(-1);

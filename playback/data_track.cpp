@@ -47,10 +47,10 @@ inline void SetLowBit(std::uint8_t* sampleFrame, std::uint32_t bit) {
 
 }  // namespace
 
-void EmbedDataTrackFrame(std::span<std::uint8_t, kDataTrackBufferBytes> buffer,
-                         std::span<const std::uint8_t, kDataTrackFrameBytes> frame) {
+void EmbedDataTrackFrame(std::span<std::uint8_t, WaveBufferBytes> buffer,
+                         std::span<const std::uint8_t, DataTrackFrameBytes> frame) {
   std::uint8_t* p = buffer.data();
-  for (std::size_t n = 0; n < 2 * kDataTrackFrameBytes; ++n) {
+  for (std::size_t n = 0; n < 2 * DataTrackFrameBytes; ++n) {
     const unsigned value = (frame[n / 2] >> (n % 2 == 0 ? 4 : 0)) & 0xFu;
     const bool longFirst = n % 10 == 0;
     const std::uint32_t* bits = kNibbleBits.words[longFirst ? 1 : 0][value];
@@ -67,7 +67,7 @@ void EmbedDataTrackFrame(std::span<std::uint8_t, kDataTrackBufferBytes> buffer,
 
 bool MMWaveOutBufferFilled(WaveCueStream& s, std::span<std::uint8_t> data, std::size_t filled,
                            std::int64_t positionMs) {
-  if (filled != kDataTrackBufferBytes || data.size() < kDataTrackBufferBytes) return false;
+  if (filled != WaveBufferBytes || data.size() < WaveBufferBytes) return false;
   const std::uint16_t count = s.Table.CueCount();
   const std::span<const CueRecord> records(&s.Table[0], static_cast<std::size_t>(count) + 1);
   const int next = s.Stream.NextWaveCue;
@@ -77,7 +77,7 @@ bool MMWaveOutBufferFilled(WaveCueStream& s, std::span<std::uint8_t> data, std::
     PreSendFreeRate(s.Stream, s.Controller, records, count, next + 1);
   }
   s.Frames.Get25(s.DataTrackFrame.data());
-  EmbedDataTrackFrame(data.first<kDataTrackBufferBytes>(), s.DataTrackFrame);
+  EmbedDataTrackFrame(data.first<WaveBufferBytes>(), s.DataTrackFrame);
   return true;
 }
 

@@ -8,14 +8,11 @@
 #include <cstdint>
 #include <span>
 
+#include "base/data_track_frame.h"
 #include "controller/software_stream.h"
 #include "show/cue_table.h"
 
 namespace lumora {
-
-inline constexpr std::size_t kDataTrackFrameBytes = 25;
-inline constexpr std::size_t kSampleFramesPerBuffer = 2205;
-inline constexpr std::size_t kDataTrackBufferBytes = 4 * kSampleFramesPerBuffer;  // 8820
 
 // Where the software controller's frames come from; the real one is
 // EMUCTL_GET25.
@@ -29,8 +26,8 @@ class DataTrackFrames {
 // the 2205 sample frames: sample frame i carries bit i * 200 / 2205 in bit 0
 // of its left sample (the byte at 4 * i, samples being little-endian).
 // Everything else stays as it was.
-void EmbedDataTrackFrame(std::span<std::uint8_t, kDataTrackBufferBytes> buffer,
-                         std::span<const std::uint8_t, kDataTrackFrameBytes> frame);
+void EmbedDataTrackFrame(std::span<std::uint8_t, WaveBufferBytes> buffer,
+                         std::span<const std::uint8_t, DataTrackFrameBytes> frame);
 
 // What the buffer handler works on.
 struct WaveCueStream {
@@ -38,7 +35,7 @@ struct WaveCueStream {
   SoftwareController& Controller;
   DataTrackFrames& Frames;
   const CueTable& Table;
-  std::array<std::uint8_t, kDataTrackFrameBytes> DataTrackFrame{};  // the buffer's frame
+  std::array<std::uint8_t, DataTrackFrameBytes> DataTrackFrame{};  // the buffer's frame
 };
 
 // The buffer-filled handler. A buffer that is not exactly 8820 bytes (the

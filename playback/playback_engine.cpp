@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "controller/prepare.h"
+#include "show/show_time.h"
 
 namespace lumora {
 
@@ -144,7 +145,7 @@ void PlaybackEngine::EnterInPlay() {
 
 void PlaybackEngine::SelectClockSource(std::uint8_t source) {
   clock_.SelectClockSource(source, Playing());
-  view_->ShowClockSource(ClockSourceNames[ClockSource()]);
+  view_->ShowClockSource(ClockSourceName(ClockSource()));
 }
 
 void PlaybackEngine::BtnResetClkClick() { ResetClock(clock_, ctx_.Replies); }
@@ -202,13 +203,13 @@ void PlaybackEngine::Dispatch(bool jump) {
   while (sendIndex_ < count) {
     const CueRecord& s = table[sendIndex_];
     const std::int32_t k = ctx_.Counter.Read();
-    if (std::int64_t{s.Time} * 5 > std::int64_t{k} + PacingLookAheadTicks) break;
+    if (CounterOfShowTime(s.Time) > std::int64_t{k} + PacingLookAheadTicks) break;
     if ((s.Flags & WaitMark) && own) break;
     std::optional<std::int64_t> cueNs;
     if (!vexio_ && own) {
       if (!stepRead && ctx_.Counter.IsOn()) step = phase_.PresentStep(ctx_.Counter);
       stepRead = true;
-      if (step) cueNs = (step->BeganUs + (std::int64_t{s.Time} * 5 - step->Value) * 10000) * 1000;
+      if (step) cueNs = (step->BeganUs + (CounterOfShowTime(s.Time) - step->Value) * 10000) * 1000;
     }
     if (SendPacedCue(ctx_.Link, rate, Records(), count, sendIndex_, k, cueNs, readCounter) == PacedSend::QueueFull)
       break;
@@ -218,7 +219,7 @@ void PlaybackEngine::Dispatch(bool jump) {
     const CueRecord& d = table[displayIndex_];
     if ((d.Flags & WaitMark) && own && clock_.Now() > d.Time) {
       ctx_.Counter.SetOn(false);
-      ctx_.Counter.Set(d.Time * 5);
+      ctx_.Counter.Set(static_cast<std::int32_t>(CounterOfShowTime(d.Time)));
     }
   }
   while (displayIndex_ < count && clock_.Now() > table[displayIndex_].Time &&

@@ -82,7 +82,6 @@ class PlaybackEngine final : private CuePositions {
   bool ModeButtonsEnabled() const { return buttonsEnabled_; }
   void SetView(PlaybackView* view) { view_ = view ? view : &noView_; }
   PlaybackHooks& Hooks() { return hooks_; }
-  void SetLanguage(UiLanguage language) { ctx_.Language = language; }
 
   // ---- modes ----
   void BtnPlayClick(Sender sender);
@@ -122,10 +121,6 @@ class PlaybackEngine final : private CuePositions {
   std::uint16_t DisplayIndex() const { return displayIndex_; }
   // True while the show stands at a wait mark (own clock stopped on it).
   bool HeldAtWaitMark();
-  int MessageHold() const { return messageHold_; }
-  bool BlinkPhase() const { return blinkPhase_; }
-  bool ClockMoving() const { return clockMoving_; }
-  const ProjectorAnimation& Animation() const { return anim_; }
   const ProjectorModel& Model() const { return ctx_.Model; }
   // The cue table as the controller functions take it.
   std::span<const CueRecord> Records() const;

@@ -4,11 +4,11 @@ namespace lumora {
 
 void ShowClockState::SetClock(std::int32_t show_time) {
   const ShowTime c = Now();
-  // Exactly 10 steps either way is no jump. In 64 bits, so that far-off
+  // Exactly JumpSteps either way is no jump. In 64 bits, so that far-off
   // values cannot overflow the comparison.
   const std::int64_t diff = std::int64_t{show_time} - c;
   if (diff > JumpSteps || diff < -JumpSteps) jump_ = true;
-  counter_.Set(static_cast<std::int32_t>(std::int64_t{show_time} * 5));
+  counter_.Set(static_cast<std::int32_t>(CounterOfShowTime(show_time)));
 }
 
 void ShowClockState::SelectClockSource(std::uint8_t source, bool play_mode) {

@@ -1,13 +1,13 @@
 // The show clock: the one time against which cues are dispatched and which
-// the clock panel shows. It lives in the 10 ms counter (ShowTime = counter
-// div 5); this class adds the clock source and the time-code jump flag and
+// the clock panel shows. It lives in the 10 ms counter (ShowTimeOfCounter);
+// this class adds the clock source and the time-code jump flag and
 // is what the reply parser, the projector model and the editor see.
 //
 //   SetClock(t)           set the clock, raising the jump flag for a move of
-//                         more than 10 steps (0.5 s)
+//                         more than JumpSteps (0.5 s)
 //   ResyncClock(replies)  pull the clock to the controller's ReceivedTime:
 //                         up to 3 s ahead is left alone, behind never
-//   SelectClockSource(v)  0 "TC ext", 1 "TC int", 2 "WAVE", 3 "cadenz AV";
+//   SelectClockSource(v)  one of show/clock_source.h's values;
 //                         in Play mode the clock runs for TC int and
 //                         cadenz AV and stands for the others
 //   ResetClock(replies)   the clock reset button: SetClock(0), then
@@ -18,27 +18,17 @@
 
 #include "controller/replies.h"
 #include "playback/clock_counter.h"
+#include "show/clock_source.h"
 #include "show/show_time.h"
 
 namespace lumora {
-
-inline constexpr std::uint8_t ClockSourceTcExt = 0;
-// ClockSourceTcInt (1) comes with the controller's ShowClock.
-inline constexpr std::uint8_t ClockSourceWave = 2;
-inline constexpr std::uint8_t ClockSourceCadenz = 3;
-
-// The names shown for the sources, in the order of their values.
-inline constexpr const char* ClockSourceNames[4] = {"TC ext", "TC int", "WAVE", "cadenz AV"};
-
-// A move of more than this many ShowTime steps is a jump.
-inline constexpr ShowTime JumpSteps = 10;
 
 class ShowClockState final : public ReplyClock {
  public:
   explicit ShowClockState(ClockCounter& counter, std::uint8_t source = 0) : counter_(counter), source_(source & 3) {}
 
   // ShowTime of the counter, truncated toward zero (-3 shows 0, -5 shows -1).
-  ShowTime Now() { return counter_.Read() / 5; }
+  ShowTime Now() { return ShowTimeOfCounter(counter_.Read()); }
   ClockCounter& Counter() { return counter_; }
 
   // ShowClock / ReplyClock
@@ -54,7 +44,7 @@ class ShowClockState final : public ReplyClock {
   void SelectClockSource(std::uint8_t source, bool play_mode);
   // True when the source lets the program's own clock run in Play mode
   // (and so lets wait marks hold it): TC int and cadenz AV.
-  bool RunsOwnClock() const { return source_ == ClockSourceTcInt || source_ == ClockSourceCadenz; }
+  bool RunsOwnClock() const { return lumora::RunsOwnClock(source_); }
 
   // The jump flag, as the display timer takes it: read and cleared.
   bool TakeJumpFlag() {

@@ -5,7 +5,7 @@
 namespace lumora {
 
 WavePlayer::WavePlayer(Post post)
-    : post_(std::move(post)), buffer_(kWaveBufferBytes), pending_(std::make_shared<Pending>()) {}
+    : post_(std::move(post)), buffer_(WaveBufferBytes), pending_(std::make_shared<Pending>()) {}
 
 WavePlayer::~WavePlayer() {
   pending_->alive = false;
@@ -140,7 +140,7 @@ bool WavePlayer::RunToEnd(WaveOutputFailure& failure, const std::function<void(s
 }
 
 bool WavePlayer::FillBuffers(std::size_t count, WaveOutputFailure& failure) {
-  const std::size_t want = count * kWaveBufferBytes;
+  const std::size_t want = count * WaveBufferBytes;
   if (buffer_.size() < want) buffer_.resize(want);
   const std::span<std::uint8_t> block(buffer_.data(), want);
   const std::int64_t from = file_.PositionFrames();
@@ -152,10 +152,10 @@ bool WavePlayer::FillBuffers(std::size_t count, WaveOutputFailure& failure) {
   }
   // Each 8820 bytes on their own, as if read one by one: the handler sees
   // the read position just after its buffer.
-  for (std::size_t off = 0; off < filled; off += kWaveBufferBytes) {
-    const std::size_t piece = std::min(kWaveBufferBytes, filled - off);
+  for (std::size_t off = 0; off < filled; off += WaveBufferBytes) {
+    const std::size_t piece = std::min(WaveBufferBytes, filled - off);
     handedFrames_ = from + static_cast<std::int64_t>((off + piece) / frameBytes);
-    if (onBufferFilled_) onBufferFilled_(block.subspan(off, kWaveBufferBytes), piece);
+    if (onBufferFilled_) onBufferFilled_(block.subspan(off, WaveBufferBytes), piece);
   }
   handedFrames_ = file_.PositionFrames();
   // The output may take buffer_ over and leave another vector in its place.

@@ -1,4 +1,5 @@
 #include "shell/command_line.h"
+#include "show/clock_source.h"
 
 namespace lumora {
 
@@ -30,13 +31,15 @@ Lmr32Options ParseLmr32Arguments(const std::vector<std::string>& args) {
     } else if (a == "--clock") {
       const std::string v = i + 1 < args.size() ? args[++i] : "";
       if (v == "int") {
-        o.clockSource = 1;
+        o.clockSource = ClockSourceTcInt;
       } else if (v == "ext") {
-        o.clockSource = 0;
+        o.clockSource = ClockSourceTcExt;
       } else if (v == "wave") {
-        o.clockSource = 2;
+        o.clockSource = ClockSourceWave;
+      } else if (v == "cadenz") {
+        o.clockSource = ClockSourceCadenz;
       } else {
-        o.error = "--clock takes int, ext or wave";
+        o.error = "--clock takes int, ext, wave or cadenz";
         return o;
       }
     } else if (a == "--wave") {
@@ -79,7 +82,8 @@ std::string Lmr32HelpText(UiLanguage lang) {
                   "  --grab-after MS     das Bild MS Millisekunden nach dem Start aufnehmen (800)\n"
                   "  --play              die Projektoren aktiv schalten und nach dem Start abspielen\n"
                   "  --wave DATEI        die WAVE-Datei dieses Laufs, wie im Menü Datei gewählt\n"
-                  "  --clock int|ext|wave  Taktquelle dieses Laufs (TC int, TC ext, WAVE), nicht gespeichert\n"
+                  "  --clock int|ext|wave|cadenz  Taktquelle dieses Laufs (TC int, TC ext, WAVE, cadenz AV),\n"
+                  "                      nicht gespeichert\n"
                   "  --help              diesen Text zeigen und enden\n"
                   "  --version           die Version zeigen und enden\n"
                   "\n"
@@ -94,7 +98,8 @@ std::string Lmr32HelpText(UiLanguage lang) {
                   "  --grab-after MS     take that picture MS milliseconds after the start (800)\n"
                   "  --play              switch the projectors active and play once started\n"
                   "  --wave FILE         the wave file of this run, as if chosen in the File menu\n"
-                  "  --clock int|ext|wave  the clock source of this run (TC int, TC ext, WAVE), not saved\n"
+                  "  --clock int|ext|wave|cadenz  the clock source of this run (TC int, TC ext, WAVE,\n"
+                  "                      cadenz AV), not saved\n"
                   "  --help              show this text and end\n"
                   "  --version           show the version and end\n"
                   "\n"
@@ -109,7 +114,8 @@ std::string Lmr32HelpText(UiLanguage lang) {
                   "  --grab-after MS     dat beeld MS milliseconden na de start maken (800)\n"
                   "  --play              de projectoren actief schakelen en na de start afspelen\n"
                   "  --wave BESTAND      het WAVE-bestand van deze run, als gekozen in het menu Bestand\n"
-                  "  --clock int|ext|wave  de klokbron van deze run (TC int, TC ext, WAVE), niet opgeslagen\n"
+                  "  --clock int|ext|wave|cadenz  de klokbron van deze run (TC int, TC ext, WAVE, cadenz AV),\n"
+                  "                      niet opgeslagen\n"
                   "  --help              deze tekst tonen en stoppen\n"
                   "  --version           de versie tonen en stoppen\n"
                   "\n"

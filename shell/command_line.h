@@ -17,7 +17,7 @@ struct Lmr32Options {
   std::string grabFile;            // save a picture of the window there and end
   int grabAfterMs = 800;           // ... this long after the start
   bool play = false;               // switch the projectors active and play once started
-  int clockSource = -1;            // this run's clock source: 1 "TC int", 0 "TC ext", 2 "WAVE", -1 the configured one
+  int clockSource = -1;            // this run's clock source (show/clock_source.h), -1 the configured one
   std::string waveFile;            // this run's wave file, as if chosen in the File menu
   std::vector<std::string> shows;  // the first is loaded at start
   std::string error;               // a usage error, in English words of the option

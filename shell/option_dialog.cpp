@@ -7,28 +7,28 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "shell/ui_texts.h"
 
 namespace lumora {
 
 namespace {
 
-struct Caption {
-  const char* control;
-  const char* de;
-  const char* nl;
-};
-
-// The dialog is designed in English; these are the other two languages.
-constexpr Caption kCaptions[] = {
-    {"OptionDlg", "Einstellungen", "Instellingen"},
-    {"SecBox", "Zeitanzeige", "Tijdweergave"},
-    {"ComBox", "Schnittstelle", "Interface"},
-    {"TcToleranz", "TC tolerance", "TC tolerantie"},
-    {"OptClkTitle", "Clk Source bei Start", "Klok-bron bij start"},
-    {"BtnOptSave", "Sichern", "Opslaan "},
-    {"CancelBtn", "Abbrechen", "Annuleer"},
+// The dialog is designed in English; its captions in the three languages,
+// found by the control's name.
+constexpr ControlText Captions[] = {
+    {"OptionDlg", {"Einstellungen", "Options", "Instellingen"}},
+    {"SecBox", {"Zeitanzeige", "Time Format", "Tijdweergave"}},
+    {"ComBox", {"Schnittstelle", "Port Select", "Interface"}},
+    {"TcToleranz", {"TC tolerance", "TC tolerance", "TC tolerantie"}},
+    {"OptClkTitle", {"Clk Source bei Start", "Clk source at start = ", "Klok-bron bij start"}},
+    {"BtnOptSave", {"Sichern", "Save", "Opslaan "}},
+    {"CancelBtn", {"Abbrechen", "Cancel", "Annuleer"}},
+    {"TcinBox_1", {"Digital", "Digital", "Digitaal"}},
+    {"TcinBox_2", {"Analog", "Analog", "Analoog"}},
 };
 
 QString Latin(const char* s) { return QString::fromUtf8(s); }
@@ -36,6 +36,17 @@ QString Latin(const char* s) { return QString::fromUtf8(s); }
 }  // namespace
 
 TOptionDlg::TOptionDlg(UiLanguage lang, QWidget* parent) : QDialog(parent) {
+  SetUpWindow();
+  AddTimecodeAndPortGroups();
+  AddVexioGroup();
+  AddAutoplayAndTolerance();
+  AddTimeFormatGroup();
+  AddClockSourceChoice();
+  AddButtons();
+  ApplyCaptions(lang);
+}
+
+void TOptionDlg::SetUpWindow() {
   setObjectName(QStringLiteral("OptionDlg"));
   setWindowTitle(QStringLiteral("Options"));
   setFixedSize(315, 340);
@@ -43,7 +54,9 @@ TOptionDlg::TOptionDlg(UiLanguage lang, QWidget* parent) : QDialog(parent) {
   f.setPixelSize(13);
   f.setBold(true);
   setFont(f);
+}
 
+void TOptionDlg::AddTimecodeAndPortGroups() {
   QWidget* tcinBox = nullptr;
   tcin_ = RadioGroup("TcinBox", "TimeCode in", {"Auto", "Digital", "Analog"}, &tcinBox);
   tcinBox->setGeometry(8, 8, 140, 90);
@@ -53,7 +66,9 @@ TOptionDlg::TOptionDlg(UiLanguage lang, QWidget* parent) : QDialog(parent) {
   comBox->setGeometry(160, 8, 147, 90);
   comBox->setToolTip(QStringLiteral("Diese Einstellungen erst nach Neustart wirksam"));
   connect(com_, &QButtonGroup::idClicked, this, [this](int) { ComBoxClick(); });
+}
 
+void TOptionDlg::AddVexioGroup() {
   auto* vexioBox = new QGroupBox(QStringLiteral("VEXIO"), this);
   vexioBox->setObjectName(QStringLiteral("VexioBox"));
   vexioBox->setGeometry(160, 104, 147, 50);
@@ -70,7 +85,9 @@ TOptionDlg::TOptionDlg(UiLanguage lang, QWidget* parent) : QDialog(parent) {
   xAdrSpin_->setParent(vexioBox);
   xAdrSpin_->setGeometry(92, 16, 18, 26);
   xAdrSpin_->setToolTip(QStringLiteral("Adr. VEXIO"));
+}
 
+void TOptionDlg::AddAutoplayAndTolerance() {
   autoCheck_ = new QCheckBox(QStringLiteral(" Autoplay"), this);
   autoCheck_->setObjectName(QStringLiteral("AutoCheck"));
   autoCheck_->setGeometry(16, 110, 130, 22);
@@ -85,11 +102,15 @@ TOptionDlg::TOptionDlg(UiLanguage lang, QWidget* parent) : QDialog(parent) {
       "SpinButton1", [this] { SpinButton1UpClick(); }, [this] { SpinButton1DownClick(); });
   spin1->setParent(tol);
   spin1->setGeometry(80, 16, 18, 26);
+}
 
+void TOptionDlg::AddTimeFormatGroup() {
   QWidget* secBox = nullptr;
   sec_ = RadioGroup("SecBox", "Time Format", {"mm:ss.xx", "sssss.xx"}, &secBox);
   secBox->setGeometry(160, 160, 147, 70);
+}
 
+void TOptionDlg::AddClockSourceChoice() {
   auto* title = new QLabel(QStringLiteral("Clk source at start = "), this);
   title->setObjectName(QStringLiteral("OptClkTitle"));
   title->setGeometry(8, 240, 160, 22);
@@ -103,12 +124,14 @@ TOptionDlg::TOptionDlg(UiLanguage lang, QWidget* parent) : QDialog(parent) {
   connect(pick, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
   popupPreClkSrc_ = new QMenu(this);
   popupPreClkSrc_->setObjectName(QStringLiteral("PopupPreClkSrc"));
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < ClockSourceCount; ++i) {
     QAction* a = popupPreClkSrc_->addAction(Latin(ClockSourceName(i)));
     a->setObjectName(QStringLiteral("TCext%1").arg(i + 2));
     connect(a, &QAction::triggered, this, [this, i] { TCext2Click(i); });
   }
+}
 
+void TOptionDlg::AddButtons() {
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("OKBtn"));
   ok->setGeometry(8, 296, 90, 30);
@@ -122,26 +145,36 @@ TOptionDlg::TOptionDlg(UiLanguage lang, QWidget* parent) : QDialog(parent) {
   save->setObjectName(QStringLiteral("BtnOptSave"));
   save->setGeometry(216, 296, 90, 30);
   connect(save, &QPushButton::clicked, this, [this] { done(SaveResult); });
+}
 
-  if (lang == UiLanguage::German || lang == UiLanguage::Dutch) {
-    for (const Caption& c : kCaptions) {
-      const QString text = Latin(lang == UiLanguage::German ? c.de : c.nl);
-      const QString name = QString::fromLatin1(c.control);
-      if (name == objectName()) {
-        setWindowTitle(text);
-      } else if (auto* g = findChild<QGroupBox*>(name)) {
-        g->setTitle(text);
-      } else if (auto* b = findChild<QAbstractButton*>(name)) {
-        b->setText(text);
-      } else if (auto* l = findChild<QLabel*>(name)) {
-        l->setText(text);
-      }
-    }
-    if (lang == UiLanguage::Dutch) {
-      tcin_->button(1)->setText(QStringLiteral("Digitaal"));
-      tcin_->button(2)->setText(QStringLiteral("Analoog"));
+void TOptionDlg::ApplyCaptions(UiLanguage lang) {
+  for (const ControlText& c : Captions) {
+    const QString text = Latin(Pick(lang, c.text));
+    const QString name = QString::fromLatin1(c.control);
+    if (name == objectName()) {
+      setWindowTitle(text);
+    } else if (auto* g = findChild<QGroupBox*>(name)) {
+      g->setTitle(text);
+    } else if (auto* b = findChild<QAbstractButton*>(name)) {
+      b->setText(text);
+    } else if (auto* l = findChild<QLabel*>(name)) {
+      l->setText(text);
     }
   }
+}
+
+void TOptionDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Placed once it is shown, when the window frame around it is known.
+  CentreOnScreen();
+}
+
+void TOptionDlg::CentreOnScreen() {
+  QScreen* on = parentWidget() ? parentWidget()->screen() : screen();
+  if (on == nullptr) return;
+  const QRect area = on->availableGeometry();
+  const QSize size = frameGeometry().size();
+  move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
 }
 
 QButtonGroup* TOptionDlg::RadioGroup(const char* name, const char* title, std::initializer_list<const char*> items,

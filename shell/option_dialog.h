@@ -26,7 +26,8 @@ class TOptionDlg : public QDialog {
   TOptionDlg(UiLanguage lang, QWidget* parent = nullptr);
 
   // FormShow: the controls from the settings. cadenzAvailable: whether the
-  // main window offers the cadenz AV clock source.
+  // main window offers the cadenz AV clock source. The dialog then opens in
+  // the middle of the screen.
   void FormShow(const Settings& settings, int openComPort, bool cadenzAvailable);
   // What OK or Save hand back.
   OptionValues Values() const;
@@ -39,7 +40,21 @@ class TOptionDlg : public QDialog {
   void SpeedButton1Click();
   void TCext2Click(int source);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // The steps of building the dialog, top to bottom as it is laid out.
+  void SetUpWindow();
+  void AddTimecodeAndPortGroups();
+  void AddVexioGroup();
+  void AddAutoplayAndTolerance();
+  void AddTimeFormatGroup();
+  void AddClockSourceChoice();
+  void AddButtons();
+  void ApplyCaptions(UiLanguage lang);
+  void CentreOnScreen();
+
   QWidget* SpinButton(const char* name, std::function<void()> up, std::function<void()> down);
   QButtonGroup* RadioGroup(const char* name, const char* title, std::initializer_list<const char*> items,
                            QWidget** box);

@@ -12,11 +12,6 @@ std::string ToleranceText(int tolerance) {
   return buf;
 }
 
-const char* ClockSourceName(int source) {
-  static constexpr const char* names[4] = {"TC ext", "TC int", "WAVE", "cadenz AV"};
-  return names[source & 3];
-}
-
 int SpinDown(int value) { return value > 0 ? value - 1 : value; }
 int SpinUp(int value, int max) { return value < max ? value + 1 : value; }
 

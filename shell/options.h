@@ -1,11 +1,12 @@
 // The options dialog's rules without its widgets: the limits of its two
-// spin buttons, the tolerance text, the clock source names, and how the
+// spin buttons, the tolerance text, and how the
 // dialog's values become the settings.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "show/clock_source.h"
 #include "show/config.h"
 
 namespace lumora {
@@ -15,8 +16,6 @@ inline constexpr int MaxVexioAddressIndex = 7;
 
 // "0.3s" for 0, else "%2ds" (' 5s', '60s').
 std::string ToleranceText(int tolerance);
-// "TC ext", "TC int", "WAVE", "cadenz AV" for 0..3 (the low two bits).
-const char* ClockSourceName(int source);
 
 // One spin-button press: down stops at 0, up at max.
 int SpinDown(int value);

@@ -38,7 +38,7 @@ class ProgramDde::Host final : public CadenzHost {
   void SetClock(ShowTime t) override { d_.controls_.Clock().SetClock(t); }
   void SetCounter(std::int32_t counter) override { d_.controls_.SetCounter(counter); }
   void ShowClockNow() override {
-    ShowTime now = d_.controls_.Clock().ReadCounter() / 5;
+    ShowTime now = ShowTimeOfCounter(d_.controls_.Clock().ReadCounter());
     d_.program_.Form().ClkPanel()->setText(QString::fromStdString(FormatTime(now, d_.settings_.TimeFormatSeconds)));
   }
   void ShowNotice(const std::string& text) override {
@@ -63,7 +63,7 @@ class ProgramDde::Host final : public CadenzHost {
 class ProgramDde::Script final : public ScriptHost {
  public:
   explicit Script(ProgramDde& d) : d_(d) {}
-  std::int32_t Clock() override { return d_.controls_.Clock().ReadCounter() / 5; }
+  std::int32_t Clock() override { return ShowTimeOfCounter(d_.controls_.Clock().ReadCounter()); }
   std::uint8_t ClockSource() override { return d_.controls_.Clock().CurrentClockSource(); }
   bool PlayMode() override { return d_.controls_.PlayMode(); }
   bool ProjectorsActive() override { return d_.controls_.ProjectorsActive(); }
@@ -101,6 +101,12 @@ class ProgramDde::Script final : public ScriptHost {
   std::string SetProjectorsActive(bool on) override {
     if (!d_.controls_.ModeButtonsEnabled()) return "Sync is not available";
     d_.controls_.SetProjectorsActive(on);
+    return {};
+  }
+  std::string SetClockSource(std::uint8_t source) override {
+    if (!d_.controls_.CanPlay()) return "SetClockSource is not available";
+    if (d_.controls_.PlayMode()) return "SetClockSource is not available in Play mode";
+    d_.controls_.SelectClockSource(source);
     return {};
   }
 
@@ -174,7 +180,7 @@ void ProgramDde::BtnTimeToLocClick() {
 void ProgramDde::BtnPrepareClick() { controls_.PrepareProjectors(); }
 
 void ProgramDde::BtnInsertClick() {
-  int row = InsertLineAtClock(program_.Table(), controls_.Clock().ReadCounter() / 5);
+  int row = InsertLineAtClock(program_.Table(), ShowTimeOfCounter(controls_.Clock().ReadCounter()));
   if (row < 0) return;
   program_.RefreshAllRows();
   program_.SetGridCursor(row, 3);

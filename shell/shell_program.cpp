@@ -32,12 +32,13 @@
 #include "shell/placement_rule.h"
 #include "shell/sibling_tools.h"
 #include "shell/ui_texts.h"
+#include "show/clock_source.h"
 #include "show/grid_text.h"
+#include "show/show_time.h"
 
 namespace lumora {
 
 namespace {
-constexpr const char* kClockSourceNames[4] = {"TC ext", "TC int", "WAVE", "cadenz AV"};
 
 // A show clock without the timer library: it keeps the value it was set
 // to. Used where no real clock was given (edit-only builds, UI tests).
@@ -45,7 +46,7 @@ class KeptClock : public ShowClock {
  public:
   explicit KeptClock(const Settings& settings) : settings_(settings) {}
   std::int32_t ReadCounter() override { return counter_; }
-  void SetClock(std::int32_t t) override { counter_ = t * 5; }
+  void SetClock(std::int32_t t) override { counter_ = static_cast<std::int32_t>(CounterOfShowTime(t)); }
   std::uint8_t CurrentClockSource() override { return settings_.ClockSource & 3; }
 
  private:
@@ -132,8 +133,7 @@ void ShellProgram::ShowNewFileName() {
 }
 
 void ShellProgram::ShowClockSource() {
-  int source = settings_.ClockSource & 3;
-  form_->PanelClksrc()->setText(QString::fromLatin1(kClockSourceNames[source]));
+  form_->PanelClksrc()->setText(QString::fromLatin1(ClockSourceName(settings_.ClockSource)));
 }
 
 void ShellProgram::SetBaseColumnWidths() {
@@ -358,7 +358,7 @@ void ShellProgram::UsePlaybackState(ProjectorModel& projectors, ShowClock& clock
 void ShellProgram::LocateClock(ShowTime t) {
   if (state_.PlayMode) return;
   const std::uint8_t source = clock_->CurrentClockSource() & 3;
-  if (source == 0 || source == 3) return;
+  if (source == ClockSourceTcExt || source == ClockSourceCadenz) return;
   clock_->SetClock(t);
 }
 

@@ -82,13 +82,6 @@ const char* DesignedCaption(const char* control) {
   return nullptr;
 }
 
-std::string FormatText(const char* pattern, const std::string& value) {
-  std::string out = pattern;
-  std::size_t at = out.find("%s");
-  if (at != std::string::npos) out.replace(at, 2, value);
-  return out;
-}
-
 std::string LineLossText(UiLanguage language, const std::string& device, const std::string& reason) {
   const std::string why = reason.empty() ? std::string(Pick(language, msg::LineTakesNoBytes)) : reason;
   return FormatText(Pick(language, msg::LineLost), device + ": " + why);

@@ -11,18 +11,6 @@
 
 namespace lumora {
 
-struct LanguageText {
-  const char* de;
-  const char* en;  // nullptr: the German text is kept
-  const char* nl;  // nullptr: the German text is kept
-};
-
-inline const char* Pick(UiLanguage lang, const LanguageText& t) {
-  const char* en = t.en ? t.en : t.de;
-  const char* nl = t.nl ? t.nl : t.de;
-  return PickText(lang, t.de, en, nl);
-}
-
 // A text of one control, found by the control's name.
 struct ControlText {
   const char* control;
@@ -33,9 +21,6 @@ std::span<const ControlText> MainFormCaptions();
 std::span<const ControlText> MainFormHints();
 // The German (as designed) caption of a control; nullptr when not listed.
 const char* DesignedCaption(const char* control);
-
-// Replaces the first "%s" of pattern with value.
-std::string FormatText(const char* pattern, const std::string& value);
 
 namespace msg {
 inline constexpr LanguageText TogglerMissing{"Toggler Workshop nicht verfügbar !", "Toggler Workshop not available !",

@@ -20,7 +20,7 @@ struct Settings {
   std::uint8_t TimecodeInput = 0;      // 0 Auto, 1 Digital, 2 Analog
   std::uint8_t TcTolerance = 0;        // 0 = 0.3 s, n = n seconds
   bool Autoplay = false;               // Play/Edit follow external timecode
-  std::uint8_t ClockSource = 0;        // 0 TC ext, 1 TC int, 2 WAVE, 3 cadenz AV
+  std::uint8_t ClockSource = 0;        // show/clock_source.h
   std::uint8_t Spare = 0;              // kept from the file and written back
 };
 

@@ -29,6 +29,21 @@ enum class CueType : std::uint8_t {
   Estb = 15,
 };
 
+// ALTN, DISS and FADE take a rate in Param: half seconds, 0..199 for 0.0 to
+// 99.5 s, and RateTwoTenths for 0.2 s.
+inline constexpr std::uint8_t RateTwoTenths = 200;
+constexpr bool IsRateType(CueType t) { return t == CueType::Altn || t == CueType::Diss || t == CueType::Fade; }
+// A rate Param in tenths of a second.
+constexpr std::uint16_t RateTenths(std::uint8_t param) {
+  return param == RateTwoTenths ? 2 : static_cast<std::uint16_t>(param * 5);
+}
+// The Param whose RateTenths is tenths; -1 when there is none.
+constexpr int RateParamOfTenths(int tenths) {
+  if (tenths == RateTenths(RateTwoTenths)) return RateTwoTenths;
+  if (tenths < 0 || tenths % 5 != 0 || tenths / 5 > 255 || tenths / 5 == RateTwoTenths) return -1;
+  return tenths / 5;
+}
+
 // Bits of CueRecord::Flags.
 inline constexpr std::uint8_t BlockMark = 0x01;
 inline constexpr std::uint8_t WaitMark = 0x02;

@@ -139,15 +139,10 @@ bool ParseParam(CueType type, std::string_view s, std::uint8_t& param) {
     case CueType::Altn:
     case CueType::Diss:
     case CueType::Fade:
-      // Shown in seconds: 200 stands for 0.2 s, any other value n for n/2 s.
+      // Shown in seconds (RateTenths).
       if (!ParseTenths(s, v)) return false;
-      if (v == 2) {
-        v = 200;
-      } else if (v % 5 != 0 || v / 5 > 255 || v / 5 == 200) {
-        return false;
-      } else {
-        v /= 5;
-      }
+      v = RateParamOfTenths(v);
+      if (v < 0) return false;
       break;
     case CueType::Puls:
       if (!FindName(PulseLengthNames, s, v)) return false;

@@ -33,20 +33,18 @@ std::string TargetText(const CueRecord& r) {
 }
 
 std::string ParamText(const CueRecord& r) {
+  if (IsRateType(r.type())) {
+    // Shown in seconds.
+    const int v = RateTenths(r.Param);
+    return Format("%2d.%1d", v / 10, v % 10);
+  }
   switch (r.type()) {
-    case CueType::Altn:
-    case CueType::Diss:
-    case CueType::Fade: {
-      // A rate in half seconds, 200 standing for 0.2 s; shown in seconds.
-      const int v = r.Param == 200 ? 2 : r.Param * 5;
-      return Format("%2d.%1d", v / 10, v % 10);
-    }
     case CueType::Puls: return Lookup(PulseLengthNames, r.Param);
     case CueType::Tray:
     case CueType::Back:
     case CueType::Next:
     case CueType::Zoom: return Format(" %2.2d", int{r.Param});
-    case CueType::Ctrl: return Format(" %2.2X", unsigned{r.Param});
+    case CueType::Ctrl: return DataByteText(r.Param);
     case CueType::Volt: return Format(" %1d.%1d", r.Param / 10, r.Param % 10);
     default: return {};
   }
@@ -56,10 +54,12 @@ std::string LevelText(const CueRecord& r) {
   switch (r.type()) {
     case CueType::Fade: return Lookup(FadeLevelNames, r.Level);
     case CueType::Puls: return Lookup(PulseLengthNames, r.Level);
-    case CueType::Ctrl: return Format(" %2.2X", unsigned{r.Level});
+    case CueType::Ctrl: return DataByteText(r.Level);
     default: return {};
   }
 }
+
+std::string DataByteText(std::uint8_t value) { return Format(" %2.2X", unsigned{value}); }
 
 std::string GapText(const CueTable& table, int row) {
   if (row < 0 || row + 1 >= table.CueCount()) return "     ";
@@ -112,6 +112,11 @@ std::string CellText(const CueTable& table, int row, int col, bool timeFormatSec
     case BlockMarkColumn: return r.has(BlockMark) ? "*" : "";
     default: return {};
   }
+}
+
+char FormKeyPress(int col, char key) {
+  if (key == ',' && (col == TimeColumn || col == ParamColumn || col == LevelColumn || col == GapColumn)) return '.';
+  return key;
 }
 
 std::string CueCountText(std::uint16_t count) { return Format("[%4.4d]", int{count}); }

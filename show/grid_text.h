@@ -42,16 +42,23 @@ inline constexpr std::array<std::string_view, 11> PulseLengthNames = {" 0.1", " 
 // column uses the form timeFormatSeconds selects.
 std::string CellText(const CueTable& table, int row, int col, bool timeFormatSeconds);
 
-// The parts of CellText that need only the record.
+// The parts of CellText that need only the record. The in-place editor
+// starts from the same parameter text.
 std::string TargetText(const CueRecord& r);
 std::string ParamText(const CueRecord& r);
 std::string LevelText(const CueRecord& r);
+// A CTRL data byte as its cells show it: " CD".
+std::string DataByteText(std::uint8_t value);
 // Time from cue row to the next one; five blanks for the last cue and the
 // entry row.
 std::string GapText(const CueTable& table, int row);
 // The comment up to its first NUL, as UTF-8; a control character shows as
 // its control picture (tab as U+2409, ESC as U+241B, DEL as U+2421).
 std::string CommentText(const CueRecord& r);
+
+// The key preview of the window: a ',' typed in the time, parameter, level
+// or gap column arrives as '.', the decimal point of every number there.
+char FormKeyPress(int col, char key);
 
 // The cue count as the status line shows it: "[0012]".
 std::string CueCountText(std::uint16_t count);

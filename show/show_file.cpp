@@ -20,13 +20,6 @@ CueRecord ReadCue(const std::uint8_t* bytes) {
   return r;
 }
 
-std::string Substitute(const char* pattern, const std::string& value) {
-  std::string text = pattern;
-  const auto at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, value);
-  return text;
-}
-
 }  // namespace
 
 std::string ChangeExtension(const std::string& name, const std::string& ext) {
@@ -153,7 +146,7 @@ const char* BlockReadText(BlockReadStatus status) {
 }
 
 std::string OverwriteQuestionText(UiLanguage lang, const std::string& name) {
-  return Substitute(PickText(lang,
+  return FormatText(PickText(lang,
                              "Datei %s existiert schon. \xC3\x9C"
                              "berschreiben ?",
                              "File %s exists. Overwrite ?", "Bestand %s opslaan?"),
@@ -161,18 +154,18 @@ std::string OverwriteQuestionText(UiLanguage lang, const std::string& name) {
 }
 
 std::string SaveChangesQuestionText(UiLanguage lang, const std::string& fileNamePart) {
-  return Substitute(PickText(lang, "Datei %s sichern ?", "Save file %s ?", "file %s opslaan ?"), fileNamePart);
+  return FormatText(PickText(lang, "Datei %s sichern ?", "Save file %s ?", "file %s opslaan ?"), fileNamePart);
 }
 
 std::string SaveFailedText(UiLanguage lang, const std::string& name, const std::string& reason) {
-  return Substitute(PickText(lang, "Datei %s konnte nicht gesichert werden:\r", "File %s could not be saved:\r",
+  return FormatText(PickText(lang, "Datei %s konnte nicht gesichert werden:\r", "File %s could not be saved:\r",
                              "Bestand %s kon niet worden opgeslagen:\r"),
                     name) +
          reason;
 }
 
 std::string ReadOnlyShowText(UiLanguage lang, const std::string& name) {
-  return Substitute(PickText(lang,
+  return FormatText(PickText(lang,
                              "Datei %s ist schreibgesch\xC3\xBCtzt und wird nicht \xC3\xBC"
                              "berschrieben.",
                              "File %s is read-only and is not overwritten.",

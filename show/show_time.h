@@ -13,6 +13,20 @@ namespace lumora {
 using ShowTime = std::int32_t;
 
 inline constexpr ShowTime MaxShowTime = 1728000;  // 24 hours
+// The show clock counts in 10 ms units, five to a ShowTime step.
+inline constexpr std::int32_t CounterUnitsPerStep = 5;
+// The ShowTime of a counter value, truncated toward zero (-3 is 0, -5 is -1).
+constexpr ShowTime ShowTimeOfCounter(std::int64_t counter) {
+  return static_cast<ShowTime>(counter / CounterUnitsPerStep);
+}
+// The counter value of a ShowTime, in 64 bits: a time read from a file may
+// be any 32-bit value, and five times it may not fit.
+constexpr std::int64_t CounterOfShowTime(ShowTime t) { return std::int64_t{t} * CounterUnitsPerStep; }
+
+// A move of the clock or of the received time code by more than this many
+// steps (0.5 s) in one go is a jump; exactly this many is not.
+inline constexpr ShowTime JumpSteps = 10;
+
 // From this time on FormatTime always uses the seconds form, since the
 // minutes field of the minutes form has only two digits.
 inline constexpr ShowTime SecondsFormFrom = 120000;  // 100 minutes

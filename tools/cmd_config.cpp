@@ -34,7 +34,8 @@ struct RangeNote {
   const char* name;
   unsigned value;
   unsigned highest;
-  const char* effect;
+  const char* sent;        // what the controller makes of the value as it stands
+  const char* dialogSets;  // the value the options dialog shows and sets instead
 };
 
 int RunConfig(const std::vector<std::string>& args) {
@@ -51,17 +52,20 @@ int RunConfig(const std::vector<std::string>& args) {
     std::cerr << "lmrtool config: " << path << " is no LUMORA configuration file; the defaults apply.\n";
   }
   // The other settings cannot leave their ranges: the reading keeps only
-  // the bits that count. These two are taken as they stand.
+  // the bits that count. These two are taken as they stand and go to the
+  // controller so; the options dialog has no control for such a value and
+  // shows the highest it has, which its OK and Save then set.
   const RangeNote notes[] = {
-      {"TimecodeInput", settings.TimecodeInput, 2,
-       "the program keeps it and sends it to the controller, which knows only 0 (Auto), 1 (Digital) and 2 (Analog)"},
-      {"TcTolerance", settings.TcTolerance, 60,
-       "the program keeps it and sends it to the controller as a tolerance of that many seconds"},
+      {"TimecodeInput", settings.TimecodeInput, 2, ", which knows only 0 (Auto), 1 (Digital) and 2 (Analog)",
+       "2 (Analog)"},
+      {"TcTolerance", settings.TcTolerance, 60, " as a tolerance of that many seconds", "60"},
   };
   for (const RangeNote& r : notes) {
     if (r.value > r.highest) {
-      std::cerr << "lmrtool config: " << r.name << "=" << r.value << " is out of range (0 to " << r.highest << "); "
-                << r.effect << ".\n";
+      std::cerr << "lmrtool config: " << r.name << "=" << r.value << " is out of range (0 to " << r.highest
+                << "); the program sends it as it stands to the controller" << r.sent
+                << ", until OK or Save in the options dialog sets it to " << r.dialogSets
+                << "; Save also stores that.\n";
     }
   }
   const auto b = [](bool v) { return v ? "1" : "0"; };
@@ -91,7 +95,9 @@ const Register kConfig({
     "Booleans are 0 or 1. A file that is missing, unreadable, a folder or not a\n"
     "regular file, or one with another header, gives the defaults, as at start;\n"
     "a note on stderr says what is wrong. A value outside its range is printed\n"
-    "as it stands, with a note on stderr saying what the program does with it.\n",
+    "as it stands, with a note on stderr saying what the program does with it:\n"
+    "it goes to the controller unchanged until the options dialog, which\n"
+    "shows the nearest value it has (60 s, Analog), is closed with OK or Save.\n",
     RunConfig,
 });
 

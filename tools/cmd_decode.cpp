@@ -20,7 +20,7 @@
 
 namespace {
 
-using lumora::kFrameByteCount;
+using lumora::DataTrackFrameBytes;
 using lumora::tool::ParseHexFrame;
 using Frame = lumora::tool::DecodeFrameBytes;
 
@@ -76,7 +76,7 @@ int DecodeWaveFile(const std::string& path) {
   }
   // Buffer by buffer, so that an hour of sound needs no more memory than
   // one buffer.
-  std::vector<std::uint8_t> buffer(4 * lumora::kTrackSamplesPerFrame);
+  std::vector<std::uint8_t> buffer(4 * lumora::SampleFramesPerBuffer);
   bool all_sound = true;
   std::size_t b = 0;
   for (;; ++b) {
@@ -111,7 +111,7 @@ int DecodeRaw(const std::string& path) {
     if (!start) continue;
     std::vector<lumora::TrackFrame> frames;
     std::size_t lastSound = 0;
-    for (std::size_t p = *start; p + lumora::kTrackSamplesPerFrame <= bits.size(); p += lumora::kTrackSamplesPerFrame) {
+    for (std::size_t p = *start; p + lumora::SampleFramesPerBuffer <= bits.size(); p += lumora::SampleFramesPerBuffer) {
       frames.push_back(lumora::ReadTrackFrame(bits, p));
       if (lumora::TrackFrameSound(frames.back())) lastSound = frames.size();
     }

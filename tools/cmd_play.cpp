@@ -31,6 +31,7 @@
 #include "show/config.h"
 #include "show/grid_text.h"
 #include "show/show_file.h"
+#include "show/show_time.h"
 #include "tools/subcommand.h"
 
 namespace lumora::tool {
@@ -369,7 +370,7 @@ class ShowRun {
       while (r < table_.CueCount() && table_[r].Time < o_.start) ++r;
       return r;
     };
-    if (!o_.external) engine_.Clock().SetCounter(o_.start * 5);
+    if (!o_.external) engine_.Clock().SetCounter(static_cast<std::int32_t>(CounterOfShowTime(o_.start)));
     engine_.BtnSyncClick();
     if (!o_.external) engine_.BtnPlayClick(Sender::Button);
   }
@@ -425,7 +426,7 @@ class ShowRun {
   // --loop: Play is entered anew at the starting time.
   void StartAgain() {
     engine_.BtnEditClick(Sender::Program);
-    if (!o_.external) engine_.Clock().SetCounter(o_.start * 5);
+    if (!o_.external) engine_.Clock().SetCounter(static_cast<std::int32_t>(CounterOfShowTime(o_.start)));
     report_.Restart();
     if (!o_.external) engine_.BtnPlayClick(Sender::Button);
   }

@@ -13,7 +13,7 @@
 
 namespace lumora::tool {
 
-using DecodeFrameBytes = std::array<std::uint8_t, kFrameByteCount>;
+using DecodeFrameBytes = std::array<std::uint8_t, DataTrackFrameBytes>;
 
 // One frame of 50 hex digits; blanks anywhere are ignored.
 std::optional<DecodeFrameBytes> ParseHexFrame(const std::string& text);

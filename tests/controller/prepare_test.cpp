@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "show/show_time.h"
 #include "tests/controller/cue_builder.h"
 #include "tests/controller/recording_transport.h"
 
@@ -17,7 +18,7 @@ using test::RecordingTransport;
 struct FakeClock : ShowClock {
   std::int32_t counter = 0;
   std::int32_t ReadCounter() override { return counter; }
-  void SetClock(std::int32_t t) override { counter = t * 5; }
+  void SetClock(std::int32_t t) override { counter = static_cast<std::int32_t>(CounterOfShowTime(t)); }
   std::uint8_t CurrentClockSource() override { return 0; }
 };
 

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "show/show_time.h"
 #include "tests/controller/cue_builder.h"
 
 namespace lumora {
@@ -31,7 +32,7 @@ struct FakeClock : ShowClock {
   std::int32_t ReadCounter() override { return counter; }
   void SetClock(std::int32_t t) override {
     set_calls.push_back(t);
-    counter = t * 5;
+    counter = static_cast<std::int32_t>(CounterOfShowTime(t));
   }
   std::uint8_t CurrentClockSource() override { return source; }
 };

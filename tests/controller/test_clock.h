@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "controller/timecode_format.h"
+#include "show/show_time.h"
 
 namespace lumora::test {
 
@@ -16,8 +17,9 @@ struct TestClock final : FormatClock {
   int jumps = 0;
   std::int32_t ReadCounter() override { return counter; }
   void SetClock(std::int32_t t) override {
-    if (t - counter / 5 > 10 || counter / 5 - t > 10) ++jumps;
-    counter = t * 5;
+    const ShowTime now = ShowTimeOfCounter(counter);
+    if (t - now > JumpSteps || now - t > JumpSteps) ++jumps;
+    counter = static_cast<std::int32_t>(CounterOfShowTime(t));
   }
   std::uint8_t CurrentClockSource() override { return source; }
   void SetClockSource(std::uint8_t s) override { source = s; }

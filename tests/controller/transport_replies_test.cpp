@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controller/replies.h"
+#include "show/show_time.h"
 
 namespace lumora {
 namespace {
@@ -19,7 +20,7 @@ class FakeClock final : public ReplyClock {
   bool on = false;
   int jumps = 0;
   std::int32_t ReadCounter() override { return counter; }
-  void SetClock(std::int32_t t) override { counter = t * 5; }
+  void SetClock(std::int32_t t) override { counter = static_cast<std::int32_t>(CounterOfShowTime(t)); }
   std::uint8_t CurrentClockSource() override { return source; }
   void SetCounter(std::int32_t c) override { counter = c; }
   bool ClockOn() override { return on; }

@@ -23,7 +23,7 @@ struct Host final : CadenzHost {
   bool EditMode() override { return edit; }
   void SetClock(ShowTime t) override {
     ++setClockCalls;
-    counter = t * 5;
+    counter = static_cast<std::int32_t>(CounterOfShowTime(t));
   }
   void SetCounter(std::int32_t c) override {
     ++setCounterCalls;
@@ -227,6 +227,7 @@ TEST_F(CadenzLinkTest, WindowStripOn640x480) {
 }  // namespace lumora
 
 #include "show/cue_table.h"
+#include "show/show_time.h"
 
 namespace lumora {
 namespace {

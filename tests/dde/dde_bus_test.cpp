@@ -11,6 +11,7 @@
 
 #include "dde/cadenz_dbus.h"
 #include "dde/lumora_script.h"
+#include "show/show_time.h"
 #include "tests/dde/bus_helpers.h"
 
 #ifndef LUMORA_CADENZ_PATH
@@ -32,7 +33,7 @@ struct Host final : CadenzHost {
   bool panel = false;
   std::uint8_t ClockSource() override { return source; }
   bool EditMode() override { return true; }
-  void SetClock(ShowTime t) override { counter = t * 5; }
+  void SetClock(ShowTime t) override { counter = static_cast<std::int32_t>(CounterOfShowTime(t)); }
   void SetCounter(std::int32_t c) override { counter = c; }
   void ShowClockNow() override {}
   void ShowNotice(const std::string& t) override { notices.push_back(t); }
@@ -53,7 +54,8 @@ struct Script final : ScriptHost {
   std::string file = "NONAME.LMR";
   bool playEnabled = false;
   std::int32_t Clock() override { return clock; }
-  std::uint8_t ClockSource() override { return 1; }
+  std::uint8_t source = 1;
+  std::uint8_t ClockSource() override { return source; }
   bool PlayMode() override { return play; }
   bool ProjectorsActive() override { return active; }
   std::int32_t CurrentRow() override { return row; }
@@ -68,6 +70,11 @@ struct Script final : ScriptHost {
   std::string Play() override {
     if (!playEnabled) return "Play is not available";
     play = true;
+    return {};
+  }
+  std::string SetClockSource(std::uint8_t s) override {
+    if (play) return "not in Play";
+    source = s;
     return {};
   }
   std::string Edit() override {

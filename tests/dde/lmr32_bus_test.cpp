@@ -40,8 +40,9 @@ test::Run PokeEei(const QString& item, const QString& text) {
 class Lmr32OnBus : public ::testing::Test {
  protected:
   void SetUp() override { Launch(false); }
-  // cadenz_clock: LUMORA.CFG chooses the clock source cadenz AV.
-  void Launch(bool cadenz_clock) {
+  // cadenz_clock: LUMORA.CFG chooses the clock source cadenz AV; args go
+  // on lmr32's command line.
+  void Launch(bool cadenz_clock, const QStringList& args = {}) {
     if (lmr32.process().state() != QProcess::NotRunning) lmr32.Stop();
     ASSERT_TRUE(home.isValid());
     if (cadenz_clock) {
@@ -64,7 +65,7 @@ class Lmr32OnBus : public ::testing::Test {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("LC_ALL", "C");
     lmr32.process().setProcessEnvironment(env);
-    ASSERT_TRUE(lmr32.Start(QStringLiteral(LMR32_PATH), {}));
+    ASSERT_TRUE(lmr32.Start(QStringLiteral(LMR32_PATH), args));
     bool up = test::RunUntil(
         [] {
           return Gdbus({"call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
@@ -139,6 +140,42 @@ TEST_F(Lmr32OnBus, ScriptOpensAShowAndSwitchesTheProjectors) {
   r = CallLumora("SetProjectorsActive", {"false"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Property("ProjectorsActive"), "(<false>,)\n");
+}
+
+// SetClockSource chooses as the clock-source popup does, and, as the
+// button that opens the popup, not in Play.
+TEST_F(Lmr32OnBus, SetClockSourceChoosesTheSourceOutsidePlay) {
+  struct Case {
+    const char* value;
+    const char* property;  // ClockSource afterwards
+    const char* error;     // the refusal's name, or nullptr
+  } cases[] = {
+      {"byte 3", "(<byte 0x03>,)\n", nullptr},
+      {"byte 2", "(<byte 0x02>,)\n", nullptr},
+      {"byte 4", "(<byte 0x02>,)\n", "net.lumora.Lumora.BadValue"},
+      {"byte 255", "(<byte 0x02>,)\n", "net.lumora.Lumora.BadValue"},
+      {"byte 1", "(<byte 0x01>,)\n", nullptr},
+      {"byte 0", "(<byte 0x00>,)\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    const test::Run r = CallLumora("SetClockSource", {c.value});
+    if (c.error) {
+      EXPECT_NE(r.err.find(c.error), std::string::npos) << c.value << ": " << r.err;
+    } else {
+      EXPECT_EQ(r.exitCode, 0) << c.value << ": " << r.err;
+    }
+    EXPECT_EQ(Property("ClockSource"), c.property) << c.value;
+  }
+  ASSERT_EQ(CallLumora("Play").exitCode, 0);
+  const test::Run r = CallLumora("SetClockSource", {"byte 1"});
+  EXPECT_NE(r.err.find("net.lumora.Lumora.NotAvailable"), std::string::npos) << r.err;
+  EXPECT_EQ(Property("ClockSource"), "(<byte 0x00>,)\n") << "unchanged in Play";
+  ASSERT_EQ(CallLumora("Edit").exitCode, 0);
+}
+
+TEST_F(Lmr32OnBus, ClockCadenzOnTheCommandLineChoosesCadenzAv) {
+  Launch(false, {"--clock", "cadenz"});
+  EXPECT_EQ(Property("ClockSource"), "(<byte 0x03>,)\n");
 }
 
 TEST_F(Lmr32OnBus, PlayRunsFromTheCadenzLocator) {

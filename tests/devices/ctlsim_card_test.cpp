@@ -20,6 +20,7 @@
 #include "platform/portio.h"
 #include "shell/transport_selection.h"
 
+#include "show/show_time.h"
 #include "tests/support/counting_messages.h"
 
 namespace lumora {
@@ -32,7 +33,7 @@ using NoMessages = test::CountingMessages;
 class LmrtimeReplyClock final : public ReplyClock {
  public:
   std::int32_t ReadCounter() override { return READTIMECODE(); }
-  void SetClock(std::int32_t t) override { SETTIMECODE(t * 5); }
+  void SetClock(std::int32_t t) override { SETTIMECODE(static_cast<std::int32_t>(CounterOfShowTime(t))); }
   std::uint8_t CurrentClockSource() override { return ClockSourceTcInt; }
   void SetCounter(std::int32_t c) override { SETTIMECODE(c); }
   bool ClockOn() override { return GETCLKON() != 0; }

@@ -21,6 +21,7 @@
 #include "devices/ctlsim_process.h"
 #include "platform/serial_port.h"
 
+#include "show/show_time.h"
 #include "tests/support/counting_messages.h"
 
 namespace lumora {
@@ -50,7 +51,7 @@ class StillClock final : public ReplyClock {
  public:
   std::int32_t counter = 0;
   std::int32_t ReadCounter() override { return counter; }
-  void SetClock(std::int32_t t) override { counter = t * 5; }
+  void SetClock(std::int32_t t) override { counter = static_cast<std::int32_t>(CounterOfShowTime(t)); }
   std::uint8_t CurrentClockSource() override { return ClockSourceTcInt; }
   void SetCounter(std::int32_t c) override { counter = c; }
   bool ClockOn() override { return false; }

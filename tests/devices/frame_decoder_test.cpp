@@ -11,7 +11,7 @@
 namespace lumora {
 namespace {
 
-using Frame = std::array<std::uint8_t, kFrameByteCount>;
+using Frame = std::array<std::uint8_t, DataTrackFrameBytes>;
 
 // The documented frame of the command R0001 (word 0x910090D0).
 constexpr Frame kR0001 = {0x35, 0x55, 0x55, 0x55, 0x55, 0x35, 0x33, 0x35, 0x33, 0x55, 0x33, 0x33, 0x33,

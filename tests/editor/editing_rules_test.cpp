@@ -13,6 +13,7 @@
 #include "editor/cursor_follow.h"
 #include "editor/grid_commands.h"
 #include "show/grid_text.h"
+#include "show/show_time.h"
 
 namespace lumora {
 namespace {
@@ -563,7 +564,7 @@ struct PlainClock : ShowClock {
   std::int32_t counter = 0;
   std::uint8_t source = 0;
   std::int32_t ReadCounter() override { return counter; }
-  void SetClock(std::int32_t t) override { counter = t * 5; }
+  void SetClock(std::int32_t t) override { counter = static_cast<std::int32_t>(CounterOfShowTime(t)); }
   std::uint8_t CurrentClockSource() override { return source; }
 };
 

@@ -16,6 +16,7 @@
 #include "editor/cue_grid.h"
 #include "editor/cue_grid_model.h"
 #include "show/grid_text.h"
+#include "show/show_time.h"
 #include "tests/shell/ui_fixture.h"
 
 namespace lumora::test {
@@ -26,7 +27,7 @@ struct KeptTestClock : ShowClock {
   std::int32_t counter = -1;
   std::uint8_t source = 1;
   std::int32_t ReadCounter() override { return counter; }
-  void SetClock(std::int32_t t) override { counter = t * 5; }
+  void SetClock(std::int32_t t) override { counter = static_cast<std::int32_t>(CounterOfShowTime(t)); }
   std::uint8_t CurrentClockSource() override { return source; }
 };
 

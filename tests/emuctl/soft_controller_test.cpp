@@ -208,9 +208,9 @@ TEST(FrameChecksum, MakesTheByteSumNibblesAddToSixteen) {
 TEST(DataTrackFrame, R0001GivesTheDocumentedFrame) {
   SoftControllerState s;
   InterpretCommand(s, "R0001");
-  std::array<std::uint8_t, kDataTrackFrameSize> frame{};
+  std::array<std::uint8_t, DataTrackFrameBytes> frame{};
   NextDataTrackFrame(s, frame);
-  const std::array<std::uint8_t, kDataTrackFrameSize> expected = {0x35, 0x55, 0x55, 0x55, 0x55, 0x35, 0x33, 0x35, 0x33,
+  const std::array<std::uint8_t, DataTrackFrameBytes> expected = {0x35, 0x55, 0x55, 0x55, 0x55, 0x35, 0x33, 0x35, 0x33,
                                                                   0x55, 0x33, 0x33, 0x33, 0x33, 0x35, 0x33, 0x33, 0x35,
                                                                   0x33, 0x55, 0x33, 0x33, 0x35, 0x35, 0x55};
   EXPECT_EQ(frame, expected);
@@ -222,7 +222,7 @@ TEST(DataTrackFrame, EveryNibbleIsOneLogicalBit) {
   std::uint32_t w = 99;
   for (int i = 0; i < 500; ++i) {
     w = w * 1664525u + 1013904223u;
-    std::array<std::uint8_t, kDataTrackFrameSize> frame{};
+    std::array<std::uint8_t, DataTrackFrameBytes> frame{};
     EncodeFrame(w, frame);
     std::vector<int> bits;
     for (auto b : frame) {

@@ -26,11 +26,11 @@ struct LocalSoftController : SoftwareController, DataTrackFrames {
     InterpretCommand(state, text);
   }
   void Get25(std::uint8_t* frame) override {
-    NextDataTrackFrame(state, std::span<std::uint8_t, kDataTrackFrameSize>(frame, kDataTrackFrameSize));
+    NextDataTrackFrame(state, std::span<std::uint8_t, DataTrackFrameBytes>(frame, DataTrackFrameBytes));
   }
 };
 
-std::vector<std::uint8_t> PatternBuffer(std::size_t bytes = kDataTrackBufferBytes) {
+std::vector<std::uint8_t> PatternBuffer(std::size_t bytes = WaveBufferBytes) {
   std::vector<std::uint8_t> b(bytes);
   for (std::size_t i = 0; i < bytes; ++i) b[i] = static_cast<std::uint8_t>(i * 37 + 11);
   return b;
@@ -43,12 +43,12 @@ TEST(EmbedDataTrackFrame, EachFrameBitLandsInItsSampleFramesOnly) {
   };
   const std::vector<Case> cases = {{0, 0, 11}, {1, 12, 22}, {39, 430, 440}, {40, 441, 452}, {199, 2194, 2204}};
   for (const Case& c : cases) {
-    std::array<std::uint8_t, kDataTrackFrameBytes> frame{};
+    std::array<std::uint8_t, DataTrackFrameBytes> frame{};
     frame[c.bit / 8] = static_cast<std::uint8_t>(0x80 >> (c.bit % 8));
     const std::vector<std::uint8_t> before = PatternBuffer();
     std::vector<std::uint8_t> buf = before;
-    EmbedDataTrackFrame(std::span<std::uint8_t, kDataTrackBufferBytes>(buf.data(), buf.size()), frame);
-    for (std::size_t i = 0; i < kSampleFramesPerBuffer; ++i) {
+    EmbedDataTrackFrame(std::span<std::uint8_t, WaveBufferBytes>(buf.data(), buf.size()), frame);
+    for (std::size_t i = 0; i < SampleFramesPerBuffer; ++i) {
       const bool carries = i >= c.first && i <= c.last;
       ASSERT_EQ(buf[4 * i] & 1, carries ? 1 : 0) << "bit " << c.bit << " sample frame " << i;
       ASSERT_EQ(buf[4 * i] & 0xFE, before[4 * i] & 0xFE);
@@ -65,17 +65,17 @@ TEST(EmbedDataTrackFrame, EachFrameBitLandsInItsSampleFramesOnly) {
 TEST(EmbedDataTrackFrame, RandomFramesFollowTheRuleSampleFrameBySampleFrame) {
   std::mt19937 rng(5);
   for (int round = 0; round < 64; ++round) {
-    std::array<std::uint8_t, kDataTrackFrameBytes> frame{};
+    std::array<std::uint8_t, DataTrackFrameBytes> frame{};
     for (auto& b : frame) b = static_cast<std::uint8_t>(rng());
-    std::vector<std::uint8_t> buf(kDataTrackBufferBytes);
+    std::vector<std::uint8_t> buf(WaveBufferBytes);
     for (auto& b : buf) b = static_cast<std::uint8_t>(rng());
     std::vector<std::uint8_t> want = buf;
-    for (std::size_t i = 0; i < kSampleFramesPerBuffer; ++i) {
-      const std::size_t k = i * 200 / kSampleFramesPerBuffer;
+    for (std::size_t i = 0; i < SampleFramesPerBuffer; ++i) {
+      const std::size_t k = i * 200 / SampleFramesPerBuffer;
       const unsigned bit = (frame[k / 8] >> (7 - k % 8)) & 1u;
       want[4 * i] = static_cast<std::uint8_t>((want[4 * i] & 0xFE) | bit);
     }
-    EmbedDataTrackFrame(std::span<std::uint8_t, kDataTrackBufferBytes>(buf.data(), buf.size()), frame);
+    EmbedDataTrackFrame(std::span<std::uint8_t, WaveBufferBytes>(buf.data(), buf.size()), frame);
     ASSERT_EQ(buf, want) << "round " << round;
   }
 }
@@ -87,7 +87,7 @@ class BufferHandler : public ::testing::Test {
     table.SetCueCount(static_cast<std::uint16_t>(list.size()));
   }
   // One full buffer at read position ms; returns the frame word it carries.
-  FrameWord Buffer(std::int64_t ms, std::size_t bytes = kDataTrackBufferBytes) {
+  FrameWord Buffer(std::int64_t ms, std::size_t bytes = WaveBufferBytes) {
     std::vector<std::uint8_t> buf = PatternBuffer(bytes);
     const std::vector<std::uint8_t> before = buf;
     ctl.commands.clear();

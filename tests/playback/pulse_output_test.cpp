@@ -24,7 +24,7 @@ struct LocalSoftController : SoftwareController, DataTrackFrames {
   SoftControllerState state{};
   void Command(const char* text) override { InterpretCommand(state, text); }
   void Get25(std::uint8_t* frame) override {
-    NextDataTrackFrame(state, std::span<std::uint8_t, kDataTrackFrameSize>(frame, kDataTrackFrameSize));
+    NextDataTrackFrame(state, std::span<std::uint8_t, DataTrackFrameBytes>(frame, DataTrackFrameBytes));
   }
 };
 

@@ -89,12 +89,12 @@ class ServerStandIn final : public WaveOutput {
     return true;
   }
   std::size_t Room() override { return queue_.Room(); }
-  bool Queue(std::span<const std::uint8_t> b, WaveOutputFailure&) override {
-    queue_.Push(b);
+  bool QueueBlock(std::vector<std::uint8_t>& block, std::size_t bytes, WaveOutputFailure&) override {
+    queue_.Push(std::span<const std::uint8_t>(block.data(), bytes));
     ++queued_;
     return true;
   }
-  void Finish() override { queue_.Finish(4 * kWaveBufferBytes); }
+  void Finish() override { queue_.Finish(4 * WaveBufferBytes); }
   bool Drained() override { return queue_.Finished(); }
   void Stop() override { queue_.Clear(); }
   bool Close(WaveOutputFailure&) override { return true; }
@@ -131,7 +131,7 @@ class PlayerFixture : public ::testing::Test {
       b.push_back(static_cast<std::uint8_t>(samples[i] & 0xFF));
       b.push_back(static_cast<std::uint8_t>((samples[i] >> 8) & 0xFF));
     }
-    for (std::size_t off = 0; off < b.size(); off += kWaveBufferBytes) b[off] ^= 1;
+    for (std::size_t off = 0; off < b.size(); off += WaveBufferBytes) b[off] ^= 1;
     return b;
   }
   // 25 full buffers and one of 4000 bytes.
@@ -162,7 +162,7 @@ TEST_F(PlayerFixture, StartQueuesTenBuffersHoweverLittleTheServerTakesAndPlaysTo
   }
   ASSERT_TRUE(player.Ended());
   std::vector<std::uint8_t> expected = Expected(2 * 2205);
-  ASSERT_GE(heard.size(), expected.size() + 4 * kWaveBufferBytes) << "at least 200 ms of silence behind";
+  ASSERT_GE(heard.size(), expected.size() + 4 * WaveBufferBytes) << "at least 200 ms of silence behind";
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
   EXPECT_TRUE(std::all_of(heard.begin() + static_cast<std::ptrdiff_t>(expected.size()), heard.end(),
                           [](std::uint8_t b) { return b == 0; }));
@@ -177,7 +177,7 @@ TEST_F(PlayerFixture, StopIsAtOnceAndALatePostDoesNothing) {
   ServerStandIn* s = server.get();
   WaveOutputFailure failure;
   ASSERT_TRUE(player.Start(std::move(server), failure));
-  s->Take(kWaveBufferBytes);  // one buffer left: a refill is posted
+  s->Take(WaveBufferBytes);  // one buffer left: a refill is posted
   ASSERT_EQ(posted.size(), 1u);
   player.Stop();
   EXPECT_FALSE(player.Playing());
@@ -267,7 +267,7 @@ class EagerOutput final : public WaveOutput {
     return true;
   }
   std::size_t Room() override { return kWaveBufferCount; }
-  bool Queue(std::span<const std::uint8_t>, WaveOutputFailure&) override {
+  bool QueueBlock(std::vector<std::uint8_t>&, std::size_t, WaveOutputFailure&) override {
     ++depth;
     maxDepth = std::max(maxDepth, depth);
     ++queued;
@@ -305,9 +305,9 @@ class BufferByBufferOutput final : public WaveOutput {
   explicit BufferByBufferOutput(std::vector<std::uint8_t>& kept) : kept_(kept) {}
   bool Open(RoomCallback, WaveOutputFailure&) override { return true; }
   std::size_t Room() override { return kWaveBufferCount; }
-  bool Queue(std::span<const std::uint8_t> b, WaveOutputFailure&) override {
-    EXPECT_LE(b.size(), kWaveBufferBytes);
-    kept_.insert(kept_.end(), b.begin(), b.end());
+  bool QueueBlock(std::vector<std::uint8_t>& block, std::size_t bytes, WaveOutputFailure&) override {
+    EXPECT_LE(bytes, WaveBufferBytes);
+    kept_.insert(kept_.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(bytes));
     return true;
   }
   void Finish() override { finished_ = true; }
@@ -323,7 +323,7 @@ class BufferByBufferOutput final : public WaveOutput {
 TEST(FileOutputBlocks, WriteWhatBufferByBufferPlayHandsOverWhereverTheFileEnds) {
   const std::size_t block = MakeFileWaveOutput("unused.wav")->BlockBuffers();
   ASSERT_GT(block, 1u);
-  const std::size_t buf = kWaveBufferBytes / 4;  // sample frames per buffer
+  const std::size_t buf = WaveBufferBytes / 4;  // sample frames per buffer
   // Start fills the first ten buffers one by one; the blocks come after.
   const std::size_t first = kWaveBufferCount;
   struct Case {

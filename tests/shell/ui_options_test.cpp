@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -103,6 +104,50 @@ TEST_F(OptionsUiTest, SaveWritesTheCardAndKeepsThePortOfThisRun) {
   EXPECT_EQ(settings_.ComPort, 0);
   EXPECT_EQ(program_->Form().PanelClksrc()->text(), QStringLiteral("WAVE"));
   EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+// A LUMORA.CFG written by something else may hold what no control can
+// show: the dialog shows the nearest value it has, and OK and Save set it.
+TEST_F(OptionsUiTest, OutOfRangeSettingsAreShownAndSavedClamped) {
+  Settings wild;
+  wild.TimecodeInput = 7;
+  wild.TcTolerance = 200;
+  const auto bytes = EncodeConfig(wild, 0);
+  {
+    std::FILE* f = std::fopen(Path("LUMORA.CFG").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+  }
+  Start();
+  ASSERT_EQ(settings_.TcTolerance, 200) << "start-up takes the file as it stands";
+  WithDialog([&] {
+    EXPECT_EQ(Text("Lbltct"), "60s");
+    EXPECT_TRUE(In<QAbstractButton>("TcinBox_2")->isChecked()) << "Analog";
+    Press("BtnOptSave");
+  });
+  EXPECT_EQ(settings_.TcTolerance, 60);
+  EXPECT_EQ(settings_.TimecodeInput, 2);
+  std::vector<std::uint8_t> file = FileBytes(Path("LUMORA.CFG"));
+  ASSERT_EQ(file.size(), ConfigFileSize);
+  Settings back;
+  DecodeConfig(back, file.data(), file.size());
+  EXPECT_EQ(back.TcTolerance, 60);
+  EXPECT_EQ(back.TimecodeInput, 2);
+}
+
+// Wherever the main window stands, the dialog comes up in the middle of
+// the screen.
+TEST_F(OptionsUiTest, OpensCentredOnTheScreen) {
+  Start();
+  program_->Form().move(0, 0);
+  WithDialog([&] {
+    const QRect screen = Dlg().screen()->availableGeometry();
+    const QRect frame = Dlg().frameGeometry();
+    EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1) << frame.x() << "," << frame.y();
+    EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1) << frame.x() << "," << frame.y();
+    Press("CancelBtn");
+  });
 }
 
 TEST_F(OptionsUiTest, SecondsFormRedrawsTheGridWithoutWritingTheFile) {

@@ -57,5 +57,13 @@ TEST(CueRecord, BlankIgnoresOnlySortIndex) {
   }
 }
 
+TEST(RateParam, EveryParamComesBackFromItsTenths) {
+  for (int p = 0; p <= 255; ++p) EXPECT_EQ(RateParamOfTenths(RateTenths(static_cast<std::uint8_t>(p))), p) << p;
+  // Tenths that no Param shows: between half seconds, the 100 s that the
+  // code 200 does not mean, beyond the byte, below zero.
+  for (int tenths : {1, 3, 7, 1000, 1280, -5}) EXPECT_EQ(RateParamOfTenths(tenths), -1) << tenths;
+  EXPECT_EQ(RateTenths(RateTwoTenths), 2);
+}
+
 }  // namespace
 }  // namespace lumora

@@ -273,10 +273,12 @@ TEST(LmrtoolConfig, ValuesOutOfRangeArePrintedWithANote) {
             "TimeFormatSeconds=0\nComPort=0\nVexioActive=0\nVexioAddressIndex=0\n"
             "TimecodeInput=255\nTcTolerance=255\nAutoplay=0\nClockSource=0\n");
   EXPECT_EQ(run.err,
-            "lmrtool config: TimecodeInput=255 is out of range (0 to 2); the program keeps it and sends it to the "
-            "controller, which knows only 0 (Auto), 1 (Digital) and 2 (Analog).\n"
-            "lmrtool config: TcTolerance=255 is out of range (0 to 60); the program keeps it and sends it to the "
-            "controller as a tolerance of that many seconds.\n");
+            "lmrtool config: TimecodeInput=255 is out of range (0 to 2); the program sends it as it stands to the "
+            "controller, which knows only 0 (Auto), 1 (Digital) and 2 (Analog), until OK or Save in the options "
+            "dialog sets it to 2 (Analog); Save also stores that.\n"
+            "lmrtool config: TcTolerance=255 is out of range (0 to 60); the program sends it as it stands to the "
+            "controller as a tolerance of that many seconds, until OK or Save in the options dialog sets it to 60; "
+            "Save also stores that.\n");
   // Values in range bring no note.
   WriteAll(dir / "EDGE.CFG", Config({0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x02, 0x3C, 0x00, 0x00}));
   EXPECT_EQ(RunLmrtool(dir, {"config", dir / "EDGE.CFG"}).err, "");
