@@ -173,8 +173,10 @@ bool FileCommands::SaveShow(const std::string& name, bool markedOnly) {
   if (!lumora::SaveShow(files_, table_, name, markedOnly, messages_, lang_)) return false;
   view_.ShowFileName(files_.CurrentFileName);
   // A show saved normally has no changes left to recover.
-  std::error_code ec;
-  std::filesystem::remove(RecoveryPathFor(name), ec);
+  if (!markedOnly) {
+    std::error_code ec;
+    std::filesystem::remove(RecoveryPathFor(name), ec);
+  }
   return true;
 }
 
