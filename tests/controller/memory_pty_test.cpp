@@ -227,7 +227,7 @@ TEST(MemoryFunctionsFlow, SwitchedOnByTheMemoryFunctionsTheControllerGetsItsFami
     CtlsimProcess sim;
     ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--family", f.arg}, 10000)) << sim.error();
     SerialPort port;
-    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
+    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.ErrorText();
     SerialTransport transport{port};
     ControllerLink link;
     link.Transport = &transport;
