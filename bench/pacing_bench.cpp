@@ -250,7 +250,7 @@ bool RunSerial(const Options& o) {
   }
   SerialPort port;
   if (!port.Open(sim.ptyPath())) {
-    std::printf("serial: cannot open %s: %s\n", sim.ptyPath().c_str(), port.errorText().c_str());
+    std::printf("serial: cannot open %s: %s\n", sim.ptyPath().c_str(), port.ErrorText().c_str());
     return false;
   }
   HandedCrs handed;
@@ -276,7 +276,7 @@ bool RunSerial(const Options& o) {
   bool drained = RunEngineDispatch(link, transport, false, show, o.cues);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   std::printf("serial: writer thread at %s\n",
-              port.writerRealTime() ? "real-time priority" : "normal priority");
+              port.WriterRealTime() ? "real-time priority" : "normal priority");
   KILLLMRTIME();
   port.Close();
   sim.Stop();

@@ -52,6 +52,9 @@ bool Program::Start(int signalFd) {
   shell_.UsePlaybackState(playback_.Model(), engine.Clock());
   shell_.Editing().SetHintFromTimer(true);
   if (run_.clockSource >= 0) engine.SelectClockSource(static_cast<std::uint8_t>(run_.clockSource));
+  if (!run_.lookOnly) {
+    lineNotice_ = std::make_unique<LineNotice>(engine, link_, transport_.Line(), shell_.Messages(), state_.Language);
+  }
   return started;
 }
 

@@ -6,6 +6,8 @@
 // the grid, are answered here from the subsystem that owns them.
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "playback/program_wave.h"
 #include "shell/app_state.h"
 #include "shell/program_parts.h"
+#include "shell/line_notice.h"
 #include "shell/program_transport.h"
 #include "shell/shell_program.h"
 #include "show/config.h"
@@ -51,6 +54,8 @@ class Program final : private ProgramParts, private PlaybackPeers {
   ProgramPlayback& Playback() { return playback_; }
   ProgramWave& Wave() { return wave_; }
   ProgramDde& Dde() { return dde_; }
+  // Null before Start and for a run that only looks (--dump-grid).
+  LineNotice* Notice() { return lineNotice_.get(); }
 
  private:
   // ProgramParts
@@ -94,6 +99,9 @@ class Program final : private ProgramParts, private PlaybackPeers {
   EngineControls controls_;
   ProgramDde dde_;
   ProgramControllerTools tools_;
+  // Made once start-up has chosen the line: a lost one is told, and offered
+  // again when its device is back.
+  std::unique_ptr<LineNotice> lineNotice_;
 };
 
 }  // namespace lumora

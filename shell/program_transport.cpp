@@ -11,6 +11,7 @@ struct ProgramTransport::Impl {
   ControllerConnection connection;
   TransportSettings settings;
   std::unique_ptr<TransportEnvironment> env;
+  NoReopen card{"VEXIO"};
 };
 
 ProgramTransport::ProgramTransport(ControllerLink& link, HardwareIdentity& hardware, TransportChoice choice)
@@ -18,6 +19,11 @@ ProgramTransport::ProgramTransport(ControllerLink& link, HardwareIdentity& hardw
 ProgramTransport::~ProgramTransport() = default;
 
 TransmitDrain* ProgramTransport::Drain() const { return impl_->connection.Drain; }
+
+ReopenableLine& ProgramTransport::Line() {
+  if (impl_->connection.Serial) return *impl_->connection.Serial;
+  return impl_->card;
+}
 
 bool ProgramTransport::Select(MessageBoxService& messages, UiLanguage language) {
   Impl* d = impl_.get();

@@ -9,6 +9,7 @@
 
 #include "base/ui_language.h"
 #include "base/ui_services.h"
+#include "controller/line_watch.h"
 
 namespace lumora {
 
@@ -38,6 +39,9 @@ class ProgramTransport {
   void Close();
   // How the chosen transport's queue drains; null while there is none.
   TransmitDrain* Drain() const;
+  // The line as a lost one is looked for again: the serial port under its
+  // configured name; the card (or no transport) does not come back.
+  ReopenableLine& Line();
 
  private:
   struct Impl;

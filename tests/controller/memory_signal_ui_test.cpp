@@ -44,7 +44,7 @@ TEST_F(MemorySignal, ASignalAtAnyMomentEndsTheExchangeFirstAndThenTheProgram) {
     CtlsimProcess sim;
     ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--family", "3"}, 10000)) << sim.error();
     SerialPort port;
-    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
+    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.ErrorText();
     auto line = std::make_unique<SerialTransport>(port);
     link.Transport = line.get();
     link.ProjectorsActive = true;

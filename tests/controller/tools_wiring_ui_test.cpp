@@ -92,7 +92,7 @@ TEST_F(ToolsWiring, TheUploadHeaderNamesTheClockSourceInUseNotTheSavedOne) {
     CtlsimProcess sim;
     ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--family", "3"}, 10000)) << sim.error();
     SerialPort port;
-    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
+    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.ErrorText();
     SerialTransport line{port};
     link.Transport = &line;
     link.ProjectorsActive = true;
