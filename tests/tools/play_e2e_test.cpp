@@ -193,7 +193,9 @@ TEST_F(PlayE2E, ExternalClockFollowsATapeThatStartsInTheMiddle) {
   for (const LoggedCr& l : log) {
     if (l.Command[0] == 'Y') {
       ctrl.push_back(l.Command);
-      when.push_back(l.Us);
+      // When the stand-in read the CR: its line model stamps a burst after
+      // a late read at 31/32 of real time, which is no lateness of ours.
+      when.push_back(l.ReadUs);
     }
   }
   ASSERT_EQ(ctrl, (std::vector<std::string>{"Y13131", "Y13232"}));

@@ -63,7 +63,7 @@ TEST_F(PlayLtcE2E, CuesLeaveAtTheirLtcMoments) {
   for (const LoggedCr& l : ReadCtlsimLog(dir / "ctl.log")) {
     if (l.Command[0] == 'Y') {
       ctrl.push_back(l.Command);
-      when.push_back(l.Us);
+      when.push_back(l.ReadUs);  // the line model's stamp can run 1/32 fast after a late read
     }
   }
   // The cue at 10 s was passed before the track began (a CTRL command is
