@@ -110,7 +110,6 @@ bool FileCommands::LoadFile(const std::string& source, bool offerRecovery) {
     return false;
   }
   view_.SetGridCursor(0, 1);
-  if (resetPlaybackIndices) resetPlaybackIndices();
   view_.RefreshAllRows();
   table_.SetModified(false);
   if (offerRecovery) OfferRecovery();
@@ -128,8 +127,7 @@ void FileCommands::OfferRecovery() {
       return;
     }
     view_.SetGridCursor(0, 1);
-    if (resetPlaybackIndices) resetPlaybackIndices();
-    view_.RefreshAllRows();
+      view_.RefreshAllRows();
     // These changes were never saved under the show's name.
     table_.SetModified(true);
   }
@@ -142,7 +140,6 @@ bool FileCommands::NeueDatei1Click() {
   files_.CurrentFileName = NewShowName;
   view_.ShowFileName(files_.CurrentFileName);
   table_[0] = BlankCue();
-  if (resetPlaybackIndices) resetPlaybackIndices();
   table_.SetCueCount(0);
   table_.CommitEntryRow();
   view_.RefreshAllRows();

@@ -34,9 +34,6 @@ class FileCommands {
   FileCommands(CueTable& table, ShowDocument& doc, MessageBoxService& messages, FileDialogService& dialogs,
                FileCommandsView& view, UiLanguage lang);
 
-  // The playback engine's two cue indices go back to 0 on load and New.
-  std::function<void()> resetPlaybackIndices;
-
   // True when the caller may go on: saved, or the user drops the changes.
   bool SaveChangesQuery();
   // Which entry asks to open: a show, or a backup file (.BAK).
