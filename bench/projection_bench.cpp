@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/timed_run.h"
 #include "projection/light_sum.h"
 #include "projection/picture_state.h"
 #include "projection/screen_layout.h"
@@ -139,20 +140,11 @@ long StatusKb(const char* key) {
   return -1;
 }
 
+// Wall time of a program run in milliseconds, or a negative value when it
+// failed.
 double TimeRun(const std::vector<std::string>& args) {
-  const auto t0 = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double ms = Ms(Clock::now() - t0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+  const double s = TimedRunSeconds(args);
+  return s < 0 ? -1 : s * 1000;
 }
 
 void WriteShowFile(const std::string& path, const std::vector<CueRecord>& cues) {

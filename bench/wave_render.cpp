@@ -20,7 +20,6 @@
 //   wave_render [--minutes N] [--rounds N] [--folder DIR]
 //   (60 minutes, 9 rounds by default)
 #include <sndfile.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/timed_run.h"
 #include "controller/emuctl_controller.h"
 #include "playback/data_track.h"
 #include "playback/emuctl_frames.h"
@@ -97,23 +97,6 @@ bool WriteLongSound(const std::string& path, int minutes) {
   }
   sf_close(f);
   return true;
-}
-
-// Wall time of a program run, or a negative value when it failed.
-double TimeRun(const std::vector<std::string>& args) {
-  const auto t0 = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double s = Seconds(Clock::now() - t0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
 }
 
 // Reads the whole file once, so that every variant finds it in the page
@@ -184,7 +167,7 @@ int main(int argc, char** argv) {
     sync();
     double total = 0;
     for (const auto& step : steps) {
-      const double s = TimeRun(step);
+      const double s = TimedRunSeconds(step);
       if (s < 0) {
         std::fprintf(stderr, "wave_render: %s failed; its files are left in %s\n", step[0].c_str(), dir.c_str());
         return false;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/alsa_pcm.h"
 #include "platform/audio_capture.h"
 
 namespace lumora {
@@ -27,34 +28,22 @@ class AlsaCapture final : public AudioCapture {
   ~AlsaCapture() override { Close(); }
 
   bool Open(CaptureFailure& failure) override {
-    int err = snd_pcm_open(&pcm_, device_.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+    std::string error;
+    int err = alsa::OpenPcm(pcm_, device_, SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK, error);
     if (err < 0) {
-      pcm_ = nullptr;
-      failure = {OpenErrorOf(err), device_ + ": " + snd_strerror(err)};
+      failure = {OpenErrorOf(err), error};
       return false;
     }
-    snd_pcm_hw_params_t* hw = nullptr;
-    snd_pcm_hw_params_alloca(&hw);
-    unsigned rate = WantedRate;
-    unsigned channels = 1;
-    snd_pcm_uframes_t period = PeriodFrames;
-    snd_pcm_uframes_t buffer = 16 * PeriodFrames;
-    if ((err = snd_pcm_hw_params_any(pcm_, hw)) < 0 ||
-        (err = snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
-        (err = snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_S16_LE)) < 0 ||
-        (err = snd_pcm_hw_params_set_channels_near(pcm_, hw, &channels)) < 0 ||
-        (err = snd_pcm_hw_params_set_rate_near(pcm_, hw, &rate, nullptr)) < 0 ||
-        (err = snd_pcm_hw_params_set_period_size_near(pcm_, hw, &period, nullptr)) < 0 ||
-        (err = snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &buffer)) < 0 ||
-        (err = snd_pcm_hw_params(pcm_, hw)) < 0 || (err = snd_pcm_prepare(pcm_)) < 0 ||
+    alsa::PcmShape shape{WantedRate, 1, PeriodFrames, 16 * PeriodFrames};
+    if ((err = alsa::SetHwParamsNear(pcm_, SND_PCM_FORMAT_S16_LE, shape)) < 0 || (err = snd_pcm_prepare(pcm_)) < 0 ||
         (err = snd_pcm_start(pcm_)) < 0) {
-      failure = {CaptureError::FormatRefused, device_ + ": " + snd_strerror(err)};
+      failure = {CaptureError::FormatRefused, alsa::ErrorText(device_, err)};
       Close();
       return false;
     }
-    rate_ = rate;
-    channels_ = channels;
-    period_ = period;
+    rate_ = shape.Rate;
+    channels_ = shape.Channels;
+    period_ = shape.Period;
     return true;
   }
   double Rate() const override { return rate_; }

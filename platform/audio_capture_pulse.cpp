@@ -9,14 +9,13 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 #include "platform/audio_capture.h"
+#include "platform/pulse_connection.h"
 
 namespace lumora {
 namespace {
 
-constexpr auto ServerWait = std::chrono::seconds(3);
 constexpr std::uint32_t CaptureRate = 48000;
 // Fragments of 5 ms keep the stamps close to the samples.
 constexpr std::uint32_t FragmentBytes = CaptureRate / 200 * sizeof(float);
@@ -39,8 +38,8 @@ class PulseCapture final : public AudioCapture {
   ~PulseCapture() override { Close(); }
 
   bool Open(CaptureFailure& failure) override {
-    loop_ = pa_threaded_mainloop_new();
-    if (!loop_ || pa_threaded_mainloop_start(loop_) < 0) {
+    loop_ = pulse::StartLoop();
+    if (!loop_) {
       failure = {CaptureError::NoServer, "no main loop"};
       return false;
     }
@@ -67,55 +66,14 @@ class PulseCapture final : public AudioCapture {
     return true;
   }
 
-  void Close() override {
-    if (!loop_) return;
-    pa_threaded_mainloop_lock(loop_);
-    if (stream_) {
-      pa_stream_set_read_callback(stream_, nullptr, nullptr);
-      pa_stream_set_state_callback(stream_, nullptr, nullptr);
-      pa_stream_disconnect(stream_);
-      pa_stream_unref(stream_);
-      stream_ = nullptr;
-    }
-    if (context_) {
-      pa_context_disconnect(context_);
-      pa_context_unref(context_);
-      context_ = nullptr;
-    }
-    pa_threaded_mainloop_unlock(loop_);
-    pa_threaded_mainloop_stop(loop_);
-    pa_threaded_mainloop_free(loop_);
-    loop_ = nullptr;
-  }
+  void Close() override { pulse::Shutdown(loop_, context_, stream_); }
 
  private:
-  template <typename Done>
-  bool WaitFor(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + ServerWait;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      pa_threaded_mainloop_unlock(loop_);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      pa_threaded_mainloop_lock(loop_);
-    }
-    return true;
-  }
-
   bool Connect(CaptureFailure& failure) {
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Lumora LTC");
-    if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-      failure = {CaptureError::NoServer, context_ ? pa_strerror(pa_context_errno(context_)) : "no context"};
-      return false;
-    }
-    const bool settled = WaitFor([this] {
-      const pa_context_state_t s = pa_context_get_state(context_);
-      return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
-    });
-    if (!settled || pa_context_get_state(context_) != PA_CONTEXT_READY) {
-      failure = {CaptureError::NoServer, settled ? pa_strerror(pa_context_errno(context_)) : "no answer"};
-      return false;
-    }
-    return true;
+    std::string error;
+    if (pulse::ConnectContext(loop_, "Lumora LTC", context_, error)) return true;
+    failure = {CaptureError::NoServer, error};
+    return false;
   }
 
   bool OpenStream(CaptureFailure& failure) {
@@ -133,11 +91,7 @@ class PulseCapture final : public AudioCapture {
           if (!PA_STREAM_IS_GOOD(pa_stream_get_state(s))) static_cast<PulseCapture*>(u)->Fail();
         },
         this);
-    pa_buffer_attr attr;
-    attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = static_cast<std::uint32_t>(-1);
-    attr.prebuf = static_cast<std::uint32_t>(-1);
-    attr.minreq = static_cast<std::uint32_t>(-1);
+    pa_buffer_attr attr = pulse::ServerChosenBuffer();
     attr.fragsize = FragmentBytes;
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                                       PA_STREAM_AUTO_TIMING_UPDATE);
@@ -146,11 +100,9 @@ class PulseCapture final : public AudioCapture {
       failure = {ErrorOf(e), pa_strerror(e)};
       return false;
     }
-    const bool settled = WaitFor([this] {
-      const pa_stream_state_t s = pa_stream_get_state(stream_);
-      return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
-    });
-    if (!settled || pa_stream_get_state(stream_) != PA_STREAM_READY) {
+    const pulse::StreamState state = pulse::WaitUntilReady(loop_, stream_);
+    if (state != pulse::StreamState::Ready) {
+      const bool settled = state == pulse::StreamState::Failed;
       const int e = pa_context_errno(context_);
       failure = {settled ? ErrorOf(e) : CaptureError::NoServer,
                  (source_.empty() ? std::string() : source_ + ": ") + (settled ? pa_strerror(e) : "no answer")};
@@ -167,10 +119,9 @@ class PulseCapture final : public AudioCapture {
       if (pa_stream_peek(stream_, &data, &bytes) < 0) return;
       if (bytes == 0) break;
       pa_usec_t latency = 0;
-      int negative = 0;
       // The latency of a record stream counts from the capture of the
       // oldest sample still waiting, the first of this fragment.
-      const bool known = pa_stream_get_latency(stream_, &latency, &negative) == 0 && !negative;
+      const bool known = pulse::KnownLatency(stream_, latency);
       CaptureBlock block;
       const std::size_t n = bytes / sizeof(float);
       if (data) {

@@ -6,16 +6,16 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "platform/alsa_pcm.h"
 #include "platform/audio_stream_out.h"
+#include "platform/pulse_connection.h"
 
 namespace lumora {
 namespace {
 
-constexpr auto ServerWait = std::chrono::seconds(3);
 constexpr std::uint32_t OutRate = 48000;
 // 60 ms in the server's buffer: short enough that a jump is heard soon, long
 // enough that a busy machine does not run it dry.
@@ -29,8 +29,8 @@ class PulseStreamOut final : public AudioStreamOut {
   bool Start(Fill fill, CaptureFailure& failure) override {
     fill_ = std::move(fill);
     written_ = 0;
-    loop_ = pa_threaded_mainloop_new();
-    if (!loop_ || pa_threaded_mainloop_start(loop_) < 0) {
+    loop_ = pulse::StartLoop();
+    if (!loop_) {
       failure = {CaptureError::NoServer, "no main loop"};
       return false;
     }
@@ -42,54 +42,14 @@ class PulseStreamOut final : public AudioStreamOut {
   }
   double Rate() const override { return OutRate; }
 
-  void Stop() override {
-    if (!loop_) return;
-    pa_threaded_mainloop_lock(loop_);
-    if (stream_) {
-      pa_stream_set_write_callback(stream_, nullptr, nullptr);
-      pa_stream_disconnect(stream_);
-      pa_stream_unref(stream_);
-      stream_ = nullptr;
-    }
-    if (context_) {
-      pa_context_disconnect(context_);
-      pa_context_unref(context_);
-      context_ = nullptr;
-    }
-    pa_threaded_mainloop_unlock(loop_);
-    pa_threaded_mainloop_stop(loop_);
-    pa_threaded_mainloop_free(loop_);
-    loop_ = nullptr;
-  }
+  void Stop() override { pulse::Shutdown(loop_, context_, stream_); }
 
  private:
-  template <typename Done>
-  bool WaitFor(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + ServerWait;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      pa_threaded_mainloop_unlock(loop_);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      pa_threaded_mainloop_lock(loop_);
-    }
-    return true;
-  }
-
   bool Connect(CaptureFailure& failure) {
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Lumora LTC");
-    if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-      failure = {CaptureError::NoServer, context_ ? pa_strerror(pa_context_errno(context_)) : "no context"};
-      return false;
-    }
-    const bool settled = WaitFor([this] {
-      const pa_context_state_t s = pa_context_get_state(context_);
-      return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
-    });
-    if (!settled || pa_context_get_state(context_) != PA_CONTEXT_READY) {
-      failure = {CaptureError::NoServer, settled ? pa_strerror(pa_context_errno(context_)) : "no answer"};
-      return false;
-    }
-    return true;
+    std::string error;
+    if (pulse::ConnectContext(loop_, "Lumora LTC", context_, error)) return true;
+    failure = {CaptureError::NoServer, error};
+    return false;
   }
 
   bool OpenStream(CaptureFailure& failure) {
@@ -101,14 +61,11 @@ class PulseStreamOut final : public AudioStreamOut {
     }
     pa_stream_set_write_callback(
         stream_, [](pa_stream*, size_t n, void* u) { static_cast<PulseStreamOut*>(u)->Write(n); }, this);
-    pa_buffer_attr attr;
-    attr.maxlength = static_cast<std::uint32_t>(-1);
+    pa_buffer_attr attr = pulse::ServerChosenBuffer();
     attr.tlength = TargetBytes;
     // Playing from the first sample on: with a pre-buffer the first
     // samples would sound later than the latency says.
     attr.prebuf = 0;
-    attr.minreq = static_cast<std::uint32_t>(-1);
-    attr.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                                       PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_playback(stream_, sink_.empty() ? nullptr : sink_.c_str(), &attr, flags, nullptr,
@@ -117,11 +74,9 @@ class PulseStreamOut final : public AudioStreamOut {
       failure = {e == PA_ERR_NOENTITY ? CaptureError::DeviceMissing : CaptureError::NoServer, pa_strerror(e)};
       return false;
     }
-    const bool settled = WaitFor([this] {
-      const pa_stream_state_t s = pa_stream_get_state(stream_);
-      return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
-    });
-    if (!settled || pa_stream_get_state(stream_) != PA_STREAM_READY) {
+    const pulse::StreamState state = pulse::WaitUntilReady(loop_, stream_);
+    if (state != pulse::StreamState::Ready) {
+      const bool settled = state == pulse::StreamState::Failed;
       const int e = pa_context_errno(context_);
       failure = {settled ? (e == PA_ERR_NOENTITY ? CaptureError::DeviceMissing : CaptureError::NoServer)
                          : CaptureError::NoServer,
@@ -140,10 +95,9 @@ class PulseStreamOut final : public AudioStreamOut {
     if (pa_stream_begin_write(stream_, &data, &size) < 0 || !data) return;
     const std::size_t count = size / sizeof(float);
     pa_usec_t latency = 0;
-    int negative = 0;
     // The latency of a playback stream is how long a sample written now
     // takes to sound: our first one.
-    if (pa_stream_get_latency(stream_, &latency, &negative) != 0 || negative) latency = 0;
+    if (!pulse::KnownLatency(stream_, latency)) latency = 0;
     const std::int64_t sounds = MonotonicUs() + static_cast<std::int64_t>(latency);
     fill_(std::span<float>(static_cast<float*>(data), count), written_, sounds);
     pa_stream_write(stream_, data, count * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
@@ -166,34 +120,22 @@ class AlsaStreamOut final : public AudioStreamOut {
   ~AlsaStreamOut() override { Stop(); }
 
   bool Start(Fill fill, CaptureFailure& failure) override {
-    int err = snd_pcm_open(&pcm_, device_.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
+    std::string error;
+    int err = alsa::OpenPcm(pcm_, device_, SND_PCM_STREAM_PLAYBACK, 0, error);
     if (err < 0) {
-      pcm_ = nullptr;
-      failure = {-err == EBUSY ? CaptureError::DeviceBusy : CaptureError::DeviceMissing,
-                 device_ + ": " + snd_strerror(err)};
+      failure = {-err == EBUSY ? CaptureError::DeviceBusy : CaptureError::DeviceMissing, error};
       return false;
     }
-    snd_pcm_hw_params_t* hw = nullptr;
-    snd_pcm_hw_params_alloca(&hw);
-    unsigned rate = OutRate;
-    unsigned channels = 1;
-    snd_pcm_uframes_t period = AlsaPeriod;
-    snd_pcm_uframes_t buffer = 4 * AlsaPeriod;
-    if ((err = snd_pcm_hw_params_any(pcm_, hw)) < 0 ||
-        (err = snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
-        (err = snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_FLOAT_LE)) < 0 ||
-        (err = snd_pcm_hw_params_set_channels_near(pcm_, hw, &channels)) < 0 ||
-        (err = snd_pcm_hw_params_set_rate_near(pcm_, hw, &rate, nullptr)) < 0 ||
-        (err = snd_pcm_hw_params_set_period_size_near(pcm_, hw, &period, nullptr)) < 0 ||
-        (err = snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &buffer)) < 0 || (err = snd_pcm_hw_params(pcm_, hw)) < 0) {
-      failure = {CaptureError::FormatRefused, device_ + ": " + snd_strerror(err)};
+    alsa::PcmShape shape{OutRate, 1, AlsaPeriod, 4 * AlsaPeriod};
+    if ((err = alsa::SetHwParamsNear(pcm_, SND_PCM_FORMAT_FLOAT_LE, shape)) < 0) {
+      failure = {CaptureError::FormatRefused, alsa::ErrorText(device_, err)};
       snd_pcm_close(pcm_);
       pcm_ = nullptr;
       return false;
     }
-    rate_ = rate;
-    channels_ = channels;
-    period_ = period;
+    rate_ = shape.Rate;
+    channels_ = shape.Channels;
+    period_ = shape.Period;
     fill_ = std::move(fill);
     running_ = true;
     thread_ = std::thread([this] { Run(); });

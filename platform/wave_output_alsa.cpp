@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/alsa_pcm.h"
 #include "platform/wave_byte_queue.h"
 #include "platform/wave_output.h"
 
@@ -42,11 +43,11 @@ class AlsaWaveOutput final : public WaveOutput {
     queue_.Clear();
     queue_.SetRoomCallback(std::move(onRoom));
     drained_ = false;
-    int err = snd_pcm_open(&pcm_, device_.c_str(), SND_PCM_STREAM_PLAYBACK,
-                           SND_PCM_NO_AUTO_RESAMPLE | SND_PCM_NO_AUTO_CHANNELS | SND_PCM_NO_AUTO_FORMAT);
+    std::string error;
+    int err = alsa::OpenPcm(pcm_, device_, SND_PCM_STREAM_PLAYBACK,
+                            SND_PCM_NO_AUTO_RESAMPLE | SND_PCM_NO_AUTO_CHANNELS | SND_PCM_NO_AUTO_FORMAT, error);
     if (err < 0) {
-      pcm_ = nullptr;
-      failure = {OpenErrorOf(err), device_ + ": " + snd_strerror(err)};
+      failure = {OpenErrorOf(err), error};
       return false;
     }
     snd_pcm_hw_params_t* hw = nullptr;
@@ -62,7 +63,7 @@ class AlsaWaveOutput final : public WaveOutput {
         (err = snd_pcm_hw_params_set_period_size_near(pcm_, hw, &period, nullptr)) < 0 ||
         (err = snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &buffer)) < 0 ||
         (err = snd_pcm_hw_params(pcm_, hw)) < 0) {
-      failure = {WaveOutputError::FormatRefused, device_ + ": " + snd_strerror(err)};
+      failure = {WaveOutputError::FormatRefused, alsa::ErrorText(device_, err)};
       snd_pcm_close(pcm_);
       pcm_ = nullptr;
       return false;

@@ -6,16 +6,14 @@
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
+#include "platform/pulse_connection.h"
 #include "platform/wave_byte_queue.h"
 #include "platform/wave_output.h"
 
 namespace lumora {
 namespace {
 
-constexpr auto kServerWait = std::chrono::seconds(3);
 // 200 ms of silence after the last buffer, so that the end is heard whole.
 constexpr std::size_t kTailBytes = 4 * WaveBufferBytes;
 
@@ -45,8 +43,8 @@ class PulseWaveOutput final : public WaveOutput {
     queue_.SetRoomCallback(std::move(onRoom));
     drained_ = false;
     draining_ = false;
-    loop_ = pa_threaded_mainloop_new();
-    if (!loop_ || pa_threaded_mainloop_start(loop_) < 0) {
+    loop_ = pulse::StartLoop();
+    if (!loop_) {
       failure = {WaveOutputError::NoServer, "no main loop"};
       return false;
     }
@@ -91,59 +89,23 @@ class PulseWaveOutput final : public WaveOutput {
     if (!stream_) return;
     pa_threaded_mainloop_lock(loop_);
     if (pa_operation* op = pa_stream_flush(stream_, nullptr, nullptr)) pa_operation_unref(op);
-    pa_stream_set_write_callback(stream_, nullptr, nullptr);
-    pa_stream_disconnect(stream_);
-    pa_stream_unref(stream_);
-    stream_ = nullptr;
+    pulse::CloseStream(stream_);
     pa_threaded_mainloop_unlock(loop_);
   }
 
   bool Close(WaveOutputFailure&) override {
     if (!loop_) return true;
     Stop();
-    pa_threaded_mainloop_lock(loop_);
-    if (context_) {
-      pa_context_set_state_callback(context_, nullptr, nullptr);
-      pa_context_disconnect(context_);
-      pa_context_unref(context_);
-      context_ = nullptr;
-    }
-    pa_threaded_mainloop_unlock(loop_);
-    pa_threaded_mainloop_stop(loop_);
-    pa_threaded_mainloop_free(loop_);
-    loop_ = nullptr;
+    pulse::Shutdown(loop_, context_, stream_);
     return true;
   }
 
  private:
-  // Waits with the loop locked until done() holds, at most kServerWait.
-  template <typename Done>
-  bool WaitFor(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + kServerWait;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      pa_threaded_mainloop_unlock(loop_);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      pa_threaded_mainloop_lock(loop_);
-    }
-    return true;
-  }
-
   bool Connect(WaveOutputFailure& failure) {
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), client_.c_str());
-    if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-      failure = {WaveOutputError::NoServer, context_ ? pa_strerror(pa_context_errno(context_)) : "no context"};
-      return false;
-    }
-    const bool settled = WaitFor([this] {
-      const pa_context_state_t s = pa_context_get_state(context_);
-      return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
-    });
-    if (!settled || pa_context_get_state(context_) != PA_CONTEXT_READY) {
-      failure = {WaveOutputError::NoServer, settled ? pa_strerror(pa_context_errno(context_)) : "no answer"};
-      return false;
-    }
-    return true;
+    std::string error;
+    if (pulse::ConnectContext(loop_, client_.c_str(), context_, error)) return true;
+    failure = {WaveOutputError::NoServer, error};
+    return false;
   }
 
   // The default sink's rate, format and volume, as they are before we play.
@@ -163,7 +125,7 @@ class PulseWaveOutput final : public WaveOutput {
         },
         &sctx);
     if (op) {
-      WaitFor([&] { return done; });
+      pulse::WaitFor(loop_, [&] { return done; });
       pa_operation_cancel(op);
       pa_operation_unref(op);
     }
@@ -192,7 +154,7 @@ class PulseWaveOutput final : public WaveOutput {
         },
         &kctx);
     if (op) {
-      WaitFor([&] { return done; });
+      pulse::WaitFor(loop_, [&] { return done; });
       pa_operation_cancel(op);
       pa_operation_unref(op);
     }
@@ -212,12 +174,8 @@ class PulseWaveOutput final : public WaveOutput {
         stream_, [](pa_stream*, size_t n, void* u) { static_cast<PulseWaveOutput*>(u)->Feed(n); }, this);
     // A small server buffer: the lead of the sound over the read position
     // is then mostly the player's own ten buffers.
-    pa_buffer_attr attr;
-    attr.maxlength = static_cast<std::uint32_t>(-1);
+    pa_buffer_attr attr = pulse::ServerChosenBuffer();
     attr.tlength = static_cast<std::uint32_t>(2 * WaveBufferBytes);
-    attr.prebuf = static_cast<std::uint32_t>(-1);
-    attr.minreq = static_cast<std::uint32_t>(-1);
-    attr.fragsize = static_cast<std::uint32_t>(-1);
     pa_cvolume volume;
     pa_cvolume_set(&volume, 2, PA_VOLUME_NORM);  // the data track needs 100 %
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_NO_REMIX_CHANNELS |
@@ -227,11 +185,9 @@ class PulseWaveOutput final : public WaveOutput {
       failure = {ErrorOf(e), pa_strerror(e)};
       return false;
     }
-    const bool settled = WaitFor([this] {
-      const pa_stream_state_t s = pa_stream_get_state(stream_);
-      return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
-    });
-    if (!settled || pa_stream_get_state(stream_) != PA_STREAM_READY) {
+    const pulse::StreamState state = pulse::WaitUntilReady(loop_, stream_);
+    if (state != pulse::StreamState::Ready) {
+      const bool settled = state == pulse::StreamState::Failed;
       const int e = pa_context_errno(context_);
       failure = {settled ? ErrorOf(e) : WaveOutputError::NoServer, settled ? pa_strerror(e) : "no answer"};
       return false;

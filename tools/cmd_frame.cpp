@@ -32,17 +32,9 @@ int RunFrame(const std::vector<std::string>& args) {
                     "--at heeft een tijd nodig (M:SS.hh of seconden)");
       }
       ++i;
-    } else if (a == "--size") {
-      if (!has_value || !ParsePictureSize(args[i + 1], options.Width, options.Height)) {
-        return Fail(lang, "--size braucht BREITExHÖHE, gerade, 16 bis 7680", "--size needs WxH, even, 16 to 7680",
-                    "--size heeft BxH nodig, even, 16 tot 7680");
-      }
-      ++i;
-    } else if (a == "--slides" || a == "--layout") {
-      if (!has_value || args[i + 1].empty()) {
-        return Fail(lang, a + " braucht einen Pfad", a + " needs a path", a + " heeft een pad nodig");
-      }
-      (a == "--slides" ? options.Slides : options.Layout) = args[++i];
+    } else if (const PictureOption taken = TakePictureOption("frame", lang, args, i, options);
+               taken != PictureOption::NotMine) {
+      if (taken == PictureOption::Bad) return 2;
     } else if (a.size() > 1 && a[0] == '-') {
       return Fail(lang, "unbekannte Option '" + a + "'", "unknown option '" + a + "'", "onbekende optie '" + a + "'");
     } else {

@@ -61,12 +61,6 @@ int RunVideo(const std::vector<std::string>& args) {
                     a + " heeft een tijd nodig (M:SS.hh of seconden)");
       }
       ++i;
-    } else if (a == "--size") {
-      if (!has_value || !ParsePictureSize(args[i + 1], options.Width, options.Height)) {
-        return Fail(lang, "--size braucht BREITExHÖHE, gerade, 16 bis 7680", "--size needs WxH, even, 16 to 7680",
-                    "--size heeft BxH nodig, even, 16 tot 7680");
-      }
-      ++i;
     } else if (a == "--fps") {
       const std::string v = has_value ? args[i + 1] : std::string{};
       if (v.empty() || v.size() > 3 || v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) < 1 ||
@@ -76,11 +70,14 @@ int RunVideo(const std::vector<std::string>& args) {
       }
       fps = std::stoi(v);
       ++i;
-    } else if (a == "--slides" || a == "--layout" || a == "--audio") {
+    } else if (a == "--audio") {
       if (!has_value || args[i + 1].empty()) {
-        return Fail(lang, a + " braucht einen Pfad", a + " needs a path", a + " heeft een pad nodig");
+        return Fail(lang, "--audio braucht einen Pfad", "--audio needs a path", "--audio heeft een pad nodig");
       }
-      (a == "--slides" ? options.Slides : a == "--layout" ? options.Layout : audio) = args[++i];
+      audio = args[++i];
+    } else if (const PictureOption taken = TakePictureOption("video", lang, args, i, options);
+               taken != PictureOption::NotMine) {
+      if (taken == PictureOption::Bad) return 2;
     } else if (a.size() > 1 && a[0] == '-') {
       return Fail(lang, "unbekannte Option '" + a + "'", "unknown option '" + a + "'", "onbekende optie '" + a + "'");
     } else {

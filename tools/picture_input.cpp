@@ -147,4 +147,28 @@ double PictureMaker::LastCueSeconds() const {
   return CueSeconds(last);
 }
 
+PictureOption TakePictureOption(const std::string& command, UiLanguage lang, const std::vector<std::string>& args,
+                                std::size_t& i, PictureOptions& options) {
+  const std::string& a = args[i];
+  const bool has_value = i + 1 < args.size();
+  if (a == "--size") {
+    if (!has_value || !ParsePictureSize(args[i + 1], options.Width, options.Height)) {
+      Say(command, lang, "--size braucht BREITExHÖHE, gerade, 16 bis 7680", "--size needs WxH, even, 16 to 7680",
+          "--size heeft BxH nodig, even, 16 tot 7680");
+      return PictureOption::Bad;
+    }
+    ++i;
+    return PictureOption::Taken;
+  }
+  if (a == "--slides" || a == "--layout") {
+    if (!has_value || args[i + 1].empty()) {
+      Say(command, lang, a + " braucht einen Pfad", a + " needs a path", a + " heeft een pad nodig");
+      return PictureOption::Bad;
+    }
+    (a == "--slides" ? options.Slides : options.Layout) = args[++i];
+    return PictureOption::Taken;
+  }
+  return PictureOption::NotMine;
+}
+
 }  // namespace lumora::tool

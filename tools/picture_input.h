@@ -31,6 +31,19 @@ struct PictureOptions {
   int Width = 1280, Height = 720;
 };
 
+// Reading one of the options of PictureOptions from the command line.
+enum class PictureOption {
+  NotMine,  // args[i] is none of them
+  Taken,    // read into options, i now on its value
+  Bad,      // its value is missing or bad; the reason is printed
+};
+
+// When args[i] is --size, --slides or --layout: reads its value into
+// options and steps i onto it. A bad value is reported prefixed with
+// `command`, as Open does.
+PictureOption TakePictureOption(const std::string& command, UiLanguage lang, const std::vector<std::string>& args,
+                                std::size_t& i, PictureOptions& options);
+
 // The show, its slides and its screens, ready to draw.
 class PictureMaker {
  public:
