@@ -93,10 +93,11 @@ void TableChange::Put(CueTable& table, std::uint16_t fromCount, std::uint16_t to
   const std::size_t to = static_cast<std::size_t>(toCount) + 1;
   // The unchanged tail moves to where it stands in the other state; a copy
   // first, since the two places may overlap either way.
-  std::vector<CueRecord> tail(suffix_);
-  for (std::size_t i = 0; i < suffix_; ++i) tail[i] = table[from - suffix_ + i];
+  // An unchanged count leaves the tail where it is.
+  std::vector<CueRecord> tail(from == to ? 0 : suffix_);
+  for (std::size_t i = 0; i < tail.size(); ++i) tail[i] = table[from - suffix_ + i];
   for (std::size_t i = 0; i < rows.size(); ++i) table[first_ + i] = rows[i];
-  for (std::size_t i = 0; i < suffix_; ++i) table[to - suffix_ + i] = tail[i];
+  for (std::size_t i = 0; i < tail.size(); ++i) table[to - suffix_ + i] = tail[i];
   table.SetCueCount(toCount);
   table.NotifyRowsChanged(first_, static_cast<std::uint16_t>(std::max(from, to) - 1));
 }
