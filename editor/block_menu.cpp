@@ -9,8 +9,8 @@ namespace lumora {
 
 BlockMenu::BlockMenu(CueGrid& grid, CueTable& table, GridRefresh& refresh, MessageBoxService& messages,
                      FileDialogService& files, UiLanguage lang, std::function<bool()> timeFormatSeconds,
-                     QWidget* parent)
-    : QObject(parent), grid_(grid), seconds_(std::move(timeFormatSeconds)) {
+                     QWidget* parent, StepRecorder* steps)
+    : QObject(parent), grid_(grid), steps_(steps), seconds_(std::move(timeFormatSeconds)) {
   mark_ = new TMarkBlockDlg(lang, parent);
   shift_ = new TShiftDlg(lang, parent);
   stretch_ = new TStretchDlg(lang, parent);
@@ -24,23 +24,32 @@ BlockMenu::~BlockMenu() = default;
 
 void BlockMenu::Connect(const std::function<QAction*(const char*)>& entry) {
   BlockCommands* c = commands_.get();
-  const std::pair<const char*, std::function<void()>> handlers[] = {
-      {"MarkiereBlock1", [c] { c->MarkiereBlock1Click(); }},
-      {"EntferneMarkierungen2", [c] { c->EntferneMarkierungen2Click(); }},
-      {"Abrufvorbereiten1", [c] { c->Abrufvorbereiten1Click(); }},
-      {"LadeBlock1", [c] { c->LadeBlock1Click(false); }},
-      {"LBStart", [c] { c->LadeBlock1Click(true); }},
-      {"LscheBlock1", [c] { c->LscheBlock1Click(); }},
-      {"VerschiebeBlock1", [c] { c->VerschiebeBlock1Click(); }},
-      {"KopiereBlock2", [c] { c->KopiereBlock2Click(); }},
-      {"Blockverl1", [c] { c->Blockverl1Click(); }},
-      {"dtomitEndzeitang1", [c] { c->dtomitEndzeitang1Click(); }},
+  struct Handler {
+    const char* name;
+    StepKind kind;
+    std::function<void()> run;
   };
-  for (const auto& [name, run] : handlers) {
-    QAction* a = entry(name);
+  const Handler handlers[] = {
+      {"MarkiereBlock1", StepKind::BlockOperation, [c] { c->MarkiereBlock1Click(); }},
+      {"EntferneMarkierungen2", StepKind::BlockOperation, [c] { c->EntferneMarkierungen2Click(); }},
+      {"Abrufvorbereiten1", StepKind::PrepareSync, [c] { c->Abrufvorbereiten1Click(); }},
+      {"LadeBlock1", StepKind::LoadBlock, [c] { c->LadeBlock1Click(false); }},
+      {"LBStart", StepKind::LoadBlock, [c] { c->LadeBlock1Click(true); }},
+      {"LscheBlock1", StepKind::BlockOperation, [c] { c->LscheBlock1Click(); }},
+      {"VerschiebeBlock1", StepKind::BlockOperation, [c] { c->VerschiebeBlock1Click(); }},
+      {"KopiereBlock2", StepKind::BlockOperation, [c] { c->KopiereBlock2Click(); }},
+      {"Blockverl1", StepKind::BlockOperation, [c] { c->Blockverl1Click(); }},
+      {"dtomitEndzeitang1", StepKind::BlockOperation, [c] { c->dtomitEndzeitang1Click(); }},
+  };
+  for (const Handler& h : handlers) {
+    QAction* a = entry(h.name);
     if (!a) continue;
     a->setEnabled(true);
-    connect(a, &QAction::triggered, this, run);
+    StepRecorder* steps = steps_;
+    connect(a, &QAction::triggered, this, [steps, kind = h.kind, run = h.run] {
+      StepScope step(steps, kind);
+      run();
+    });
   }
 }
 

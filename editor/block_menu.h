@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "editor/block_commands.h"
+#include "editor/undo_steps.h"
 
 class QAction;
 class QWidget;
@@ -21,8 +22,10 @@ class TStretchDlg;
 class BlockMenu : public QObject, private BlockDialogs, private BlockCursor {
   Q_OBJECT
  public:
+  // Each entry's operation is one undo step of steps (none: no undo).
   BlockMenu(CueGrid& grid, CueTable& table, GridRefresh& refresh, MessageBoxService& messages, FileDialogService& files,
-            UiLanguage lang, std::function<bool()> timeFormatSeconds, QWidget* parent);
+            UiLanguage lang, std::function<bool()> timeFormatSeconds, QWidget* parent,
+            StepRecorder* steps = nullptr);
   ~BlockMenu() override;
 
   // Wires every entry of the menu except "Save block" (a File command) and
@@ -41,6 +44,7 @@ class BlockMenu : public QObject, private BlockDialogs, private BlockCursor {
   void ResetTo(int row, int col) override;
 
   CueGrid& grid_;
+  StepRecorder* steps_;
   std::function<bool()> seconds_;
   TMarkBlockDlg* mark_ = nullptr;
   TShiftDlg* shift_ = nullptr;

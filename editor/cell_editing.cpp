@@ -197,6 +197,14 @@ void CellEditing::EditorClosed() {
   if (steps_ != nullptr) steps_->Release();
 }
 
+bool CellEditing::CancelEdit() {
+  if (steps_ == nullptr) return false;
+  std::optional<TableChange> change = steps_->TakeHeld();
+  if (!change) return false;
+  change->Revert(table_);
+  return true;
+}
+
 bool CellEditing::KeyPress(int col, int row, char key) {
   const int n = table_.CueCount();
   if (row < 0 || row > n) return false;

@@ -59,6 +59,9 @@ class CellEditing {
   void SetEditText(int col, int row, std::string_view text);
   // The editor closed (after its last SetEditText): the edit is one step.
   void EditorClosed();
+  // Esc in the editor: the table goes back to how it was when the editor
+  // opened, and no step is left. False when there is nothing to take back.
+  bool CancelEdit();
 
   // A key typed while the cell is not being edited in place. Returns true
   // when the cursor is to move one column to the right (after a type letter).

@@ -63,9 +63,9 @@ PasteRead ReadPaste(const std::vector<std::uint8_t>& cues, std::string_view text
 }
 
 std::string PasteTimeQuestion(UiLanguage lang) {
-  return PickText(lang, "Die Zeilen zur Zeit der aktuellen Zeile einsetzen?\n(Nein: mit ihren eigenen Zeiten)",
-                  "Paste the rows at the time of the current row?\n(No: at their own times)",
-                  "De regels op de tijd van de huidige regel plakken?\n(Nee: met hun eigen tijden)");
+  return PickText(lang, "Die Zeilen zur Zeit der aktuellen Zeile einsetzen?\r(Nein: mit ihren eigenen Zeiten)",
+                  "Paste the rows at the time of the current row?\r(No: at their own times)",
+                  "De regels op de tijd van de huidige regel plakken?\r(Nee: met hun eigen tijden)");
 }
 
 }  // namespace lumora

@@ -136,6 +136,7 @@ QString EditHistory::RedoText() const {
 
 void EditHistory::Clear() {
   recorder_.Release();
+  recorder_.Rebase();
   replaying_ = true;
   stack_->clear();
   replaying_ = false;

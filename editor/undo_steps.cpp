@@ -118,6 +118,17 @@ void StepRecorder::End() {
   if (change) sink_.StepDone(kind_, std::move(*change));
 }
 
+void StepRecorder::Rebase() {
+  if (depth_ > 0) before_ = TableSnapshot::Of(table_, cursor_.Cursor());
+}
+
+std::optional<TableChange> StepRecorder::TakeHeld() {
+  if (!holding_ || depth_ != 1) return std::nullopt;
+  holding_ = false;
+  depth_ = 0;
+  return TableChange::Between(before_, table_, cursor_.Cursor());
+}
+
 void StepRecorder::Hold(StepKind kind) {
   Release();
   Begin(kind);

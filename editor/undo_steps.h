@@ -125,6 +125,12 @@ class StepRecorder {
   void Hold(StepKind kind);
   void Release();
   bool Open() const { return depth_ > 0; }
+  // The table was replaced under an open step (a new show made by the
+  // step): the step starts from the table as it is now.
+  void Rebase();
+  // Ends the held step without keeping it and gives what it changed, so
+  // that the caller can take it back (Esc in a cell editor).
+  std::optional<TableChange> TakeHeld();
 
  private:
   const CueTable& table_;

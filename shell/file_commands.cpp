@@ -113,6 +113,7 @@ bool FileCommands::LoadFile(const std::string& source, bool offerRecovery) {
   if (resetPlaybackIndices) resetPlaybackIndices();
   view_.RefreshAllRows();
   table_.SetModified(false);
+  view_.ShowReplaced();
   if (offerRecovery) OfferRecovery();
   return true;
 }
@@ -130,6 +131,7 @@ void FileCommands::OfferRecovery() {
     view_.SetGridCursor(0, 1);
     if (resetPlaybackIndices) resetPlaybackIndices();
     view_.RefreshAllRows();
+    view_.ShowReplaced();
     // These changes were never saved under the show's name.
     table_.SetModified(true);
   }
@@ -147,6 +149,7 @@ bool FileCommands::NeueDatei1Click() {
   table_.CommitEntryRow();
   view_.RefreshAllRows();
   table_.SetModified(false);
+  view_.ShowReplaced();
   return true;
 }
 
@@ -172,6 +175,7 @@ void FileCommands::Speichernals1Click(SaveSender sender) {
 bool FileCommands::SaveShow(const std::string& name, bool markedOnly) {
   if (!lumora::SaveShow(files_, table_, name, markedOnly, messages_, lang_)) return false;
   view_.ShowFileName(files_.CurrentFileName);
+  view_.ShowSaved();
   // A show saved normally has no changes left to recover.
   std::error_code ec;
   std::filesystem::remove(RecoveryPathFor(name), ec);

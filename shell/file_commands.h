@@ -21,6 +21,11 @@ class FileCommandsView {
   virtual void ShowFileName(const std::string& path) = 0;  // " " + name without folder
   virtual void SetGridCursor(int row, int col) = 0;
   virtual void RefreshAllRows() = 0;
+  // Another show is in the table (opened, recovered or new): its edit
+  // history starts empty.
+  virtual void ShowReplaced() {}
+  // The show was saved: this state is the unmodified one.
+  virtual void ShowSaved() {}
 };
 
 // Where unsaved changes of show are kept when the program is ended from

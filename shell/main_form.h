@@ -43,6 +43,7 @@ class TMainForm : public QWidget {
   QTimer* DispTimer() const { return dispTimer_; }
   CaptionBar* KSTransForm1() const { return caption_; }
   QMenu* PopupDatei() const { return popupDatei_; }
+  QMenu* PopupEdit() const { return popupEdit_; }
   QMenu* PopupBlock() const { return popupBlock_; }
   QMenu* PopupTools() const { return popupTools_; }
   // A menu entry or button by its control name.
@@ -63,6 +64,7 @@ class TMainForm : public QWidget {
   void KSTransForm1ButtonClick(CaptionButton button);
   // The label menus; nothing opens in Play mode except the help menu.
   void MenuDateiClick();
+  void MenuEditClick();
   void MenuBlockClick();
   void MenuToolClick();
 
@@ -115,9 +117,11 @@ class TMainForm : public QWidget {
   QWidget* panelGauge_ = nullptr;
   QTimer* dispTimer_ = nullptr;
   QMenu* popupDatei_ = nullptr;
+  QMenu* popupEdit_ = nullptr;
   QMenu* popupBlock_ = nullptr;
   QMenu* popupTools_ = nullptr;
   MenuLabel* menuDatei_ = nullptr;
+  MenuLabel* menuEdit_ = nullptr;
   MenuLabel* menuBlock_ = nullptr;
   MenuLabel* menuTool_ = nullptr;
   MenuLabel* menuHilfe_ = nullptr;

@@ -85,6 +85,8 @@ bool ShellProgram::Start() {
   // The forms that follow the main window are made once and kept.
   about_ = std::make_unique<TAboutBox>(state_.Language, form_.get());
   optionDlg_ = std::make_unique<TOptionDlg>(state_.Language, form_.get());
+  cursorPlace_ = std::make_unique<GridCursorPlace>(*form_->MGrid(), table_);
+  history_ = std::make_unique<EditHistory>(table_, *cursorPlace_, state_.Language);
   WireCommands();
   WireEditing();
   started_ = true;
@@ -273,6 +275,12 @@ void ShellProgram::CloseHelp() {
 void ShellProgram::ShowFileName(const std::string& path) { form_->ShowFileName(path); }
 void ShellProgram::SetGridCursor(int row, int col) { form_->MGrid()->SetCurrentCell(row, col); }
 void ShellProgram::RefreshAllRows() { model_->RefreshRowsFrom(0); }
+void ShellProgram::ShowReplaced() {
+  if (history_) history_->Clear();
+}
+void ShellProgram::ShowSaved() {
+  if (history_) history_->MarkSaved();
+}
 
 // ---- commands of the window ----
 
@@ -303,12 +311,19 @@ void ShellProgram::WireCommands() {
 void ShellProgram::WireEditorCommands() {
   TMainForm& f = *form_;
   auto seconds = [this] { return settings_.TimeFormatSeconds; };
-  blockMenu_ = new BlockMenu(*f.MGrid(), table_, *model_, *messages_, *dialogs_, state_.Language, seconds, &f);
+  blockMenu_ = new BlockMenu(*f.MGrid(), table_, *model_, *messages_, *dialogs_, state_.Language, seconds, &f,
+                             &history_->Recorder());
   blockMenu_->Connect([&f](const char* name) { return f.Entry(name); });
+
+  editMenu_ = new EditMenu(*f.MGrid(), table_, *model_, *history_, *messages_, state_.Language,
+                           settings_.TimeFormatSeconds, state_.PlayMode, &f);
+  editMenu_->Connect({f.Entry("Rueckgaengig1"), f.Entry("Wiederholen1"), f.Entry("Ausschneiden1"),
+                      f.Entry("Kopieren1"), f.Entry("Einsetzen1")});
 
   standardShow_ = new TStandardProjekt(state_.Language, &f);
   f.Entry("NewStandardProjekt1")->setEnabled(true);
   connect(f.Entry("NewStandardProjekt1"), &QAction::triggered, this, [this] {
+    StepScope step(&history_->Recorder(), StepKind::StandardShow);
     NewStandardProjekt1Click(table_, *model_, *standardShow_, [this] { return commands_->NeueDatei1Click(); });
   });
 
@@ -339,6 +354,7 @@ void ShellProgram::WireEditing() {
   s.projectors = &projectors_;
   s.clock = clock_;
   s.playMode = [this] { return state_.PlayMode; };
+  s.steps = &history_->Recorder();
   s.locateClock = [this](ShowTime t) {
     if (setup_.hooks.SendClockToCadenz) {
       setup_.hooks.SendClockToCadenz(t);
