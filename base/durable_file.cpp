@@ -180,6 +180,14 @@ void RemoveStaleTemporaries(const std::string& path) {
   ::closedir(d);
 }
 
+int CreateTemporaryBeside(const std::string& path, std::string& tempPath, std::string* reason) {
+  RemoveStaleTemporaries(path);
+  int err = 0;
+  const int fd = CreateTemporary(path, tempPath, err);
+  if (fd < 0) Fail(reason, err);
+  return fd;
+}
+
 namespace {
 
 std::atomic<HardLinkCall> hardLinkCall{nullptr};

@@ -56,6 +56,14 @@ bool IsReadOnlyForUser(const std::string& path);
 // is gone (left by a save that was killed).
 void RemoveStaleTemporaries(const std::string& path);
 
+// Creates a fresh hidden temporary ".NAME.PID.N.tmp" beside path, for any
+// writer that renames its file into place at the end (a render, say), so
+// that what a killed writer left is recognised and removed by the next
+// one: the stale temporaries of path go first. Returns the open descriptor
+// (write only, close-on-exec) with its name in tempPath, or -1 with the
+// reason.
+int CreateTemporaryBeside(const std::string& path, std::string& tempPath, std::string* reason);
+
 // The call that puts a second name on the old file while it keeps its own:
 // link(2) unless a test sets another, to play a file system without hard
 // links (FAT on a USB stick answers EPERM). Returns 0, or -1 with errno set,

@@ -145,13 +145,15 @@ std::vector<LoggedCr> ReadCtlsimLog(const std::string& path) {
   std::ifstream in(path);
   std::string line;
   while (std::getline(in, line)) {
-    // {"us":N,"cmd":"TEXT"}; the texts here hold no escapes but a
-    // backslash command, written as \\.
+    // {"us":N,"read_us":M,"cmd":"TEXT"}; the texts here hold no escapes
+    // but a backslash command, written as \\.
     std::size_t us = line.find("\"us\":");
     std::size_t cmd = line.find(",\"cmd\":\"");
     if (us == std::string::npos || cmd == std::string::npos || line.size() < cmd + 10) continue;
     LoggedCr e;
-    e.Us = std::stoll(line.substr(us + 5, cmd - us - 5));
+    e.Us = std::stoll(line.substr(us + 5));
+    const std::size_t read = line.find(",\"read_us\":");
+    e.ReadUs = read != std::string::npos && read < cmd ? std::stoll(line.substr(read + 11)) : e.Us;
     std::string raw = line.substr(cmd + 8, line.size() - cmd - 8 - 2);
     for (std::size_t i = 0; i < raw.size(); ++i) {
       if (raw[i] == '\\' && i + 1 < raw.size()) ++i;

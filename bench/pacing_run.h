@@ -57,8 +57,11 @@ bool RunPacedDispatch(ControllerLink& link, PacingRate rate, const std::vector<C
                       PacingClock& clock, int drain_limit_ms);
 
 struct LoggedCr {
-  std::int64_t Us;
+  std::int64_t Us;  // by the stand-in's line model
   std::string Command;
+  // When the stand-in read the CR off the line; Us where the log has no
+  // read time.
+  std::int64_t ReadUs = 0;
 };
 // Reads lumora-ctlsim's JSON-lines log.
 std::vector<LoggedCr> ReadCtlsimLog(const std::string& path);

@@ -6,8 +6,17 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 namespace lumora {
+
+namespace {
+
+// The columns: slot number, Name, Cues, Datum, Clk, TCT, Max.
+constexpr std::array<int, 7> MemGridColumnWidths = {15, 100, 40, 85, 30, 35, 40};
+
+}  // namespace
 
 TMemoryDlg::TMemoryDlg(UiLanguage lang, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TMemoryDlg"));
@@ -21,8 +30,23 @@ TMemoryDlg::TMemoryDlg(UiLanguage lang, QWidget* parent) : QDialog(parent) {
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  const int widths[7] = {15, 100, 40, 85, 30, 35, 40};
-  for (int c = 0; c < 7; ++c) grid_->setColumnWidth(c, widths[c]);
+  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The first column is narrower than Qt's header would allow by itself.
+  grid_->horizontalHeader()->setMinimumSectionSize(1);
+  grid_->verticalHeader()->setMinimumSectionSize(1);
+  int width = 2 * grid_->frameWidth();
+  for (int c = 0; c < 7; ++c) {
+    grid_->setColumnWidth(c, MemGridColumnWidths[static_cast<std::size_t>(c)]);
+    width += MemGridColumnWidths[static_cast<std::size_t>(c)];
+  }
+  grid_->setFixedWidth(width);
+  // Rows of 20 pixels below a header of 19 inside the frame: three slots in
+  // 81 pixels, four in 101, as designed; taller when the font needs it.
+  rowHeight_ = std::max(20, grid_->fontMetrics().height() + 4);
+  grid_->verticalHeader()->setDefaultSectionSize(rowHeight_);
+  grid_->horizontalHeader()->setFixedHeight(
+      std::max(rowHeight_ - 1, grid_->horizontalHeader()->fontMetrics().height() + 2));
   gauge_ = new QProgressBar(this);
   gauge_->setObjectName(QStringLiteral("MemGauge"));
   ok_ = new QPushButton(QString::fromUtf8(MemoryDlgTransmit(lang)), this);
@@ -47,8 +71,8 @@ void TMemoryDlg::ShowDirectory(const MemoryDirectory& dir) {
     auto cells = DirectoryRow(dir, j);
     for (int c = 0; c < 7; ++c) grid_->setItem(j, c, new QTableWidgetItem(QString::fromLatin1(cells[c].c_str())));
   }
-  // Three slots fit in 81 pixels, four in 101 (the header row included).
-  grid_->setFixedHeight(dir.SlotCount == 3 ? 81 : 101);
+  // Every slot on screen below the header, nothing to scroll.
+  grid_->setFixedHeight(2 * grid_->frameWidth() + grid_->horizontalHeader()->height() + dir.SlotCount * rowHeight_);
   if (dir.SlotCount > 0) grid_->selectRow(0);
   exec();
 }

@@ -36,6 +36,7 @@ class TMemoryDlg : public QDialog {
   QProgressBar* gauge_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
+  int rowHeight_ = 20;
 };
 
 }  // namespace lumora

@@ -17,54 +17,88 @@ void SleepingWaits::Idle() {
   nanosleep(&ts, nullptr);
 }
 
+namespace {
+
+// The line, unless the exchange is to stop: ended, or the line is gone.
+// Every wait looks at it afresh after each Idle, as the event loop may have
+// closed it in the meantime.
+ControllerTransport* LineToGoOn(MemoryExchange& ex) { return ex.Waits.Ended() ? nullptr : ex.Link.Transport; }
+
+// The parser runs again whichever way the exchange leaves.
+class ParserPaused {
+ public:
+  explicit ParserPaused(ControllerReplies& r) : replies_(r), was_(r.Paused) { replies_.Paused = true; }
+  ~ParserPaused() { replies_.Paused = was_; }
+  ParserPaused(const ParserPaused&) = delete;
+  ParserPaused& operator=(const ParserPaused&) = delete;
+
+ private:
+  ControllerReplies& replies_;
+  bool was_;
+};
+
+}  // namespace
+
 bool WaitQueueEmpty(MemoryExchange& ex, int limit_ms) {
-  ControllerTransport* t = ex.Link.Transport;
-  if (t == nullptr) return true;
   const std::int64_t until = ex.Waits.NowMs() + limit_ms;
-  while (t->TransmitQueueCount() > 0) {
+  while (true) {
+    if (ex.Waits.Ended()) return false;
+    ControllerTransport* t = ex.Link.Transport;
+    if (t == nullptr || t->TransmitQueueCount() == 0) return true;
     if (ex.Waits.NowMs() >= until) return false;
     ex.Waits.Idle();
   }
-  return true;
 }
 
-void Pause(MemoryExchange& ex, int ms) {
+bool Pause(MemoryExchange& ex, int ms) {
   const std::int64_t until = ex.Waits.NowMs() + ms;
-  while (ex.Waits.NowMs() < until) ex.Waits.Idle();
+  while (ex.Waits.NowMs() < until) {
+    if (LineToGoOn(ex) == nullptr) return false;
+    ex.Waits.Idle();
+  }
+  return LineToGoOn(ex) != nullptr;
+}
+
+bool SettleLine(MemoryExchange& ex) {
+  if (ex.Link.Transport == nullptr) return false;
+  WaitQueueEmpty(ex, TransmitDrainLimitMs);
+  return Pause(ex, SettleMs);
 }
 
 bool ReadDirectory(MemoryExchange& ex, std::uint16_t hardware_type, MemoryDirectory& dir) {
-  ControllerTransport* t = ex.Link.Transport;
+  ControllerTransport* t = LineToGoOn(ex);
   if (t == nullptr) return false;
-  WaitQueueEmpty(ex, TransmitDrainLimitMs);
-  Pause(ex, SettleMs);
-  ex.Replies.Paused = true;
-  t->FlushReceive();
-  SendMemoryRequest(ex.Link, FlashFamily(hardware_type) ? 0xFFFC : 0xFFFE);
-  // The request itself takes a few milliseconds on the line; the reply's
-  // 500 ms count from when it was handed over, as the controller expects.
-  Pause(ex, DirectoryReplyMs);
-  std::size_t n = t->ReceiveQueueCount();
-  if (n > MaxDirectoryBytes) n = MaxDirectoryBytes;
   std::string received;
-  for (std::size_t i = 0; i < n; ++i) received += static_cast<char>(t->ReadByte());
-  ex.Replies.Paused = false;
+  {
+    ParserPaused paused(ex.Replies);
+    t->FlushReceive();
+    SendMemoryRequest(ex.Link, FlashFamily(hardware_type) ? 0xFFFC : 0xFFFE);
+    // The request itself takes a few milliseconds on the line; the reply's
+    // 500 ms count from when it was handed over, as the controller expects.
+    if (!Pause(ex, DirectoryReplyMs)) return false;
+    t = LineToGoOn(ex);
+    if (t == nullptr) return false;
+    std::size_t n = t->ReceiveQueueCount();
+    if (n > MaxDirectoryBytes) n = MaxDirectoryBytes;
+    for (std::size_t i = 0; i < n; ++i) received += static_cast<char>(t->ReadByte());
+  }
   t->FlushReceive();
   return ParseDirectory(CollectDirectoryReply(received), hardware_type, dir);
 }
 
 bool WaitAcknowledge(MemoryExchange& ex, int limit_ms) {
-  ControllerTransport* t = ex.Link.Transport;
-  if (t == nullptr) return false;
+  if (ex.Link.Transport == nullptr) return false;
   // A line that never leaves cannot be acknowledged; the limit keeps a
   // stuck line from holding the window.
   if (!WaitQueueEmpty(ex, TransmitDrainLimitMs)) return false;
   const std::int64_t until = ex.Waits.NowMs() + limit_ms;
-  while (t->ReceiveQueueCount() == 0) {
+  while (true) {
+    ControllerTransport* t = LineToGoOn(ex);
+    if (t == nullptr) return false;
+    if (t->ReceiveQueueCount() > 0) return t->ReadByte() == 'Y';
     if (ex.Waits.NowMs() >= until) return false;
     ex.Waits.Idle();
   }
-  return t->ReadByte() == 'Y';
 }
 
 bool UploadShow(MemoryExchange& ex, std::span<const CueRecord> records, int cue_count, std::uint16_t hardware_type,
@@ -73,25 +107,22 @@ bool UploadShow(MemoryExchange& ex, std::span<const CueRecord> records, int cue_
   const std::vector<UploadLine> lines = UploadLines(records, cue_count, hardware_type, header, slot);
   // The display timer keeps running while we wait; its reply parser must
   // not take an acknowledgement away from us.
-  const bool wasPaused = ex.Replies.Paused;
-  ex.Replies.Paused = true;
-  bool ok = true;
+  ParserPaused paused(ex.Replies);
   int block = 0;
   for (const UploadLine& line : lines) {
+    if (LineToGoOn(ex) == nullptr) return false;
     if (line.Data && gauge) gauge(block++);
     SendLine(ex.Link, line.Text);
     if (line.AckLimitMs == 0) {
-      Pause(ex, OpeningPauseMs);
-      ex.Link.Transport->FlushReceive();
+      if (!Pause(ex, OpeningPauseMs)) return false;
+      ControllerTransport* t = LineToGoOn(ex);
+      if (t == nullptr) return false;
+      t->FlushReceive();
       continue;
     }
-    if (!WaitAcknowledge(ex, line.AckLimitMs)) {
-      ok = false;
-      break;
-    }
+    if (!WaitAcknowledge(ex, line.AckLimitMs)) return false;
   }
-  ex.Replies.Paused = wasPaused;
-  return ok;
+  return true;
 }
 
 }  // namespace lumora

@@ -22,6 +22,10 @@ class BusyWaits {
   virtual std::int64_t NowMs() = 0;
   // Lets pending window messages run and sleeps a moment.
   virtual void Idle() = 0;
+  // True once the program has been asked to end (a termination signal):
+  // every wait then gives up at once, so that the exchange is out of the
+  // way before the program closes the line.
+  virtual bool Ended() { return false; }
 };
 
 // The plain version: CLOCK_MONOTONIC and a 2 ms sleep.
@@ -42,13 +46,21 @@ inline constexpr int DirectoryReplyMs = 500;
 inline constexpr int SettleMs = 50;
 inline constexpr int OpeningPauseMs = 200;
 
-// Waits, at most limit_ms, until the transmit queue is empty.
+// Waits, at most limit_ms, until the transmit queue is empty. False when
+// the limit passed or the wait was ended.
 bool WaitQueueEmpty(MemoryExchange& ex, int limit_ms);
-// Waits ms milliseconds, letting the window run.
-void Pause(MemoryExchange& ex, int ms);
+// Waits ms milliseconds, letting the window run; false when it was ended
+// or the line was closed meanwhile.
+bool Pause(MemoryExchange& ex, int ms);
 
-// The directory request and its reply (the projectors are already active):
-// pauses the reply parser while it reads. False when the reply had the
+// Before the memory functions read the line themselves: the transmit queue
+// empties and the line settles (50 ms), so that the answers to what was
+// sent (the Reset's identification) are there to be parsed. False when it
+// was ended or the line is gone.
+bool SettleLine(MemoryExchange& ex);
+
+// The directory request and its reply (the projectors are already active,
+// the line settled): pauses the reply parser while it reads. False when the reply had the
 // wrong length; the directory then stays as it was.
 bool ReadDirectory(MemoryExchange& ex, std::uint16_t hardware_type, MemoryDirectory& dir);
 

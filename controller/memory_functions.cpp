@@ -22,7 +22,7 @@ bool TransmitToRow(MemoryFunctions& m, const MemoryShow& show, int row, const st
   h.Date = show.Date;
   h.SlotStart = m.Directory.SlotStart[static_cast<std::size_t>(slot)];
   m.UploadError = false;
-  m.UploadError = !UploadShow(m.Exchange, show.Records, show.CueCount, m.HardwareType, h, slot, gauge);
+  m.UploadError = !UploadShow(m.Exchange, show.Records, show.CueCount, m.Hardware.HardwareType, h, slot, gauge);
   return true;
 }
 
@@ -30,13 +30,20 @@ void MemoryfuncsClick(MemoryFunctions& m, const std::function<void()>& show_dial
   WaitQueueEmpty(m.Exchange, TransmitDrainLimitMs);
   if (!m.Controls.ProjectorsActive()) m.Controls.SetProjectorsActive(true);
   m.UploadError = false;
-  if (!ReadDirectory(m.Exchange, m.HardwareType, m.Directory)) {
+  // The Reset's identification is parsed before the directory request
+  // flushes the line: it names the family (types 7 and 8 differ).
+  const bool settled = SettleLine(m.Exchange);
+  if (settled) m.Controls.ReadReplies();
+  if (!settled || !ReadDirectory(m.Exchange, m.Hardware.HardwareType, m.Directory)) {
+    // Ended from outside: no box, the program's end follows.
+    if (m.Exchange.Waits.Ended()) return;
     // The projectors stay active, as the controller may simply be slow.
     m.Messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, NoResponseText(m.Language));
     return;
   }
   if (show_dialog) show_dialog();
-  if (m.UploadError) m.Messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, TransmissionErrorText(m.Language));
+  if (m.UploadError && !m.Exchange.Waits.Ended())
+    m.Messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, TransmissionErrorText(m.Language));
   m.Controls.SetProjectorsActive(false);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/ui_services.h"
+#include "controller/hardware_identity.h"
 #include "controller/memory_exchange.h"
 #include "controller/program_controls.h"
 
@@ -29,7 +30,10 @@ struct MemoryFunctions {
   ProgramControls& Controls;
   MessageBoxService& Messages;
   UiLanguage Language;
-  std::uint16_t HardwareType;
+  // The identification as the reply parser keeps it: switching the
+  // projectors on resets the controller, and its answer decides the
+  // family of the directory and the upload.
+  const HardwareIdentity& Hardware;
   MemoryDirectory& Directory;  // kept between uses
   bool UploadError = false;
 };

@@ -49,11 +49,15 @@ TPreViewDlg::TPreViewDlg(UiLanguage lang, PreviewSession& session, QWidget* pare
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   for (int i = 0; i < 81; ++i) grid_->setItem(i / 9, i % 9, new QTableWidgetItem(QString::number(i)));
+  // Cells of 24 x 18 pixels, smaller than the (hidden) headers allow by
+  // themselves; the grid is just large enough for all 81.
+  grid_->horizontalHeader()->setMinimumSectionSize(1);
+  grid_->verticalHeader()->setMinimumSectionSize(1);
   for (int i = 0; i < 9; ++i) {
     grid_->setColumnWidth(i, 24);
     grid_->setRowHeight(i, 18);
   }
-  grid_->setFixedSize(9 * 24 + 4, 9 * 18 + 4);
+  grid_->setFixedSize(9 * 24 + 2 * grid_->frameWidth(), 9 * 18 + 2 * grid_->frameWidth());
   grid_->installEventFilter(this);
   label_ = new QLabel(QStringLiteral("A 00"), this);
   label_->setObjectName(QStringLiteral("PreViewLabel"));

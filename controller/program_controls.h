@@ -43,6 +43,10 @@ class ProgramControls {
 
   virtual ProjectorModel& Model() = 0;
   virtual ControllerReplies& Replies() = 0;
+  // What the line holds now goes through the reply parser, as the display
+  // tick reads it (the memory functions take the Reset's identification
+  // so before they read the line themselves).
+  virtual void ReadReplies() = 0;
 };
 
 }  // namespace lumora

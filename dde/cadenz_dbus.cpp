@@ -2,9 +2,9 @@
 
 namespace lumora {
 
-bool DBusCadenzConversation::Open(std::string& freq) {
+void DBusCadenzConversation::Open(OpenDone done) {
   // Open means: the name has an owner and it answers Freq within the limit.
-  return client_.Request(QStringLiteral("Freq"), CadenzPokeLimitMs, freq);
+  client_.Request(QStringLiteral("Freq"), CadenzPokeLimitMs, std::move(done));
 }
 
 void DBusCadenzConversation::Poke(const std::string& item, const std::string& text) {
@@ -22,8 +22,9 @@ CadenzServer::CadenzServer(CadenzLink& link) {
     return {};
   };
   auto request = [&link](const std::string& item) -> DdeAnswer {
+    if (item.size() > MaxItemTextBytes) return {DdeBadValueError, UnknownItemText(item), {}};
     std::optional<std::string> v = link.Request(item);
-    if (!v) return {DdeUnknownItemError, "no item " + item, {}};
+    if (!v) return {DdeUnknownItemError, UnknownItemText(item), {}};
     return {{}, {}, *v};
   };
   object_ = std::make_unique<DdeServerObject>(poke, request);

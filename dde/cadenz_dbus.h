@@ -13,7 +13,7 @@ namespace lumora {
 
 class DBusCadenzConversation final : public CadenzConversation {
  public:
-  bool Open(std::string& freq) override;
+  void Open(OpenDone done) override;
   void Close() override {}
   void Poke(const std::string& item, const std::string& text) override;
 

@@ -54,6 +54,16 @@ WindowStrip WindowStripFor(int desktop_width, int desktop_height, int window_hei
   return s;
 }
 
+std::string QuotedStart(const std::string& text) {
+  if (text.size() <= QuotedTextBytes) return text;
+  // Cut before a UTF-8 sequence that would be split.
+  std::size_t n = QuotedTextBytes;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return text.substr(0, n) + "...";
+}
+
+std::string UnknownItemText(const std::string& item) { return "no item " + QuotedStart(item); }
+
 std::string BadValueText(UiLanguage lang, const std::string& item, const std::string& text) {
   const char* pattern =
       PickText(lang, "cadenz AV: ungültiger Wert für %s: \"%s\"", "cadenz AV: invalid value for %s: \"%s\"",
@@ -62,7 +72,7 @@ std::string BadValueText(UiLanguage lang, const std::string& item, const std::st
   std::string shown;
   for (char c : text.substr(0, 40)) shown += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
   char buf[160];
-  std::snprintf(buf, sizeof buf, pattern, item.c_str(), shown.c_str());
+  std::snprintf(buf, sizeof buf, pattern, QuotedStart(item).c_str(), shown.c_str());
   return buf;
 }
 
@@ -77,8 +87,10 @@ PokeOutcome CadenzLink::Refuse(const std::string& item, const std::string& text,
 }
 
 PokeOutcome CadenzLink::Poke(const std::string& item, const std::string& text, std::string* error) {
+  // Longer than any name or value: nothing of it is kept.
+  if (item.size() > MaxItemTextBytes || text.size() > MaxItemTextBytes) return Refuse(item, text, error);
   if (!IsItem(item)) {
-    if (error) *error = "no item " + item;
+    if (error) *error = UnknownItemText(item);
     return PokeOutcome::UnknownItem;
   }
   items_[item] = text;
@@ -150,16 +162,21 @@ PokeOutcome CadenzLink::SetLocPlayChange(const std::string& text, std::string* e
 }
 
 void CadenzLink::ConnectCadenz() {
-  std::string freq;
-  connected_ = conversation_.Open(freq);
-  if (connected_) {
-    std::optional<std::int64_t> f = ParseDecimal(freq);
-    frequency_ = (f && *f >= INT32_MIN && *f <= INT32_MAX) ? static_cast<std::int32_t>(*f) : DefaultCadenzFrequency;
-  }
-  host_.SetCadenzPanelVisible(connected_);
+  const unsigned asked = ++openRequests_;
+  std::weak_ptr<int> alive = alive_;
+  conversation_.Open([this, asked, alive](bool answered, const std::string& freq) {
+    if (alive.expired() || asked != openRequests_) return;
+    connected_ = answered;
+    if (connected_) {
+      std::optional<std::int64_t> f = ParseDecimal(freq);
+      frequency_ = (f && *f >= INT32_MIN && *f <= INT32_MAX) ? static_cast<std::int32_t>(*f) : DefaultCadenzFrequency;
+    }
+    host_.SetCadenzPanelVisible(connected_);
+  });
 }
 
 void CadenzLink::Disconnect() {
+  ++openRequests_;  // an answer still under way opens nothing
   if (connected_) conversation_.Close();
   connected_ = false;
   host_.SetCadenzPanelVisible(false);

@@ -8,8 +8,11 @@
 // rest of the program come in through the two interfaces below.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,9 +55,13 @@ class CadenzHost {
 class CadenzConversation {
  public:
   virtual ~CadenzConversation() = default;
-  // Opens the conversation: true when cadenz AV is there and answers its
-  // Freq item within the time limit; its text then comes back in freq.
-  virtual bool Open(std::string& freq) = 0;
+  // Runs when an Open ends: whether cadenz AV is there and answered its
+  // Freq item within the time limit, and that item's text.
+  using OpenDone = std::function<void(bool answered, const std::string& freq)>;
+  // Opens the conversation. May return before cadenz AV answered (a
+  // cadenz AV that hangs must not hold up the program); done runs once,
+  // then or later, unless the conversation is gone by then.
+  virtual void Open(OpenDone done) = 0;
   virtual void Close() = 0;
   // Sends text into an item of cadenz AV. Does not wait for the answer
   // (which is not looked at); the bus drops it after CadenzPokeLimitMs.
@@ -80,8 +87,19 @@ struct WindowStrip {
 };
 WindowStrip WindowStripFor(int desktop_width, int desktop_height, int window_height);
 
+// No item name and no value of an item is longer than this; a longer text
+// from outside is refused before anything keeps or reads it.
+inline constexpr std::size_t MaxItemTextBytes = 256;
+// Error texts quote a text from outside by this many bytes at most.
+inline constexpr std::size_t QuotedTextBytes = 64;
+
+// The start of a text from outside as an error quotes it.
+std::string QuotedStart(const std::string& text);
+
 // The message of a poke refused for a bad value.
 std::string BadValueText(UiLanguage lang, const std::string& item, const std::string& text);
+// The error of a poke or request of an item we do not have.
+std::string UnknownItemText(const std::string& item);
 
 class CadenzLink {
  public:
@@ -96,7 +114,8 @@ class CadenzLink {
   // item that does not exist.
   std::optional<std::string> Request(const std::string& item) const;
 
-  // Client side.
+  // Client side. Asks cadenz AV for the conversation; Connected() and the
+  // cadenz panel follow once it answered or the time limit passed.
   void ConnectCadenz();
   void Disconnect();
   // The selected cue's time in Edit mode (also the clock goes there).
@@ -117,6 +136,11 @@ class CadenzLink {
   std::int32_t& frequency_;
   UiLanguage lang_;
   bool connected_ = false;
+  // Counts the conversations asked for: an answer to an older one, or one
+  // that comes after Disconnect, is not taken.
+  unsigned openRequests_ = 0;
+  // Tells an answer that comes late whether the link is still there.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::map<std::string, std::string> items_;
 };
 

@@ -41,13 +41,15 @@ void LumoraScriptObject::AnnounceChanges() {
   QDBusConnection::sessionBus().send(signal);
 }
 
-void LumoraScriptObject::Answer(const std::string& refusal) {
-  if (!refusal.empty() && calledFromDBus())
-    sendErrorReply(QString::fromLatin1(LumoraNotAvailableError), QString::fromStdString(refusal));
+void LumoraScriptObject::Answer(const std::string& refusal, const char* error) {
+  if (!refusal.empty() && calledFromDBus()) sendErrorReply(QString::fromLatin1(error), QString::fromStdString(refusal));
   AnnounceChanges();
 }
 
-void LumoraScriptObject::Open(const QString& path) { Answer(host_.Open(path.toStdString())); }
+void LumoraScriptObject::Open(const QString& path) {
+  const OpenRefusal r = host_.Open(path.toStdString());
+  Answer(r.reason, r.notAShow ? LumoraNotAShowError : LumoraNotAvailableError);
+}
 void LumoraScriptObject::Play() { Answer(host_.Play()); }
 void LumoraScriptObject::Edit() { Answer(host_.Edit()); }
 void LumoraScriptObject::SetProjectorsActive(bool on) { Answer(host_.SetProjectorsActive(on)); }

@@ -20,6 +20,16 @@ inline constexpr const char* LumoraObjectPath = "/Lumora";
 inline constexpr const char* LumoraInterfaceName = "net.lumora.Lumora";
 inline constexpr const char* LumoraNotAvailableError = "net.lumora.Lumora.NotAvailable";
 inline constexpr const char* LumoraBadValueError = "net.lumora.Lumora.BadValue";
+// Open of a path that names no show: a folder, a device, a pipe, a file
+// without the show signature.
+inline constexpr const char* LumoraNotAShowError = "net.lumora.Lumora.NotAShow";
+
+// Why Open did not open the show (empty reason: it did), and whether the
+// path named no show at all rather than Open not being available now.
+struct OpenRefusal {
+  std::string reason;
+  bool notAShow = false;
+};
 
 // What the interface reads and does. A command returns an empty string when
 // it ran, else the reason it could not.
@@ -34,7 +44,8 @@ class ScriptHost {
   virtual std::int32_t CueCount() = 0;
   virtual std::string FileName() = 0;
   virtual bool Modified() = 0;
-  virtual std::string Open(const std::string& path) = 0;
+  // Never waits on a box for a path that is no show: that is answered.
+  virtual OpenRefusal Open(const std::string& path) = 0;
   virtual std::string Play() = 0;
   virtual std::string Edit() = 0;
   virtual std::string SetProjectorsActive(bool on) = 0;
@@ -79,7 +90,7 @@ class LumoraScriptObject : public QObject, protected QDBusContext {
   void SetClockSource(uchar source);
 
  private:
-  void Answer(const std::string& refusal);
+  void Answer(const std::string& refusal, const char* error = LumoraNotAvailableError);
   QVariantMap Snapshot();
 
   ScriptHost& host_;

@@ -51,15 +51,15 @@ bool FourSlotFamily(std::uint8_t type) { return type == 7 || type == 8; }
 }  // namespace
 
 ControllerSim::ControllerSim(CtlsimConfig config, std::int64_t start_us) : config_(config) {
-  std::int64_t startNs = start_us * 1000;
-  lineFreeNs_ = startNs - ByteNs;
+  std::int64_t start_ns = start_us * 1000;
+  lineFreeNs_ = start_ns - ByteNs;
   slots_.resize(4);
   const std::uint16_t flash[4] = {0x0000, 0x4000, 0x8000, 0xC000};
   const std::uint16_t eeprom[4] = {0x0100, 0x5500, 0xAA00, 0xFFFF};
   for (int i = 0; i < 4; ++i)
     slots_[static_cast<std::size_t>(i)].Start = FourSlotFamily(config_.HardwareType) ? flash[i] : eeprom[i];
-  if (config_.Clock == CtlsimConfig::ClockMode::Internal) StartClock(0, startNs);
-  if (config_.Clock == CtlsimConfig::ClockMode::Tape) tapeStartNs_ = startNs + config_.TapeDelayUs * 1000;
+  if (config_.Clock == CtlsimConfig::ClockMode::Internal) StartClock(0, start_ns);
+  if (config_.Clock == CtlsimConfig::ClockMode::Tape) tapeStartNs_ = start_ns + config_.TapeDelayUs * 1000;
 }
 
 void ControllerSim::Feed(const std::uint8_t* bytes, std::size_t count, std::int64_t now_us) {
@@ -85,7 +85,7 @@ void ControllerSim::Feed(const std::uint8_t* bytes, std::size_t count, std::int6
     const std::int64_t spacing = i == 0 ? ByteNs - CatchUpNs : ByteNs;
     std::int64_t at = std::max(ns, lineFreeNs_ + spacing);
     lineFreeNs_ = at;
-    input_.push_back({bytes[i], at});
+    input_.push_back({bytes[i], at, ns});
   }
 }
 
@@ -108,27 +108,27 @@ void ControllerSim::Advance(std::int64_t now_us) {
     droppedPending_ = 0;
   }
   for (;;) {
-    std::int64_t byteAt = input_.empty() ? LLONG_MAX : input_.front().Ns;
-    std::int64_t stepAt = state_.ClockRunning ? nextStepNs_ : LLONG_MAX;
-    std::int64_t tapeAt = tapeStartNs_ >= 0 ? tapeStartNs_ : LLONG_MAX;
-    std::int64_t stopAt = tapeStopNs_ >= 0 ? tapeStopNs_ : LLONG_MAX;
-    std::int64_t next = std::min({byteAt, stepAt, tapeAt, stopAt});
+    std::int64_t byte_at = input_.empty() ? LLONG_MAX : input_.front().Ns;
+    std::int64_t step_at = state_.ClockRunning ? nextStepNs_ : LLONG_MAX;
+    std::int64_t tape_at = tapeStartNs_ >= 0 ? tapeStartNs_ : LLONG_MAX;
+    std::int64_t stop_at = tapeStopNs_ >= 0 ? tapeStopNs_ : LLONG_MAX;
+    std::int64_t next = std::min({byte_at, step_at, tape_at, stop_at});
     if (next > now) break;
-    if (next == tapeAt) {
+    if (next == tape_at) {
       tapeStartNs_ = -1;
-      StartClock(config_.TapeStart, tapeAt);
-      if (config_.TapeStopUs >= 0) tapeStopNs_ = tapeAt + config_.TapeStopUs * 1000;
-    } else if (next == stepAt) {
+      StartClock(config_.TapeStart, tape_at);
+      if (config_.TapeStopUs >= 0) tapeStopNs_ = tape_at + config_.TapeStopUs * 1000;
+    } else if (next == step_at) {
       // A step due at the very moment the tape stops is still on it.
       StepClock();
-    } else if (next == stopAt) {
+    } else if (next == stop_at) {
       // The tape stops: the time code ends with it.
       tapeStopNs_ = -1;
       state_.ClockRunning = false;
     } else {
-      Arrival a = input_.front();
+      const Arrival a = input_.front();
       input_.pop_front();
-      TakeByte(a.Byte, a.Ns);
+      TakeByte(a);
     }
   }
 }
@@ -157,7 +157,8 @@ void ControllerSim::StepClock() {
   }
 }
 
-void ControllerSim::TakeByte(std::uint8_t b, std::int64_t ns) {
+void ControllerSim::TakeByte(const Arrival& a) {
+  const std::uint8_t b = a.Byte;
   if (b == 0) return;
   // LF ends a command as CR does: a sender's CR LF must not glue an LF
   // to the front of the next command.
@@ -174,148 +175,176 @@ void ControllerSim::TakeByte(std::uint8_t b, std::int64_t ns) {
   bool garbage = overlong_;
   overlong_ = false;
   if (cmd.empty()) return;  // the empty lines of Reset and of grouped O lines
-  log_.push_back({ns / 1000, cmd});
+  LoggedCommand logged{a.Ns / 1000, cmd};
+  logged.ReadUs = a.ReadNs / 1000;
+  log_.push_back(std::move(logged));
   ++state_.Commands;
-  if (garbage) {
-    ++state_.Unknown;
-    return;
-  }
-  Act(cmd, ns);
+  if (garbage || !Act(cmd, a.Ns)) ++state_.Unknown;
 }
 
-void ControllerSim::Act(const std::string& c, std::int64_t ns) {
-  CtlsimState& s = state_;
-  auto mask = [&](std::size_t pos) { return HexField(c, pos, 4); };
-  long m = c.size() >= 5 ? mask(1) : -1;
-  auto um = static_cast<std::uint16_t>(m);
+bool ControllerSim::Act(const std::string& c, std::int64_t ns) {
   switch (c[0]) {
-    case 'H':  // toggle lamps
-      if (c.size() != 6 || m < 0) break;
-      s.Estb &= static_cast<std::uint16_t>(~um);
-      s.Lamps ^= um;
-      for (int p = 0; p < 16; ++p)
-        if ((um >> p) & 1u) s.Level[static_cast<std::size_t>(p)] = ((s.Lamps >> p) & 1u) ? 100 : 0;
-      s.Released = false;
-      return;
-    case 'I':  // dissolve: the projectors going dark advance one slide
-      if (c.size() != 6 || m < 0) break;
-      for (int p = 0; p < 16; ++p) {
-        if (!((um >> p) & 1u)) continue;
-        auto& slide = s.Slides[static_cast<std::size_t>(p)];
-        if ((s.Lamps >> p) & 1u) slide = static_cast<std::uint8_t>((slide + 1) % 81);
-        s.Level[static_cast<std::size_t>(p)] = ((s.Lamps >> p) & 1u) ? 0 : 100;
-      }
-      s.Estb &= static_cast<std::uint16_t>(~um);
-      s.Lamps ^= um;
-      s.Released = false;
-      return;
-    case 'J': {  // fade to a level, or stop a fade with 00
-      if (c.size() != 7 || m < 0) break;
-      int r = UpperHexDigitValue(c[5]), l = UpperHexDigitValue(c[6]);
-      if (r < 0 || l < 0) break;
-      if (r == 0 && l == 0) return;
-      s.Estb &= static_cast<std::uint16_t>(~um);
-      s.Lamps |= um;
-      for (int p = 0; p < 16; ++p)
-        if ((um >> p) & 1u) s.Level[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(std::min(l, 10) * 10);
-      s.Released = false;
-      return;
-    }
+    case 'H':
+    case 'I':
+    case 'J': return ActLamps(c);
     case 'K':
-      if (c.size() != 7 || m < 0) break;
-      s.Pulse |= um;
-      return;
     case 'L':
-      if (c.size() != 5 || m < 0) break;
-      s.Pulse &= static_cast<std::uint16_t>(~um);
-      return;
     case 'M':
-      if (c.size() != 5 || m < 0) break;
-      s.Relays = um;
-      return;
     case 'R':
-      if (c.size() != 5 || m < 0) break;
-      s.Lamps = um;
-      return;
     case 'S':
-      if (c.size() != 5 || m < 0) break;
-      s.Snap = um;
-      return;
-    case '\\':
-      if (c.size() != 5 || m < 0) break;
-      s.Estb = um;
-      return;
-    case 'N': {
-      long v = HexField(c, 1, 2);
-      if (c.size() != 3 || v < 0) break;
-      s.FreeRate = static_cast<std::uint8_t>(v);
-      return;
-    }
+    case '\\': return ActMask(c);
+    case 'N': return ActFreeRate(c);
     case 'O':
-    case 'P': {
-      int p = c.size() >= 2 ? UpperHexDigitValue(c[1]) : -1;
-      if (p < 0) break;
-      if (c[0] == 'O' && c.size() == 2) {  // home one projector
-        s.Slides[static_cast<std::size_t>(p)] = 0;
-        return;
-      }
-      long v = HexField(c, 2, 2);
-      if (c.size() != 4 || v < 0) break;
-      s.Slides[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(v);
-      return;
-    }
-    case 'Y':
-      if (c.size() != 6 || HexField(c, 1, 5) < 0) break;
-      ++s.Telegrams;
-      return;
+    case 'P': return ActTray(c);
+    case 'Y': return ActTelegram(c);
     case 'G':
-    case '[': {
-      long i = HexField(c, 1, 1), tt = HexField(c, 2, 2);
-      if (c.size() != 4 || i < 0 || tt < 0) break;
-      s.TimecodeInput = static_cast<int>(c[0] == 'G' ? i - 4 : i);
-      s.Tolerance = static_cast<int>(tt);
-      if (c[0] == 'G') {
-        output_ += 'G';
-        output_ += HexDigit(config_.HardwareType);
-        if (config_.VersionDigits > 0) output_ += Hex(config_.HardwareVersion, config_.VersionDigits);
-        output_ += '\r';
-      }
-      return;
-    }
-    case 'Q':
-      if (c.size() != 1) break;
-      s.Released = true;
-      s.Lamps = s.Snap = s.Pulse = s.Relays = s.Estb = 0;
-      return;
-    case 'T': {
-      if (c == "TFFFFF") {
-        s.Generating = false;
-        s.ClockRunning = false;
-        return;
-      }
-      long from = HexField(c, 1, 6);
-      if (c.size() != 7 || from < 0) break;
-      s.Generating = true;
-      StartClock(static_cast<std::int32_t>(from), ns);
-      return;
-    }
-    case 'X':
-      if (c == "XFFFC" || c == "XFFFE") {
-        output_ += DirectoryReply(c == "XFFFC");
-        return;
-      }
-      if (c == "X3939" || c == "X3838") {  // an upload opens
-        upload_ = Upload{};
-        upload_.Open = true;
-        upload_.Flash = c == "X3939";
-        state_.UploadSlot = -1;
-        return;
-      }
-      break;
-    case ':': ActUploadLine(c); return;
-    default: break;
+    case '[': return ActTimecodeInput(c);
+    case 'Q': return ActRelease(c);
+    case 'T': return ActTimecodeGeneration(c, ns);
+    case 'X': return ActMemory(c);
+    case ':': ActUploadLine(c); return true;  // answered with Y or N, never unknown
+    default: return false;
   }
-  ++s.Unknown;
+}
+
+// H toggles lamps, I dissolves (the projectors going dark advance one
+// slide), J fades to a level or, with 00, stops a fade. Each ends an
+// established state and a release.
+bool ControllerSim::ActLamps(const std::string& c) {
+  const std::size_t size = c[0] == 'J' ? 7 : 6;
+  const long m = c.size() == size ? HexField(c, 1, 4) : -1;
+  if (m < 0) return false;
+  const auto mask = static_cast<std::uint16_t>(m);
+  CtlsimState& s = state_;
+  auto each = [&](auto&& act) {
+    for (std::size_t p = 0; p < 16; ++p)
+      if ((mask >> p) & 1u) act(p, ((s.Lamps >> p) & 1u) != 0);
+  };
+  switch (c[0]) {
+    case 'H':
+      s.Lamps ^= mask;
+      each([&](std::size_t p, bool lit) { s.Level[p] = lit ? 100 : 0; });
+      break;
+    case 'I':
+      each([&](std::size_t p, bool lit) {
+        if (lit) s.Slides[p] = static_cast<std::uint8_t>((s.Slides[p] + 1) % 81);
+        s.Level[p] = lit ? 0 : 100;
+      });
+      s.Lamps ^= mask;
+      break;
+    default: {
+      const int rate = UpperHexDigitValue(c[5]), level = UpperHexDigitValue(c[6]);
+      if (rate < 0 || level < 0) return false;
+      if (rate == 0 && level == 0) return true;
+      s.Lamps |= mask;
+      each([&](std::size_t p, bool) { s.Level[p] = static_cast<std::uint8_t>(std::min(level, 10) * 10); });
+      break;
+    }
+  }
+  s.Estb &= static_cast<std::uint16_t>(~mask);
+  s.Released = false;
+  return true;
+}
+
+// The commands that set one state mask: R the lamps, S snap, \ the
+// established state, M the relays, K and L start and end pulses.
+bool ControllerSim::ActMask(const std::string& c) {
+  const std::size_t size = c[0] == 'K' ? 7 : 5;
+  const long m = c.size() == size ? HexField(c, 1, 4) : -1;
+  if (m < 0) return false;
+  const auto mask = static_cast<std::uint16_t>(m);
+  CtlsimState& s = state_;
+  switch (c[0]) {
+    case 'K': s.Pulse |= mask; break;
+    case 'L': s.Pulse &= static_cast<std::uint16_t>(~mask); break;
+    case 'M': s.Relays = mask; break;
+    case 'R': s.Lamps = mask; break;
+    case 'S': s.Snap = mask; break;
+    default: s.Estb = mask; break;
+  }
+  return true;
+}
+
+bool ControllerSim::ActFreeRate(const std::string& c) {
+  const long v = HexField(c, 1, 2);
+  if (c.size() != 3 || v < 0) return false;
+  state_.FreeRate = static_cast<std::uint8_t>(v);
+  return true;
+}
+
+// P and O set a projector's tray position; O with no position homes it.
+bool ControllerSim::ActTray(const std::string& c) {
+  const int p = c.size() >= 2 ? UpperHexDigitValue(c[1]) : -1;
+  if (p < 0) return false;
+  auto& slide = state_.Slides[static_cast<std::size_t>(p)];
+  if (c[0] == 'O' && c.size() == 2) {
+    slide = 0;
+    return true;
+  }
+  const long v = HexField(c, 2, 2);
+  if (c.size() != 4 || v < 0) return false;
+  slide = static_cast<std::uint8_t>(v);
+  return true;
+}
+
+bool ControllerSim::ActTelegram(const std::string& c) {
+  if (c.size() != 6 || HexField(c, 1, 5) < 0) return false;
+  ++state_.Telegrams;
+  return true;
+}
+
+// G and [ choose the time-code input and the tolerance; G also asks for
+// the identification.
+bool ControllerSim::ActTimecodeInput(const std::string& c) {
+  const long input = HexField(c, 1, 1), tolerance = HexField(c, 2, 2);
+  if (c.size() != 4 || input < 0 || tolerance < 0) return false;
+  state_.TimecodeInput = static_cast<int>(c[0] == 'G' ? input - 4 : input);
+  state_.Tolerance = static_cast<int>(tolerance);
+  if (c[0] == 'G') {
+    output_ += 'G';
+    output_ += HexDigit(config_.HardwareType);
+    if (config_.VersionDigits > 0) output_ += Hex(config_.HardwareVersion, config_.VersionDigits);
+    output_ += '\r';
+  }
+  return true;
+}
+
+bool ControllerSim::ActRelease(const std::string& c) {
+  if (c.size() != 1) return false;
+  CtlsimState& s = state_;
+  s.Released = true;
+  s.Lamps = s.Snap = s.Pulse = s.Relays = s.Estb = 0;
+  return true;
+}
+
+// T starts generating time code from a ShowTime; TFFFFF stops it.
+bool ControllerSim::ActTimecodeGeneration(const std::string& c, std::int64_t ns) {
+  if (c == "TFFFFF") {
+    state_.Generating = false;
+    state_.ClockRunning = false;
+    return true;
+  }
+  const long from = HexField(c, 1, 6);
+  if (c.size() != 7 || from < 0) return false;
+  state_.Generating = true;
+  StartClock(static_cast<std::int32_t>(from), ns);
+  return true;
+}
+
+// The memory directory requests and the opening of an upload.
+bool ControllerSim::ActMemory(const std::string& c) {
+  if (c == "XFFFC" || c == "XFFFE") {
+    output_ += DirectoryReply(c == "XFFFC");
+    return true;
+  }
+  if (c == "X3939" || c == "X3838") {
+    upload_ = Upload{};
+    upload_.Open = true;
+    upload_.Flash = c == "X3939";
+    state_.UploadSlot = -1;
+    return true;
+  }
+  return false;
 }
 
 // Intel-HEX-style lines: ':' then hex byte pairs (length, address high and
@@ -342,6 +371,7 @@ void ControllerSim::ActUploadLine(const std::string& line) {
   }
   const int number = upload_.Open ? ++upload_.Lines : 0;
   if (ok && config_.NakLine > 0 && number == config_.NakLine) ok = false;
+  if (ok && !UploadInOwnFormat()) ok = false;
   if (!ok) {
     ++state_.UploadLinesRefused;
     output_ += 'N';
@@ -375,22 +405,28 @@ void ControllerSim::ActUploadLine(const std::string& line) {
       upload_.Data.push_back(upload_.Flash ? data[i] : static_cast<std::uint8_t>(data[i] ^ ScrambleTable[i]));
     return;
   }
-  const bool flashHeader = upload_.Flash && address == 0x7FC0 && length == 0x36;
-  const bool eepromHeader = !upload_.Flash && (address & 0xFF00) == 0x8A00 && length == 0x37;
-  if (!flashHeader && !eepromHeader) return;
+  const bool flash_header = upload_.Flash && address == 0x7FC0 && length == 0x36;
+  const bool eeprom_header = !upload_.Flash && (address & 0xFF00) == 0x8A00 && length == 0x37;
+  if (!flash_header && !eeprom_header) return;
   upload_.Header.fill(0);
   for (std::size_t i = 0; i < length; ++i)
     upload_.Header[i] = upload_.Flash ? data[i] : static_cast<std::uint8_t>(data[i] ^ ScrambleTable[i]);
   upload_.HaveHeader = true;
-  if (eepromHeader) state_.UploadSlot = (address & 0xFF) / 64;
+  if (eeprom_header) state_.UploadSlot = (address & 0xFF) / 64;
+}
+
+// A controller takes only its own family's upload: records of the other
+// size, scrambled or not, would be stored as garbage.
+bool ControllerSim::UploadInOwnFormat() const {
+  return !upload_.Open || upload_.Flash == FourSlotFamily(config_.HardwareType);
 }
 
 void ControllerSim::StoreUpload() {
-  const int slotIndex = state_.UploadSlot;
+  const int slot_index = state_.UploadSlot;
   const int slots = FourSlotFamily(config_.HardwareType) ? 4 : 3;
-  if (!upload_.HaveHeader || slotIndex < 0 || slotIndex >= slots) return;
+  if (!upload_.HaveHeader || slot_index < 0 || slot_index >= slots) return;
   const std::uint8_t* h = upload_.Header.data();
-  CtlsimSlot& slot = slots_[static_cast<std::size_t>(slotIndex)];
+  CtlsimSlot& slot = slots_[static_cast<std::size_t>(slot_index)];
   std::string text(reinterpret_cast<const char*>(h + 6), 48);
   slot.Cues = h[0] | h[1] << 8;
   slot.ClockInt = h[2] == 1;
@@ -404,7 +440,7 @@ void ControllerSim::StoreUpload() {
   ++state_.UploadsStored;
   std::string hex;
   for (std::uint8_t b : slot.Records) hex += Hex(b, 2);
-  stored_.push_back("{\"stored\":{\"slot\":" + std::to_string(slotIndex + 1) + ",\"name\":" + JsonString(slot.Name) +
+  stored_.push_back("{\"stored\":{\"slot\":" + std::to_string(slot_index + 1) + ",\"name\":" + JsonString(slot.Name) +
                     ",\"cues\":" + std::to_string(slot.Cues) + ",\"lines\":" + std::to_string(upload_.DataLines) +
                     ",\"records\":\"" + hex + "\"}}");
 }
@@ -415,8 +451,8 @@ std::vector<std::string> ControllerSim::TakeStored() {
   return r;
 }
 
-std::string ControllerSim::DirectoryReply(bool fourSlots) const {
-  int n = fourSlots ? 4 : 3;
+std::string ControllerSim::DirectoryReply(bool four_slots) const {
+  int n = four_slots ? 4 : 3;
   std::string r(1, static_cast<char>(16 - n));
   for (int j = 0; j < n; ++j) {
     const CtlsimSlot& s = slots_[static_cast<std::size_t>(j)];

@@ -37,11 +37,18 @@ struct CtlsimConfig {
 };
 
 struct LoggedCommand {
-  std::int64_t Us;   // CLOCK_MONOTONIC microseconds at which its CR arrived
+  // CLOCK_MONOTONIC microseconds at which its CR arrived by the line
+  // model: never sooner than the line could have carried it.
+  std::int64_t Us;
   std::string Text;  // without CR, NUL bytes dropped
   // Not a command but a note: this many bytes did not fit into the
   // receive buffer since the last note.
   std::uint64_t Dropped = 0;
+  // When the CR was read, as handed to Feed, before the line model spread
+  // it: never later than Us. A sender's own timing shows here; Us
+  // stands up to 1/32 closer to the byte before it while the model
+  // catches up after a late read.
+  std::int64_t ReadUs = 0;
 };
 
 // What the controller's receive buffer holds; more is dropped and counted.
@@ -105,17 +112,29 @@ class ControllerSim {
   // The state as one line of JSON.
   std::string StateJson() const;
   // The directory reply to "XFFFC" (four slots) or "XFFFE" (three).
-  std::string DirectoryReply(bool fourSlots) const;
+  std::string DirectoryReply(bool four_slots) const;
 
  private:
   struct Arrival {
     std::uint8_t Byte;
-    std::int64_t Ns;
+    std::int64_t Ns;      // by the line model
+    std::int64_t ReadNs;  // as handed over
   };
-  void TakeByte(std::uint8_t b, std::int64_t ns);
-  void Act(const std::string& cmd, std::int64_t ns);
+  void TakeByte(const Arrival& a);
+  // One command, by its letter; false when it is malformed or unknown.
+  bool Act(const std::string& cmd, std::int64_t ns);
+  bool ActLamps(const std::string& cmd);
+  bool ActMask(const std::string& cmd);
+  bool ActFreeRate(const std::string& cmd);
+  bool ActTray(const std::string& cmd);
+  bool ActTelegram(const std::string& cmd);
+  bool ActTimecodeInput(const std::string& cmd);
+  bool ActRelease(const std::string& cmd);
+  bool ActTimecodeGeneration(const std::string& cmd, std::int64_t ns);
+  bool ActMemory(const std::string& cmd);
   void ActUploadLine(const std::string& line);
   void StoreUpload();
+  bool UploadInOwnFormat() const;
   void StartClock(std::int32_t steps, std::int64_t ns);
   void StepClock();
 

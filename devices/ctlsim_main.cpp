@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,9 @@ A stand-in show controller on a serial line at 9600 baud.
   --device PATH         serve a given tty device instead (locked exclusively);
                         the first line printed is then "device PATH"
   --log FILE            one JSON line per command received:
-                        {"us":MICROSECONDS,"cmd":"TEXT"}, the time its CR
-                        arrived on CLOCK_MONOTONIC
+                        {"us":MICROSECONDS,"read_us":MICROSECONDS,"cmd":"TEXT"},
+                        the time its CR arrived at the line's rate and the
+                        time it was read, on CLOCK_MONOTONIC
   --state FILE          where the projector state goes as one JSON line, on
                         SIGUSR1 and at exit (default: standard output)
   --hardware TYPE       hardware type in the G reply, 0-15 (default 8)
@@ -101,96 +103,179 @@ void WriteState(const std::string& path, const std::string& json) {
   }
 }
 
-}  // namespace
+struct Options {
+  lumora::CtlsimConfig Config;
+  bool UsePty = false;
+  std::string Device, LogPath, StatePath;
+};
 
-int main(int argc, char** argv) {
-  lumora::CtlsimConfig config;
-  bool usePty = false;
-  std::string device, logPath, statePath;
-  std::vector<std::string> args(argv + 1, argv + argc);
-  auto bad = [](const std::string& what) {
-    std::fprintf(stderr, "lumora-ctlsim: %s\nTry 'lumora-ctlsim --help' for more information.\n", what.c_str());
-    return 2;
-  };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto next = [&]() -> const char* { return i + 1 < args.size() ? args[++i].c_str() : nullptr; };
-    long v = 0;
+// The arguments left to read, for an option that takes values.
+class Arguments {
+ public:
+  Arguments(int argc, char** argv) : args_(argv + 1, argv + argc) {}
+  bool Done() const { return at_ >= args_.size(); }
+  const std::string& Take() { return args_[at_++]; }
+  // The next argument, or null at the end.
+  const char* Value() { return Done() ? nullptr : Take().c_str(); }
+  // The next argument when it is a number in [lo, hi]; nothing is taken
+  // otherwise.
+  bool OptionalNumber(long lo, long hi, long& out) {
+    if (Done() || !ParseInt(args_[at_].c_str(), lo, hi, out)) return false;
+    ++at_;
+    return true;
+  }
+
+ private:
+  std::vector<std::string> args_;
+  std::size_t at_ = 0;
+};
+
+// One option: what it does with its values; false when they are bad, and
+// the problem is told as Complaint.
+struct Option {
+  const char* Name;
+  const char* Complaint;
+  bool (*Apply)(Options& o, Arguments& args);
+};
+
+bool Number(Arguments& args, long lo, long hi, long& out) {
+  const char* p = args.Value();
+  return p != nullptr && ParseInt(p, lo, hi, out);
+}
+
+const Option OptionTable[] = {
+    {"--pty", "",
+     [](Options& o, Arguments&) {
+       o.UsePty = true;
+       return true;
+     }},
+    {"--device", "--device needs a path",
+     [](Options& o, Arguments& args) {
+       const char* p = args.Value();
+       if (p != nullptr) o.Device = p;
+       return p != nullptr;
+     }},
+    {"--log", "--log needs a file",
+     [](Options& o, Arguments& args) {
+       const char* p = args.Value();
+       if (p != nullptr) o.LogPath = p;
+       return p != nullptr;
+     }},
+    {"--state", "--state needs a file",
+     [](Options& o, Arguments& args) {
+       const char* p = args.Value();
+       if (p != nullptr) o.StatePath = p;
+       return p != nullptr;
+     }},
+    {"--hardware", "--hardware needs a type 0-15",
+     [](Options& o, Arguments& args) {
+       long v = 0;
+       if (!Number(args, 0, 15, v)) return false;
+       o.Config.HardwareType = static_cast<std::uint8_t>(v);
+       return true;
+     }},
+    {"--hw-version", "--hw-version needs a number 0-65535",
+     [](Options& o, Arguments& args) {
+       long v = 0;
+       if (!Number(args, 0, 65535, v)) return false;
+       o.Config.HardwareVersion = static_cast<std::uint16_t>(v);
+       return true;
+     }},
+    {"--version-digits", "--version-digits needs 0-4",
+     [](Options& o, Arguments& args) {
+       long v = 0;
+       if (!Number(args, 0, 4, v)) return false;
+       o.Config.VersionDigits = static_cast<int>(v);
+       return true;
+     }},
+    {"--clock", "--clock takes: internal",
+     [](Options& o, Arguments& args) {
+       const char* p = args.Value();
+       if (p == nullptr || std::strcmp(p, "internal") != 0) return false;
+       o.Config.Clock = lumora::CtlsimConfig::ClockMode::Internal;
+       return true;
+     }},
+    {"--tape", "--tape needs START (0-1728000) [DELAY_MS]",
+     [](Options& o, Arguments& args) {
+       // START, and optionally the delay before the tape starts: a second
+       // argument that is a number.
+       long start = 0, delay = 0;
+       if (!Number(args, 0, 1728000, start)) return false;
+       args.OptionalNumber(0, 86400000, delay);
+       o.Config.Clock = lumora::CtlsimConfig::ClockMode::Tape;
+       o.Config.TapeStart = static_cast<std::int32_t>(start);
+       o.Config.TapeDelayUs = static_cast<std::int64_t>(delay) * 1000;
+       return true;
+     }},
+    {"--tape-stop", "--tape-stop needs SECONDS (0-86400)",
+     [](Options& o, Arguments& args) {
+       const char* p = args.Value();
+       char* end = nullptr;
+       const double after = p ? std::strtod(p, &end) : -1;
+       if (p == nullptr || end == p || *end != '\0' || !(after >= 0 && after <= 86400)) return false;
+       o.Config.TapeStopUs = static_cast<std::int64_t>(after * 1e6);
+       return true;
+     }},
+    {"--z-every", "--z-every needs milliseconds",
+     [](Options& o, Arguments& args) {
+       long v = 0;
+       if (!Number(args, 0, 3600000, v)) return false;
+       o.Config.ZEveryMs = static_cast<int>(v);
+       return true;
+     }},
+    {"--family", "--family takes 7 or 3",
+     [](Options& o, Arguments& args) {
+       const char* p = args.Value();
+       if (p == nullptr || (std::strcmp(p, "7") != 0 && std::strcmp(p, "3") != 0)) return false;
+       o.Config.HardwareType = static_cast<std::uint8_t>(p[0] - '0');
+       return true;
+     }},
+    {"--nak-line", "--nak-line needs a line number from 1",
+     [](Options& o, Arguments& args) {
+       long v = 0;
+       if (!Number(args, 1, 100000, v)) return false;
+       o.Config.NakLine = static_cast<int>(v);
+       return true;
+     }},
+    {"--z-seconds", "",
+     [](Options& o, Arguments&) {
+       o.Config.ZInSeconds = true;
+       return true;
+     }},
+};
+
+int BadInput(const std::string& what) {
+  std::fprintf(stderr, "lumora-ctlsim: %s\nTry 'lumora-ctlsim --help' for more information.\n", what.c_str());
+  return 2;
+}
+
+// Reads the command line into o; the exit status when the program is to
+// end at once (after --help or --version, or for bad input).
+std::optional<int> ParseArguments(int argc, char** argv, Options& o) {
+  Arguments args(argc, argv);
+  while (!args.Done()) {
+    const std::string a = args.Take();
     if (a == "--help" || a == "-h") {
       std::fputs(Usage, stdout);
       return 0;
-    } else if (a == "--version") {
+    }
+    if (a == "--version") {
       std::fputs(VersionText, stdout);
       return 0;
-    } else if (a == "--pty") {
-      usePty = true;
-    } else if (a == "--device") {
-      const char* p = next();
-      if (p == nullptr) return bad("--device needs a path");
-      device = p;
-    } else if (a == "--log") {
-      const char* p = next();
-      if (p == nullptr) return bad("--log needs a file");
-      logPath = p;
-    } else if (a == "--state") {
-      const char* p = next();
-      if (p == nullptr) return bad("--state needs a file");
-      statePath = p;
-    } else if (a == "--hardware") {
-      const char* p = next();
-      if (p == nullptr || !ParseInt(p, 0, 15, v)) return bad("--hardware needs a type 0-15");
-      config.HardwareType = static_cast<std::uint8_t>(v);
-    } else if (a == "--hw-version") {
-      const char* p = next();
-      if (p == nullptr || !ParseInt(p, 0, 65535, v)) return bad("--hw-version needs a number 0-65535");
-      config.HardwareVersion = static_cast<std::uint16_t>(v);
-    } else if (a == "--version-digits") {
-      const char* p = next();
-      if (p == nullptr || !ParseInt(p, 0, 4, v)) return bad("--version-digits needs 0-4");
-      config.VersionDigits = static_cast<int>(v);
-    } else if (a == "--clock") {
-      const char* p = next();
-      if (p == nullptr || std::strcmp(p, "internal") != 0) return bad("--clock takes: internal");
-      config.Clock = lumora::CtlsimConfig::ClockMode::Internal;
-    } else if (a == "--tape") {
-      // START, and optionally the delay before the tape starts: a second
-      // argument that is a number.
-      const char* s = next();
-      long start = 0, delay = 0;
-      if (s == nullptr || !ParseInt(s, 0, 1728000, start)) return bad("--tape needs START (0-1728000) [DELAY_MS]");
-      if (i + 1 < args.size() && ParseInt(args[i + 1].c_str(), 0, 86400000, delay)) ++i;
-      config.Clock = lumora::CtlsimConfig::ClockMode::Tape;
-      config.TapeStart = static_cast<std::int32_t>(start);
-      config.TapeDelayUs = static_cast<std::int64_t>(delay) * 1000;
-    } else if (a == "--tape-stop") {
-      const char* p = next();
-      char* end = nullptr;
-      double after = p ? std::strtod(p, &end) : -1;
-      if (p == nullptr || end == p || *end != '\0' || !(after >= 0 && after <= 86400))
-        return bad("--tape-stop needs SECONDS (0-86400)");
-      config.TapeStopUs = static_cast<std::int64_t>(after * 1e6);
-    } else if (a == "--z-every") {
-      const char* p = next();
-      if (p == nullptr || !ParseInt(p, 0, 3600000, v)) return bad("--z-every needs milliseconds");
-      config.ZEveryMs = static_cast<int>(v);
-    } else if (a == "--family") {
-      const char* p = next();
-      if (p == nullptr || (std::strcmp(p, "7") != 0 && std::strcmp(p, "3") != 0)) return bad("--family takes 7 or 3");
-      config.HardwareType = static_cast<std::uint8_t>(p[0] - '0');
-    } else if (a == "--nak-line") {
-      const char* p = next();
-      if (p == nullptr || !ParseInt(p, 1, 100000, v)) return bad("--nak-line needs a line number from 1");
-      config.NakLine = static_cast<int>(v);
-    } else if (a == "--z-seconds") {
-      config.ZInSeconds = true;
-    } else {
-      return bad("unknown argument " + a);
     }
+    const Option* option = nullptr;
+    for (const Option& candidate : OptionTable)
+      if (a == candidate.Name) option = &candidate;
+    if (option == nullptr) return BadInput("unknown argument " + a);
+    if (!option->Apply(o, args)) return BadInput(option->Complaint);
   }
-  if (usePty == !device.empty()) return bad("give exactly one of --pty and --device");
+  if (o.UsePty == !o.Device.empty()) return BadInput("give exactly one of --pty and --device");
+  return std::nullopt;
+}
 
-  // The signals are taken by sigwait below, not by handlers: block them
-  // before any thread starts so that every thread inherits the mask.
+// The signals are taken by sigwait, not by handlers: blocked before any
+// thread starts, so that every thread inherits the mask.
+sigset_t BlockEndingSignals() {
   sigset_t sigs;
   sigemptyset(&sigs);
   sigaddset(&sigs, SIGTERM);
@@ -198,72 +283,94 @@ int main(int argc, char** argv) {
   sigaddset(&sigs, SIGUSR1);
   sigaddset(&sigs, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
+  return sigs;
+}
 
-  int fd = -1;
-  int heldSlave = -1;
-  if (usePty) {
-    int master = -1;
-    char name[256] = {};
-    if (openpty(&master, &heldSlave, name, nullptr, nullptr) != 0) {
-      std::fprintf(stderr, "lumora-ctlsim: cannot open a pty: %s\n", std::strerror(errno));
-      return 1;
-    }
-    // Raw before anyone opens the slave, so that nothing is echoed or
-    // translated. Keeping the slave open ourselves means the master does
-    // not fail while the program under test has it closed.
-    SetRaw9600(heldSlave);
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(heldSlave, F_SETFD, FD_CLOEXEC);
-    fd = master;
-    std::printf("pty %s\n", name);
-    std::fflush(stdout);
-  } else {
-    fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-      std::fprintf(stderr, "lumora-ctlsim: cannot open %s: %s\n", device.c_str(), std::strerror(errno));
-      return 1;
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      std::fprintf(stderr, "lumora-ctlsim: %s is in use by another program\n", device.c_str());
-      return 1;
-    }
-    if (isatty(fd)) {
-      ioctl(fd, TIOCEXCL);
-      SetRaw9600(fd);
-    }
-    std::printf("device %s\n", device.c_str());
-    std::fflush(stdout);
+// The line the stand-in serves: its descriptor, and for a pty the slave
+// end held open.
+struct Line {
+  int Fd = -1;
+  int HeldSlave = -1;
+};
+
+bool OpenPty(Line& line) {
+  char name[256] = {};
+  if (openpty(&line.Fd, &line.HeldSlave, name, nullptr, nullptr) != 0) {
+    std::fprintf(stderr, "lumora-ctlsim: cannot open a pty: %s\n", std::strerror(errno));
+    return false;
   }
+  // Raw before anyone opens the slave, so that nothing is echoed or
+  // translated. Keeping the slave open ourselves means the master does
+  // not fail while the program under test has it closed.
+  SetRaw9600(line.HeldSlave);
+  fcntl(line.Fd, F_SETFL, fcntl(line.Fd, F_GETFL) | O_NONBLOCK);
+  fcntl(line.Fd, F_SETFD, FD_CLOEXEC);
+  fcntl(line.HeldSlave, F_SETFD, FD_CLOEXEC);
+  std::printf("pty %s\n", name);
+  std::fflush(stdout);
+  return true;
+}
 
-  std::FILE* log = nullptr;
-  if (!logPath.empty()) {
-    log = std::fopen(logPath.c_str(), "w");
-    if (log == nullptr) {
-      std::fprintf(stderr, "lumora-ctlsim: cannot write %s: %s\n", logPath.c_str(), std::strerror(errno));
-      return 1;
-    }
+bool OpenDevice(const std::string& device, Line& line) {
+  line.Fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (line.Fd < 0) {
+    std::fprintf(stderr, "lumora-ctlsim: cannot open %s: %s\n", device.c_str(), std::strerror(errno));
+    return false;
   }
+  if (flock(line.Fd, LOCK_EX | LOCK_NB) != 0) {
+    std::fprintf(stderr, "lumora-ctlsim: %s is in use by another program\n", device.c_str());
+    return false;
+  }
+  if (isatty(line.Fd)) {
+    ioctl(line.Fd, TIOCEXCL);
+    SetRaw9600(line.Fd);
+  }
+  std::printf("device %s\n", device.c_str());
+  std::fflush(stdout);
+  return true;
+}
 
-  lumora::ControllerSimRunner runner(config, fd, log);
+// Runs the controller on the line until SIGTERM, SIGINT or SIGHUP; SIGUSR1
+// writes the state meanwhile.
+bool Serve(const Options& o, const Line& line, std::FILE* log, const sigset_t& sigs) {
+  lumora::ControllerSimRunner runner(o.Config, line.Fd, log);
   runner.SetReport(stdout);
   if (!runner.Start()) {
     std::fprintf(stderr, "lumora-ctlsim: cannot start: %s\n", std::strerror(errno));
-    return 1;
+    return false;
   }
   for (;;) {
     int sig = 0;
     if (sigwait(&sigs, &sig) != 0) continue;
-    if (sig == SIGUSR1) {
-      WriteState(statePath, runner.StateJson());
-      continue;
-    }
-    break;
+    if (sig != SIGUSR1) break;
+    WriteState(o.StatePath, runner.StateJson());
   }
   runner.Stop();
-  WriteState(statePath, runner.StateJson());
+  WriteState(o.StatePath, runner.StateJson());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (const std::optional<int> end = ParseArguments(argc, argv, options)) return *end;
+  const sigset_t sigs = BlockEndingSignals();
+
+  Line line;
+  if (!(options.UsePty ? OpenPty(line) : OpenDevice(options.Device, line))) return 1;
+  std::FILE* log = nullptr;
+  if (!options.LogPath.empty()) {
+    log = std::fopen(options.LogPath.c_str(), "w");
+    if (log == nullptr) {
+      std::fprintf(stderr, "lumora-ctlsim: cannot write %s: %s\n", options.LogPath.c_str(), std::strerror(errno));
+      return 1;
+    }
+  }
+
+  const bool served = Serve(options, line, log, sigs);
   if (log != nullptr) std::fclose(log);
-  if (heldSlave >= 0) close(heldSlave);
-  close(fd);
-  return 0;
+  if (line.HeldSlave >= 0) close(line.HeldSlave);
+  close(line.Fd);
+  return served ? 0 : 1;
 }

@@ -27,7 +27,8 @@ namespace {
 
 std::string LogLine(const LoggedCommand& c) {
   if (c.Dropped > 0) return "{\"us\":" + std::to_string(c.Us) + ",\"dropped\":" + std::to_string(c.Dropped) + "}\n";
-  return "{\"us\":" + std::to_string(c.Us) + ",\"cmd\":" + JsonString(c.Text) + "}\n";
+  return "{\"us\":" + std::to_string(c.Us) + ",\"read_us\":" + std::to_string(c.ReadUs) +
+         ",\"cmd\":" + JsonString(c.Text) + "}\n";
 }
 
 }  // namespace

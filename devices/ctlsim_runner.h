@@ -3,9 +3,10 @@
 // bytes it reads and to which it writes its replies, or without one, fed
 // and drained by the simulated VEXIO card in the same process (Deliver and
 // Collect). Each command goes to the log as one JSON line
-//   {"us":123456789,"cmd":"H00012"}
-// with the time its CR arrived; bytes the full receive buffer dropped are
-// noted as {"us":123456789,"dropped":4096}. The log is flushed line by line,
+//   {"us":123456789,"read_us":123456700,"cmd":"H00012"}
+// with the time its CR arrived by the line model ("us") and the time it
+// was read from the line ("read_us", never later); bytes the full receive
+// buffer dropped are noted as {"us":123456789,"dropped":4096}. The log is flushed line by line,
 // by a thread of its own: a file system that stalls (a disk busy with
 // writeback) must never hold up the reading of the line, whose moments
 // the log stamps.

@@ -135,7 +135,12 @@ class CellEditorDelegate : public QStyledItemDelegate {
         return true;
       }
       if (k->key() == Qt::Key_Insert) {
-        // Insert works in every column, also while a cell is typed into.
+        // Insert works in every column, also while a cell is typed into:
+        // the typed value goes to its own cue and the editor closes first,
+        // so that neither lands on the row the insert puts in its place.
+        auto* editor = static_cast<QWidget*>(watched);
+        emit const_cast<CellEditorDelegate*>(this)->commitData(editor);
+        emit const_cast<CellEditorDelegate*>(this)->closeEditor(editor, QAbstractItemDelegate::NoHint);
         if (grid_->onKeyDown) grid_->onKeyDown(Qt::Key_Insert);
         return true;
       }

@@ -15,7 +15,7 @@ class FuzzClock final : public lumora::ReplyClock {
   std::uint8_t source = 0;
   std::int32_t ReadCounter() override { return counter; }
   void SetClock(std::int32_t t) override {
-    counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(CounterOfShowTime(t)));
+    counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(lumora::CounterOfShowTime(t)));
   }
   std::uint8_t CurrentClockSource() override { return source; }
   void SetCounter(std::int32_t c) override { counter = c; }

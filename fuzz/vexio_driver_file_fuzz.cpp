@@ -1,10 +1,13 @@
 // Whatever VEXIO.DRV holds, the host's reader either refuses it or keeps a
-// chain of whole blocks that ends in the end block, and nothing after it.
+// chain of whole blocks that ends in the end block, and nothing after it;
+// the card's download then reads the same blocks and ends with the last
+// byte the host sends.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "devices/vexio_download.h"
 #include "shell/transport_selection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -25,5 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at += length + 4;
   }
   if (at != bytes.size()) std::abort();
+  // The card takes or refuses a block where the host's walk put its end,
+  // and its end block is the last byte.
+  lumora::VexioDownload card;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const lumora::VexioDownload::Step step = card.Feed(bytes[i]);
+    if ((step == lumora::VexioDownload::Step::End) != (i + 1 == bytes.size())) std::abort();
+  }
   return 0;
 }

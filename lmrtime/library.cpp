@@ -34,10 +34,10 @@ void Library::Kill() {
   block_ = nullptr;
 }
 
-std::uint16_t Library::MakeTimer() {
+std::uint16_t Library::MakeTimer(PortBus& bus) {
   if (block_ == nullptr) return 0;
   KillTimer();
-  if (!ticker_.Start(*block_, bus_)) return 0;
+  if (!ticker_.Start(*block_, bus)) return 0;
   lastTimerId_ = static_cast<std::uint16_t>(lastTimerId_ + 1);
   if (lastTimerId_ == 0) lastTimerId_ = 1;
   timerId_ = lastTimerId_;
@@ -45,7 +45,7 @@ std::uint16_t Library::MakeTimer() {
 }
 
 void Library::KillTimer() {
-  if (timerId_ == 0 && !ticker_.running()) return;
+  if (timerId_ == 0 && !ticker_.Running()) return;
   ticker_.Stop();
   timerId_ = 0;
 }

@@ -1,6 +1,8 @@
 // The library-wide state of liblmrtime: the timer block, whether it is
 // initialised, and the one periodic timer. The exports are thin calls into
-// one instance of this; tests make their own, with a bus of their own.
+// one instance of this; tests make their own and hand it a bus of their
+// own. Everything the core needs comes in as an argument: it reads no
+// settings and picks no port bus itself.
 #pragma once
 
 #include <cstdint>
@@ -12,28 +14,33 @@ namespace lumora::lmrtime {
 
 class Library {
  public:
-  explicit Library(PortBus& bus) : bus_(bus) {}
+  Library() = default;
   ~Library() { Kill(); }
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
 
-  // A second call does nothing: the first window stays the target.
+  // Allocates the zeroed block (locked in memory where permitted) and
+  // stores window in it. A second call does nothing: the first window
+  // stays the target. Stays uninitialised when no memory is to be had.
   void Init(std::uint16_t window);
-  // Stops the timer and releases the block.
+  // Stops the timer and releases the block; bytes still queued are lost.
   void Kill();
-  // Starts the 10 ms tick (stopping one already running first) and returns
-  // its id; 0 when uninitialised or when no thread could be started.
-  std::uint16_t MakeTimer();
+  // Starts the 10 ms tick on bus (stopping one already running first) and
+  // returns its id, 1..65535, a new one each call; 0 when uninitialised or
+  // when no thread could be started. bus must have its backend chosen
+  // already and outlive the timer: the tick polls it until KillTimer.
+  std::uint16_t MakeTimer(PortBus& bus);
+  // Stops the tick and waits for the one under way; harmless when none runs.
   void KillTimer();
 
-  bool initialised() const { return block_ != nullptr; }
-  std::uint16_t timerId() const { return timerId_; }
-  bool timerRunning() const { return ticker_.running(); }
+  bool Initialised() const { return block_ != nullptr; }
+  // 0 while no timer runs.
+  std::uint16_t TimerId() const { return timerId_; }
+  bool TimerRunning() const { return ticker_.Running(); }
   // nullptr while uninitialised.
-  TimerBlock* block() { return block_; }
+  TimerBlock* Block() { return block_; }
 
  private:
-  PortBus& bus_;
   TimerBlock* block_ = nullptr;
   bool locked_ = false;
   std::uint16_t timerId_ = 0;

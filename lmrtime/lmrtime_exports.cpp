@@ -12,9 +12,17 @@ static_assert(LMRTIME_RX_CAPACITY == lumora::lmrtime::RxCapacity);
 
 // Built at load, before any export can be called, with no block and no
 // timer; its destructor at unload stops a tick that is still running.
-lumora::lmrtime::Library g_library(lumora::ProcessPortBus());
+lumora::lmrtime::Library g_library;
 
-lumora::lmrtime::TimerBlock* Block() { return g_library.block(); }
+lumora::lmrtime::TimerBlock* Block() { return g_library.Block(); }
+
+// The process's port bus with the backend lumora.ini names, unless the
+// program chose one already. Chosen here, before the tick starts, so that
+// the tick never reads a file.
+lumora::PortBus& ConfiguredProcessBus() {
+  lumora::EnsurePortIo();
+  return lumora::ProcessPortBus();
+}
 
 }  // namespace
 
@@ -23,10 +31,10 @@ LMRTIME_API void INITLMRTIME(uint16_t window) { g_library.Init(window); }
 LMRTIME_API void KILLLMRTIME(void) { g_library.Kill(); }
 
 LMRTIME_API uint16_t MAKE10MSTIMER(void) {
-  if (!g_library.initialised()) return 0;
-  // Choose what sits on the bus before the tick starts polling it.
-  lumora::EnsurePortIo();
-  return g_library.MakeTimer();
+  // Choosing a backend may start the simulated card: not for a library
+  // that starts no tick.
+  if (!g_library.Initialised()) return 0;
+  return g_library.MakeTimer(ConfiguredProcessBus());
 }
 
 LMRTIME_API void KILL10MSTIMER(void) { g_library.KillTimer(); }

@@ -28,7 +28,7 @@ class TickThread {
   bool Start(TimerBlock& block, PortBus& bus);
   // Returns within about one tick.
   void Stop();
-  bool running() const { return thread_.joinable(); }
+  bool Running() const { return thread_.joinable(); }
 
  private:
   void Run(TimerBlock& block, PortBus& bus);

@@ -5,6 +5,7 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QTimer>
 
 namespace lumora {
 
@@ -45,18 +46,31 @@ bool PublishOnSessionBus(const QString& bus_name, const QString& path, QObject* 
   return true;
 }
 
-bool DdeClient::Request(const QString& item, int limit_ms, std::string& text) {
+DdeClient::DdeClient(QString bus_name) : busName_(std::move(bus_name)), pending_(std::make_unique<QObject>()) {}
+
+DdeClient::~DdeClient() = default;
+
+void DdeClient::Request(const QString& item, int limit_ms, RequestDone done) {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return false;
-  QDBusConnectionInterface* names = bus.interface();
-  if (names == nullptr || !names->isServiceRegistered(busName_).value()) return false;
+  if (!bus.isConnected()) {
+    // Told from the event loop too, as every other outcome is.
+    QTimer::singleShot(0, pending_.get(), [done = std::move(done)] { done(false, {}); });
+    return;
+  }
   QDBusMessage call = QDBusMessage::createMethodCall(busName_, QString::fromLatin1(DdeObjectPath),
                                                      QString::fromLatin1(DdeInterfaceName), QStringLiteral("Request"));
   call << item;
-  QDBusMessage reply = bus.call(call, QDBus::Block, limit_ms);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
-  text = reply.arguments().first().toString().toStdString();
-  return true;
+  // A name without an owner is answered by the bus at once with an error.
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, limit_ms), pending_.get());
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, pending_.get(), [watcher, done = std::move(done)] {
+    watcher->deleteLater();
+    const QDBusMessage reply = watcher->reply();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+      done(false, {});
+      return;
+    }
+    done(true, reply.arguments().first().toString().toStdString());
+  });
 }
 
 void DdeClient::Poke(const QString& item, const QString& text, int limit_ms) {

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -60,16 +61,25 @@ bool PublishOnSessionBus(const QString& bus_name, const QString& path, QObject* 
 // A client conversation with another program's /EEI.
 class DdeClient {
  public:
-  explicit DdeClient(QString bus_name) : busName_(std::move(bus_name)) {}
-  // Whether the name has an owner that answers a request of `item` within
-  // limit_ms; its text then in text.
-  bool Request(const QString& item, int limit_ms, std::string& text);
+  // Runs when a request ends: whether the name's owner answered within the
+  // limit, and its text.
+  using RequestDone = std::function<void(bool answered, const std::string& text)>;
+
+  explicit DdeClient(QString bus_name);
+  ~DdeClient();
+  // Sends a request of `item` and returns at once, so that a peer that
+  // hangs never holds up the event loop; done runs from the event loop when
+  // the answer came, the name has no owner, or limit_ms passed. It does
+  // not run once the client is gone.
+  void Request(const QString& item, int limit_ms, RequestDone done);
   // Sends the poke without waiting; the answer, if any, is dropped, and the
   // call is given up after limit_ms.
   void Poke(const QString& item, const QString& text, int limit_ms);
 
  private:
   QString busName_;
+  // Owns the watchers of requests under way.
+  std::unique_ptr<QObject> pending_;
 };
 
 }  // namespace lumora

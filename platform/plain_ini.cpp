@@ -14,9 +14,11 @@ std::string_view Trim(std::string_view s) {
 }
 
 // A value as QSettings stores strings: plain, or quoted when it holds
-// characters that need it.
+// characters that need it. Outside quotes a ';' starts a comment, as
+// QSettings reads it, so that "Output=pulse   ; the sound server" (the way
+// the README shows the choices) gives "pulse".
 std::string Unquote(std::string_view v) {
-  if (v.size() < 2 || v.front() != '"') return std::string(v);
+  if (v.size() < 2 || v.front() != '"') return std::string(Trim(v.substr(0, v.find(';'))));
   std::string out;
   for (std::size_t i = 1; i < v.size(); ++i) {
     const char c = v[i];

@@ -1,8 +1,11 @@
 // A small reader of ini files as Qt's QSettings writes them, for the parts
 // of the program that must not depend on Qt (the port-I/O layer, which
-// liblmrtime.so loads). Sections and keys are case-sensitive; the last of
-// repeated keys wins; lines starting with ';' or '#' are comments; a value
-// in double quotes may hold \" \\ \n \t \r escapes. Keys before any
+// liblmrtime.so loads) and for values that must be read as the user typed
+// them (a device name such as hw:1,0). Sections and keys are case-sensitive; the last of
+// repeated keys wins; lines starting with ';' or '#' are comments, and so
+// is the rest of a line from a ';' outside quotes; a value in double quotes
+// may hold ';' and the escapes \" \\ \n \t \r. Values come as written: a comma is
+// part of the text (QSettings would make a list of it). Keys before any
 // section header belong to "General", as with QSettings.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +21,16 @@ constexpr char kRaiseVerb[] = "raise";
 constexpr char kTaken[] = "ok\n";         // lets the asking side end without waiting out its limit
 constexpr char kUnknown[] = "unknown\n";  // a verb this program does not know
 constexpr int kLongestRequest = 64 * 1024;
+// Connections served at once; more wait in the kernel's queue, where they
+// cost no descriptor. A start asks once and goes, so a few are plenty.
+constexpr int MaxConnections = 8;
+// Connections accepted but not yet served.
+constexpr int MaxPendingConnections = 2;
+// A connection that has sent no request this long is closed.
+constexpr int IdleConnectionMs = 3000;
+// How often a server that stopped listening (an accept that failed, say
+// for want of descriptors, closes it) tries to listen again.
+constexpr int ListenAgainMs = 1000;
 
 // Empty when path is a real folder (no link) of this user that no one else
 // may write; else what is wrong with it.
@@ -139,10 +150,17 @@ std::string UnsafeInstanceText(UiLanguage lang, const std::string& problem) {
 
 SingleInstanceServer::SingleInstanceServer(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
   server_->setSocketOptions(QLocalServer::UserAccessOption);
+  server_->setMaxPendingConnections(MaxPendingConnections);
   connect(server_, &QLocalServer::newConnection, this, &SingleInstanceServer::OnConnection);
+  listenAgain_.setInterval(ListenAgainMs);
+  connect(&listenAgain_, &QTimer::timeout, this, [this] {
+    if (!server_->isListening()) Listen(path_);
+  });
 }
 
 bool SingleInstanceServer::Listen(const QString& socketPath) {
+  path_ = socketPath;
+  listenAgain_.start();
   if (server_->listen(socketPath)) return true;
   // Nobody answered on it (the caller asked first), so the file is stale.
   QLocalServer::removeServer(socketPath);
@@ -150,8 +168,21 @@ bool SingleInstanceServer::Listen(const QString& socketPath) {
 }
 
 void SingleInstanceServer::OnConnection() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+  while (served_ < MaxConnections) {
+    QLocalSocket* socket = server_->nextPendingConnection();
+    if (socket == nullptr) break;
+    ++served_;
+    connect(socket, &QObject::destroyed, this, [this] {
+      --served_;
+      OnConnection();  // one of those waiting may come now
+    });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // A start asks at once; one that says nothing holds a descriptor only
+    // for a moment.
+    QTimer::singleShot(IdleConnectionMs, socket, [socket] {
+      socket->abort();
+      socket->deleteLater();
+    });
     // Only this user's own programs are heard.
     if (PeerUserId(static_cast<int>(socket->socketDescriptor())) != static_cast<long>(::geteuid())) {
       socket->abort();

@@ -20,6 +20,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <string>
 
 #include "base/ui_language.h"
@@ -81,6 +82,9 @@ class SingleInstanceServer : public QObject {
  public:
   explicit SingleInstanceServer(QObject* parent = nullptr);
   // Starts listening; a stale socket file of an ended run is replaced.
+  // It serves a few connections at a time and closes one that stays idle
+  // for a few seconds; should it stop listening (an accept that failed for
+  // want of descriptors ends Qt's server), it listens again within a second.
   bool Listen(const QString& socketPath);
   // Why this start runs without the single-instance link ("" when it has it).
   const std::string& Problem() const { return problem_; }
@@ -95,6 +99,10 @@ class SingleInstanceServer : public QObject {
   void OnConnection();
   void OnRequest(QLocalSocket* socket, const QByteArray& line);
   QLocalServer* server_;
+  QString path_;
+  // Connections being served now.
+  int served_ = 0;
+  QTimer listenAgain_;
   std::string problem_;
 };
 

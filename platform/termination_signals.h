@@ -14,4 +14,8 @@ int OpenTerminationSignalFd();
 // Reads one pending signal off the descriptor; returns its number, or 0.
 int ReadTerminationSignal(int fd);
 
+// True when a signal waits on the descriptor; it stays there to be read.
+// A busy wait that lets no socket notifier run asks this to end early.
+bool TerminationSignalPending(int fd);
+
 }  // namespace lumora

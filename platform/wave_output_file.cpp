@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/durable_file.h"
 #include "platform/wave_output.h"
 
 namespace lumora {
@@ -50,18 +51,17 @@ class FileWaveOutput final : public WaveOutput {
   bool Open(RoomCallback onRoom, WaveOutputFailure& failure) override {
     Discard();
     onRoom_ = std::move(onRoom);
-    std::vector<char> name(path_.begin(), path_.end());
-    const char suffix[] = ".partXXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix);
-    const int fd = mkstemp(name.data());
+    // Named as the saves name theirs, so that what a killed render left
+    // is removed by the next render of the same file.
+    std::string reason;
+    const int fd = CreateTemporaryBeside(path_, temp_, &reason);
     if (fd < 0) {
-      failure = {WaveOutputError::WriteFailed, path_ + ": " + std::strerror(errno)};
+      temp_.clear();
+      failure = {WaveOutputError::WriteFailed, path_ + ": " + reason};
       return false;
     }
-    temp_ = name.data();
-    // mkstemp makes the file private to its owner; the finished file gets
-    // the mode of the one it replaces, or that of any new file (as cp
-    // leaves its copy).
+    // The finished file gets the mode of the one it replaces, or that of
+    // any new file (as cp leaves its copy).
     struct stat old {};
     mode_t mode;
     if (::stat(path_.c_str(), &old) == 0) {

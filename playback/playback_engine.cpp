@@ -17,6 +17,26 @@ class NoDrain final : public TransmitDrain {
 };
 NoDrain noDrain;
 
+// The reply parser's boxes, held back from the display tick: each goes to
+// the given step instead, answered OK at once.
+class BoxesHeldBack final : public MessageBoxService {
+ public:
+  explicit BoxesHeldBack(std::function<void(MsgKind, const std::string&)> held) : held_(std::move(held)) {}
+  MsgAnswer ShowMessage(MsgKind kind, MsgButtons, const std::string& text) override {
+    held_(kind, text);
+    return MsgAnswer::Ok;
+  }
+
+ private:
+  std::function<void(MsgKind, const std::string&)> held_;
+};
+
+// A box's text on the one line of the message bar.
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\r', ' ');
+  return text;
+}
+
 }  // namespace
 
 const char* JumpMessage(UiLanguage language) {
@@ -74,9 +94,26 @@ void PlaybackEngine::BtnEditClick(Sender sender) {
     hooks_.PokeCadenz("Stop");
   }
   mode_ = PlayMode::Edit;
-  if (ClockSource() == ClockSourceWave && hooks_.StopWavePlay) hooks_.StopWavePlay();
+  // Whatever the source is now: a wave started in WAVE plays on after a
+  // switch to another source otherwise.
+  if (hooks_.StopWavePlay && (ClockSource() == ClockSourceWave || WavePlaying())) hooks_.StopWavePlay();
   ctx_.Counter.SetOn(false);
   if (ctx_.Link.Transport) ctx_.Link.Transport->FlushTransmit();
+  if (!heldBox_.empty()) {
+    // Edit may come from inside the display tick (autoplay) or from a
+    // script: the box waits until that call has returned.
+    ShowBoxLater(heldBoxKind_, heldBox_);
+    heldBox_.clear();
+  }
+}
+
+void PlaybackEngine::ShowBoxLater(MsgKind kind, const std::string& text) {
+  auto show = [this, kind, text] { ctx_.Messages.ShowMessage(kind, MsgButtons::Ok, text); };
+  if (hooks_.Later) {
+    hooks_.Later(std::move(show));
+  } else {
+    show();
+  }
 }
 
 void PlaybackEngine::BtnSyncClick() {
@@ -144,9 +181,16 @@ void PlaybackEngine::EnterInPlay() {
 // ---- the clock ----
 
 void PlaybackEngine::SelectClockSource(std::uint8_t source) {
+  // Leaving WAVE during Play: the clock runs from the new source, so the
+  // wave (and its data track) stops here.
+  if (Playing() && ClockSource() == ClockSourceWave && (source & 3) != ClockSourceWave && hooks_.StopWavePlay &&
+      WavePlaying())
+    hooks_.StopWavePlay();
   clock_.SelectClockSource(source, Playing());
   view_->ShowClockSource(ClockSourceName(ClockSource()));
 }
+
+bool PlaybackEngine::WavePlaying() { return hooks_.WavePositionMs && hooks_.WavePositionMs().has_value(); }
 
 void PlaybackEngine::BtnResetClkClick() { ResetClock(clock_, ctx_.Replies); }
 
@@ -175,7 +219,20 @@ void PlaybackEngine::PollReplies() {
   ControllerTransport* t = ctx_.Link.Transport;
   if (t == nullptr) return;
   const int n = ReplyPollCount(vexio_, t->ReceiveQueueCount());
-  ReplyContext rc{ctx_.Replies, ctx_.Hardware, clock_, ctx_.Messages, ctx_.Language};
+  // No box opens inside the tick. In Play it would stop the show until
+  // someone clicks: what the parser has to say (the hardware-version
+  // warning) is held in the message bar and comes as a box once Edit is
+  // entered. In Edit the box follows once the tick has returned.
+  BoxesHeldBack held([this](MsgKind kind, const std::string& text) {
+    if (Playing()) {
+      heldBoxKind_ = kind;
+      heldBox_ = text;
+      HoldMessage(OneLine(text));
+    } else {
+      ShowBoxLater(kind, text);
+    }
+  });
+  ReplyContext rc{ctx_.Replies, ctx_.Hardware, clock_, held, ctx_.Language};
   CommReceive(rc, *t, n);
 }
 

@@ -102,6 +102,8 @@ class PlaybackEngine final : private CuePositions {
   void SelectClockSource(std::uint8_t source);
   // The clock reset button.
   void BtnResetClkClick();
+  // The replies waiting on the line, parsed now as the display tick would.
+  void ReadReplies() { PollReplies(); }
   // F6: the clock's time into the cue at the current row, when it fits
   // between its neighbours. On the entry row (no cue) nothing happens.
   // True when the cue changed.
@@ -134,6 +136,10 @@ class PlaybackEngine final : private CuePositions {
   void Dispatch(bool jump);
   void PollReplies();
   TransmitDrain& Drain();
+  // The wave hook says a wave is playing.
+  bool WavePlaying();
+  // A box once the call in progress has returned (hooks_.Later).
+  void ShowBoxLater(MsgKind kind, const std::string& text);
 
   PlaybackContext ctx_;
   ShowClockState clock_;
@@ -147,6 +153,9 @@ class PlaybackEngine final : private CuePositions {
   std::uint16_t sendIndex_ = 0;
   std::uint16_t displayIndex_ = 0;
   int messageHold_ = 0;
+  // A box of the reply parser held back during Play, shown after Edit.
+  std::string heldBox_;
+  MsgKind heldBoxKind_ = MsgKind::Information;
   bool halfTick_ = false;
   bool blinkPhase_ = false;
   ShowTime clockSample1_ = 0;

@@ -34,6 +34,11 @@ struct PlaybackHooks {
   // The grid's current row; Sync replays the show up to it in Edit mode.
   std::function<std::uint16_t()> GridRow;
 
+  // Runs step once the call in progress has returned to the event loop,
+  // so that a box never opens inside the display tick or a scripted call.
+  // Empty: the step runs at once.
+  std::function<void(std::function<void()> step)> Later;
+
   // The hint for the grid's current cell, shown in the message bar when no
   // message is held (the column hint of the editor).
   std::function<std::string()> ColumnHint;

@@ -1,9 +1,13 @@
 #include "playback/wave_file.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -44,12 +48,29 @@ WaveFile::~WaveFile() { Close(); }
 
 bool WaveFile::Open(const std::string& path, std::string& reason) {
   Close();
-  SF_INFO info{};
-  file_ = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file_) {
-    reason = sf_strerror(nullptr);
+  // A name from outside may be a pipe or a device, which a plain open
+  // would wait on for good: opened without waiting, and read only when
+  // it is a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
     return false;
   }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    reason = std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    ::close(fd);
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  SF_INFO info{};
+  file_ = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+  if (!file_) {
+    reason = sf_strerror(nullptr);
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
   format_.Major = info.format & SF_FORMAT_TYPEMASK;
   format_.Subtype = info.format & SF_FORMAT_SUBMASK;
   format_.Channels = info.channels;
@@ -62,6 +83,8 @@ bool WaveFile::Open(const std::string& path, std::string& reason) {
 void WaveFile::Close() {
   if (file_) sf_close(file_);
   file_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   format_ = {};
   position_ = 0;
 }

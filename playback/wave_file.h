@@ -54,6 +54,7 @@ class WaveFile {
 
  private:
   SNDFILE* file_ = nullptr;
+  int fd_ = -1;  // the open file's descriptor, ours to close
   WaveFileFormat format_;
   std::int64_t position_ = 0;
 };

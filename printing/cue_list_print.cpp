@@ -31,6 +31,20 @@ std::string PrintHeaderText(const std::string& fileName, const std::string& date
   return out;
 }
 
+std::string FittedHeaderText(const std::string& fileName, const std::string& dateTime, int page, int width,
+                             const std::function<int(const std::string&)>& textWidth) {
+  std::string header = PrintHeaderText(fileName, dateTime, page);
+  std::string name = fileName;
+  while (!name.empty() && textWidth(header) > width) {
+    // One character less, never half of a UTF-8 sequence.
+    std::size_t cut = name.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+    header = PrintHeaderText(name + "\xE2\x80\xA6", dateTime, page);
+  }
+  return header;
+}
+
 bool PrintCueList(PrintCanvas& canvas, const PrintJob& job) {
   if (!canvas.BeginDoc()) return false;
   canvas.TextOut(0, 0, " ");
@@ -41,8 +55,12 @@ bool PrintCueList(PrintCanvas& canvas, const PrintJob& job) {
     const int line = r % PrintRowsPerPage;
     if (line == 0) {
       if (r > 0) canvas.NewPage();
-      canvas.TextOut(g.ColumnX[1] + g.Margin, 2 * g.LineHeight,
-                     PrintHeaderText(job.fileName, job.dateTime, canvas.PageNumber()));
+      // The header starts at the second column and may run into the right
+      // margin, never past the page's edge.
+      const int x = g.ColumnX[1] + g.Margin;
+      canvas.TextOut(x, 2 * g.LineHeight,
+                     FittedHeaderText(job.fileName, job.dateTime, canvas.PageNumber(), g.PageWidth - x,
+                                      [&canvas](const std::string& t) { return canvas.TextWidth(t); }));
     }
     for (int c = 0; c < GridColumnCount; ++c) {
       canvas.TextOut(g.ColumnX[c] + g.Margin, (line + 4) * g.LineHeight, job.cellText(r, c));

@@ -35,6 +35,12 @@ PrintGeometry ComputePrintGeometry(int pageWidth, int pageHeight, int windowWidt
 // "KESTRON LUMORA   V3.30 [07-07-98]   File : NAME   Date : DATE        - PAGE -"
 std::string PrintHeaderText(const std::string& fileName, const std::string& dateTime, int page);
 
+// The header as it fits into width: a file name too long for the line is
+// cut at its end, with "…", before anything else is lost, so the page
+// number always stands. textWidth measures a text in the units of width.
+std::string FittedHeaderText(const std::string& fileName, const std::string& dateTime, int page, int width,
+                             const std::function<int(const std::string&)>& textWidth);
+
 // What the printout needs of a printer.
 class PrintCanvas {
  public:
@@ -50,6 +56,8 @@ class PrintCanvas {
   virtual void SetFont(const char* family, int height) = 0;
   // text (UTF-8) with its top left corner at (x, y).
   virtual void TextOut(int x, int y, const std::string& text) = 0;
+  // How wide text (UTF-8) is in the font set last, in device units.
+  virtual int TextWidth(const std::string& text) = 0;
 };
 
 struct PrintJob {

@@ -38,6 +38,14 @@ void PainterPrintCanvas::TextOut(int x, int y, const std::string& text) {
   painter_.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, QString::fromStdString(text));
 }
 
+int PainterPrintCanvas::TextWidth(const std::string& text) {
+  return painter_.fontMetrics().horizontalAdvance(QString::fromStdString(text));
+}
+
+void UsePrintoutPage(QPagedPaintDevice& device) {
+  device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+}
+
 std::string PrintDateText() {
   QLocale locale = QLocale::system();
   QDateTime now = QDateTime::currentDateTime();
@@ -57,7 +65,7 @@ bool RenderCueListPdf(const PrintJob& job, QByteArray& pdf) {
   {
     QPdfWriter writer(&buffer);
     writer.setResolution(1200);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    UsePrintoutPage(writer);
     writer.setTitle(QString::fromStdString(job.fileName));
     PainterPrintCanvas canvas(writer);
     ok = PrintCueList(canvas, job);

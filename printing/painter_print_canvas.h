@@ -24,12 +24,19 @@ class PainterPrintCanvas : public PrintCanvas {
   int PageNumber() const override { return page_; }
   void SetFont(const char* family, int height) override;
   void TextOut(int x, int y, const std::string& text) override;
+  int TextWidth(const std::string& text) override;
 
  private:
   QPagedPaintDevice& device_;
   QPainter painter_;
   int page_ = 1;
 };
+
+// The page every printout is laid out on, the window's and lmrtool's
+// alike: A4 upright, the whole sheet as the page (the printout keeps its
+// own margin), 1200 dots an inch. A printer gets it before its dialog,
+// where the user may still choose another paper.
+void UsePrintoutPage(QPagedPaintDevice& device);
 
 // The present date and time as the header shows them: the system's short
 // date and its time with seconds.

@@ -31,6 +31,11 @@ const char* PrintFailedText(UiLanguage lang) {
 
 bool CueListPrinter::DruckenClick() {
   QPrinter printer(QPrinter::HighResolution);
+  // Laid out as lmrtool print lays out its PDF, unless the dialog changes
+  // the paper: the whole sheet is the page, the printout keeps its margin.
+  printer.setFullPage(true);
+  printer.setResolution(1200);
+  UsePrintoutPage(printer);
   // The range and the number of copies chosen in the dialog are not used.
   if (!dialog_.Execute(printer)) return false;
   PainterPrintCanvas canvas(printer);

@@ -77,4 +77,8 @@ bool EngineControls::TakeClockIntoCue(std::uint16_t row) {
 ProjectorModel& EngineControls::Model() { return playback_.Model(); }
 ControllerReplies& EngineControls::Replies() { return playback_.Replies(); }
 
+void EngineControls::ReadReplies() {
+  if (PlaybackEngine* e = playback_.Engine()) e->ReadReplies();
+}
+
 }  // namespace lumora

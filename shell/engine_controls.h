@@ -34,6 +34,7 @@ class EngineControls final : public ProgramControls {
   bool TakeClockIntoCue(std::uint16_t row) override;
   ProjectorModel& Model() override;
   ControllerReplies& Replies() override;
+  void ReadReplies() override;
 
  private:
   class Idle;

@@ -177,8 +177,10 @@ bool FileCommands::SaveShow(const std::string& name, bool markedOnly) {
   view_.ShowFileName(files_.CurrentFileName);
   view_.ShowSaved();
   // A show saved normally has no changes left to recover.
-  std::error_code ec;
-  std::filesystem::remove(RecoveryPathFor(name), ec);
+  if (!markedOnly) {
+    std::error_code ec;
+    std::filesystem::remove(RecoveryPathFor(name), ec);
+  }
   return true;
 }
 

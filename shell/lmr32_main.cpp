@@ -99,9 +99,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("LUMORA 3.2"));
   QApplication::setQuitOnLastWindowClosed(true);
 
-  std::vector<std::string> given;
-  QStringList args = QApplication::arguments();
-  for (int i = 1; i < args.size(); ++i) given.push_back(args[i].toStdString());
+  // The arguments as given, less Qt's own options: show and wave names are
+  // bytes, and need not be UTF-8.
+  const std::vector<std::string> given(argv + 1, argv + argc);
   const lumora::Lmr32Options options = lumora::ParseLmr32Arguments(given);
   if (!options.error.empty()) {
     std::fputs(lumora::Lmr32UsageErrorText(language, options.error).c_str(), stderr);
@@ -125,8 +125,7 @@ int main(int argc, char** argv) {
         // The running program came forward; a show named here is opened
         // there. One that does not know the request yet has at least come
         // forward, so this start ends without error either way.
-        if (!options.shows.empty())
-          lumora::HandShowToRunningInstance(socketPath, QString::fromStdString(options.shows.front()), 1000);
+        if (!options.shows.empty()) lumora::HandShowToRunningInstance(socketPath, options.shows.front(), 1000);
         return 0;
       case lumora::InstanceStart::Unsafe:
         // Said on stderr at once, before any start-up box can hold the
@@ -224,7 +223,9 @@ int main(int argc, char** argv) {
                    &lumora::ShellProgram::BringToFront);
   lumora::AcceptHandedShows(instance, program);
   form.show();
-  if (!waveFile.empty()) wave.UseWaveFile(waveFile);
+  // From inside the event loop, as every box of start-up: a refusal's box
+  // must not keep a signal from ending the program.
+  if (!waveFile.empty()) QTimer::singleShot(0, &form, [&wave, waveFile] { wave.UseWaveFile(waveFile); });
   if (play) QTimer::singleShot(0, &form, [&playback] { playback.PressSyncAndPlay(); });
 
   if (!grabFile.isEmpty()) {

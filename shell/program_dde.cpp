@@ -7,7 +7,6 @@
 #include <QToolButton>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 
 #include "dde/cadenz_dbus.h"
 #include "dde/lumora_script.h"
@@ -16,6 +15,7 @@
 #include "shell/main_form.h"
 #include "shell/shell_program.h"
 #include "show/config.h"
+#include "show/show_file.h"
 #include "show/show_time.h"
 
 namespace lumora {
@@ -72,19 +72,29 @@ class ProgramDde::Script final : public ScriptHost {
   std::string FileName() override { return d_.program_.Files().CurrentFileName; }
   bool Modified() override { return d_.program_.Table().Modified(); }
 
-  std::string Open(const std::string& path) override {
-    if (d_.controls_.PlayMode()) return "Open is not available in Play mode";
-    if (QApplication::activeModalWidget() != nullptr) return "Open is not available while a question is open";
-    if (!std::ifstream(path, std::ios::binary)) return "cannot read " + path;
+  OpenRefusal Open(const std::string& path) override {
+    if (d_.controls_.PlayMode()) return {"Open is not available in Play mode"};
+    if (QApplication::activeModalWidget() != nullptr) return {"Open is not available while a question is open"};
+    // Looked at before anything is asked or read: the caller learns at
+    // once when the path is no show, and only the message bar says so here.
+    bool missing = false;
+    const std::string why = WhyNoShowFile(path, &missing);
+    if (missing) return {"cannot read " + QuotedStart(path) + ": " + why};
+    if (!why.empty()) {
+      d_.program_.Form().MessageBar()->setText(QString::fromLatin1(NoShowFileText));
+      std::string reason = NoShowFileText;
+      if (why != NoShowFileText) reason += " (" + why + ")";
+      return {reason + ": " + QuotedStart(path), true};
+    }
     FileCommands& commands = d_.program_.Commands();
-    if (!commands.SaveChangesQuery()) return "the open show was kept";
+    if (!commands.SaveChangesQuery()) return {"the open show was kept"};
     ShowDocument& files = d_.program_.Files();
     std::string previous = files.CurrentFileName;
     files.CurrentFileName = path;
     if (!commands.LoadFile(path, true)) {
       files.CurrentFileName = previous;
       d_.program_.ShowFileName(previous);
-      return "no show file: " + path;
+      return {"no show file: " + QuotedStart(path), true};
     }
     return {};
   }

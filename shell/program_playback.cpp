@@ -1,5 +1,7 @@
 #include "shell/program_playback.h"
 
+#include <QTimer>
+
 #include "shell/playback_window.h"
 #include "shell/shell_program.h"
 #include "shell/startup.h"
@@ -44,6 +46,9 @@ void ProgramPlayback::Attach(ShellProgram& program, ShellState& state, TransmitD
   engine_->AttachTransport(drain, settings_.VexioActive);
   engine_->SetModeButtonsEnabled(state.TransportAvailable);
   window_ = std::make_unique<PlaybackWindow>(program.Form(), state, *engine_);
+  engine_->Hooks().Later = [w = window_.get()](std::function<void()> step) {
+    QTimer::singleShot(0, w, std::move(step));
+  };
   engine_->SelectClockSource(settings_.ClockSource);
 }
 

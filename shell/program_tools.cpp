@@ -19,20 +19,30 @@
 
 namespace lumora {
 
-// The memory functions' waits: the window keeps drawing (user input waits)
-// while the line is busy.
+// The memory functions' waits: the window keeps drawing while the line is
+// busy; user input waits until the exchange is through. A termination
+// signal is not handled inside a wait (its shutdown would close the line
+// under the exchange): it ends the waits, and the program ends once the
+// exchange has returned.
 class ProgramControllerTools::Waits final : public BusyWaits {
  public:
+  explicit Waits(ShellProgram& program) : program_(program) {}
+  bool Ended() override { return program_.EndSignalPending(); }
   std::int64_t NowMs() override {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
   }
   void Idle() override {
+    program_.HoldEndSignal(true);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 2);
+    program_.HoldEndSignal(false);
     timespec ts{0, 1'000'000};
     nanosleep(&ts, nullptr);
   }
+
+ private:
+  ShellProgram& program_;
 };
 
 class ProgramControllerTools::FormatClockAdapter final : public FormatClock {
@@ -61,7 +71,7 @@ ProgramControllerTools::ProgramControllerTools(ShellProgram& program, ShellState
                                                ControllerLink& link, HardwareIdentity& hardware,
                                                ProgramControls& controls)
     : program_(program), state_(state), settings_(settings), link_(link), hardware_(hardware), controls_(controls) {
-  waits_ = std::make_unique<Waits>();
+  waits_ = std::make_unique<Waits>(program_);
   formatClock_ = std::make_unique<FormatClockAdapter>(controls_);
   generation_ = std::make_unique<TimecodeGeneration>(link_, *formatClock_);
 }
@@ -97,17 +107,23 @@ void ProgramControllerTools::Wire() {
 void ProgramControllerTools::MemoryfuncsClick() {
   if (controls_.PlayMode() || link_.Transport == nullptr) return;
   MemoryExchange ex{link_, controls_.Replies(), *waits_};
-  MemoryFunctions m{ex, controls_, program_.Messages(), state_.Language, hardware_.HardwareType, directory_};
+  MemoryFunctions m{ex, controls_, program_.Messages(), state_.Language, hardware_, directory_};
   CueTable& table = program_.Table();
   QDate today = QDate::currentDate();
-  MemoryShow show{Records(table),        table.CueCount(),      program_.Files().CurrentFileName,
-                  settings_.ClockSource, settings_.TcTolerance, HeaderDate(today.day(), today.month(), today.year())};
+  // The header tells the controller the clock the show runs on now (F8,
+  // F9, the popup, --clock), which need not be the saved one.
+  MemoryShow show{Records(table),
+                  table.CueCount(),
+                  program_.Files().CurrentFileName,
+                  controls_.Clock().CurrentClockSource(),
+                  settings_.TcTolerance,
+                  HeaderDate(today.day(), today.month(), today.year())};
   QApplication::setOverrideCursor(Qt::WaitCursor);
   lumora::MemoryfuncsClick(m, [&] {
     QApplication::restoreOverrideCursor();
     memoryDlg_->onTransmit = [&](int row) {
       QApplication::setOverrideCursor(Qt::WaitCursor);
-      const int blocks = UploadBlocks(show.CueCount, m.HardwareType);
+      const int blocks = UploadBlocks(show.CueCount, m.Hardware.HardwareType);
       bool close = TransmitToRow(m, show, row, [&](int b) { memoryDlg_->SetGauge(b, blocks); });
       QApplication::restoreOverrideCursor();
       return close;

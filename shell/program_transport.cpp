@@ -43,6 +43,9 @@ void ProgramTransport::Install(SubsystemHooks& hooks, ControllerLink& link, Hard
   };
   hooks.ReleaseControllerIfActive = [d, &link] {
     if (link.ProjectorsActive && d->connection.Drain) {
+      // In Play the cues of the next seconds wait in the queue for their
+      // moments; the show ends now, so they go and the release follows.
+      if (link.Transport) link.Transport->FlushTransmit();
       ReleaseController(link, *d->connection.Drain);
       // The port's close drops what is still queued: the release must be
       // on the line first.

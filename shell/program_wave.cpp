@@ -2,10 +2,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QMetaObject>
-#include <QSettings>
 
+#include "platform/plain_ini.h"
 #include "playback/playback_engine.h"
 #include "playback/wave_choice.h"
 #include "playback/wave_texts.h"
@@ -38,8 +39,9 @@ void ProgramWave::Attach(ShellProgram& program, ShellState& state, const QString
   state_ = &state;
   model_ = &model;
   showHeld_ = std::move(showHeld);
-  QSettings ini(settingsFolder + QStringLiteral("/lumora.ini"), QSettings::IniFormat);
-  outputSetting_ = ini.value(QStringLiteral("Wave/Output"), QStringLiteral("pulse")).toString().toStdString();
+  // Read as typed: QSettings would split "alsa:hw:1,0" at the comma.
+  const auto ini = PlainIni::Load(QFile::encodeName(settingsFolder + QStringLiteral("/lumora.ini")).toStdString());
+  outputSetting_ = ini ? ini->Value("Wave", "Output").value_or("pulse") : "pulse";
   playback_ = std::make_unique<WavePlayback>(
       player_, stream_, controller_, frames_, program.Table(),
       [this](WaveOutputFailure& failure) { return MakeWaveOutput(outputSetting_, failure); });

@@ -385,9 +385,9 @@ void ShellProgram::BringToFront() {
   form_->activateWindow();
 }
 
-void ShellProgram::OpenHandedShow(const QString& path) {
+void ShellProgram::OpenHandedShow(const std::string& path) {
   BringToFront();
-  commands_->OpenNamedShow(path.toStdString());
+  commands_->OpenNamedShow(path);
 }
 
 void ShellProgram::InfoClick() {
@@ -465,8 +465,15 @@ void ShellProgram::EndFromOutside(int /*signal*/) {
   QCoreApplication::quit();
 }
 
+bool ShellProgram::EndSignalPending() const { return TerminationSignalPending(signalFd_); }
+
+void ShellProgram::HoldEndSignal(bool hold) {
+  if (signalNotifier_) signalNotifier_->setEnabled(!hold);
+}
+
 void ShellProgram::WatchTerminationSignals(int fd) {
   if (fd < 0) return;
+  signalFd_ = fd;
   signalNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
   connect(signalNotifier_, &QSocketNotifier::activated, this, [this, fd] {
     int sig = ReadTerminationSignal(fd);

@@ -102,6 +102,12 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   // Watches the signal descriptor of OpenTerminationSignalFd; call it
   // before Start, so that the boxes of start-up are covered.
   void WatchTerminationSignals(int fd);
+  // While held, a termination signal is left on its descriptor: a busy
+  // wait that lets the event loop run (the controller's memory exchange)
+  // holds it around each step, asks EndSignalPending, ends early, and the
+  // signal is handled once the wait has returned.
+  void HoldEndSignal(bool hold);
+  bool EndSignalPending() const;
 
   // What the File commands change in the window.
   void ShowFileName(const std::string& path) override;
@@ -114,7 +120,7 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   void BringToFront();
   // A show named by a second start: the window comes forward and the show
   // is opened there as Open would (asking about unsaved changes first).
-  void OpenHandedShow(const QString& path);
+  void OpenHandedShow(const std::string& path);
 
   void InfoClick();
   // The options dialog (menu entry and speed button); nothing in Play mode.
@@ -195,6 +201,7 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   std::unique_ptr<TOptionDlg> optionDlg_;
   std::unique_ptr<HelpViewer> help_;
   QSocketNotifier* signalNotifier_ = nullptr;
+  int signalFd_ = -1;
   std::unique_ptr<QTranslator> qtTexts_;
   bool shutDown_ = false;
   bool started_ = false;  // Start has returned

@@ -1,5 +1,7 @@
 #include "show/show_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -55,11 +57,30 @@ bool LoadShowBytes(CueTable& table, const std::uint8_t* data, std::size_t size) 
 }
 
 bool LoadFile(ShowDocument& doc, CueTable& table, const std::string& source) {
+  // What saves of this show left when they were killed goes now, not only
+  // at its next save.
+  const std::string target = ResolveLinks(source);
+  RemoveStaleTemporaries(target);
+  RemoveStaleTemporaries(ChangeExtension(target, ".BAK"));
   std::vector<std::uint8_t> bytes;
   if (!ReadFileBytes(source, MaxShowFileBytes, bytes, nullptr, nullptr)) return false;
   if (!LoadShowBytes(table, bytes.data(), bytes.size())) return false;
   doc.LastSavedName = doc.CurrentFileName;
   return true;
+}
+
+std::string WhyNoShowFile(const std::string& source, bool* missing) {
+  if (missing != nullptr) *missing = false;
+  std::vector<std::uint8_t> head;
+  std::string reason;
+  // Opened without blocking and checked to be a regular file first.
+  if (!ReadFileBytes(source, ShowFileSignature.size(), head, nullptr, &reason)) {
+    const bool absent = !PathExists(source) || ::access(source.c_str(), R_OK) != 0;
+    if (missing != nullptr) *missing = absent;
+    return reason;
+  }
+  if (!HasSignature(head.data(), head.size())) return NoShowFileText;
+  return {};
 }
 
 std::vector<std::uint8_t> ShowBytes(const CueTable& table, bool markedOnly) {
@@ -93,6 +114,9 @@ bool SaveShow(ShowDocument& doc, CueTable& table, const std::string& name, bool 
   if (!ReplaceFileDurably(target, ShowBytes(table, markedOnly), ChangeExtension(target, ".BAK"), failure)) {
     return false;
   }
+  // A block goes to a file of its own: the show keeps its name and its
+  // unsaved changes.
+  if (markedOnly) return true;
   doc.CurrentFileName = name;
   doc.LastSavedName = name;
   table.SetModified(false);

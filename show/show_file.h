@@ -63,6 +63,13 @@ bool LoadShowBytes(CueTable& table, const std::uint8_t* data, std::size_t size);
 bool LoadFile(ShowDocument& doc, CueTable& table, const std::string& source);
 inline bool LoadFile(ShowDocument& doc, CueTable& table) { return LoadFile(doc, table, doc.CurrentFileName); }
 
+// Whether source can be read as a show, told without waiting: a pipe or a
+// device is never opened for a blocking read, a folder or a huge file is
+// never read whole. Empty when it is a show file; else why not, with
+// missing set when the file is not there or may not be read (then it is
+// no question of its content).
+std::string WhyNoShowFile(const std::string& source, bool* missing = nullptr);
+
 // --- Saving --------------------------------------------------------------
 
 // The bytes of a show file of all cues, or only those with BlockMark.
@@ -74,9 +81,10 @@ using OverwriteQuestion = std::function<bool(const std::string& name)>;
 // The question box "File %s exists. Overwrite ?" in the user's language.
 OverwriteQuestion AskOverwriteWith(MessageBoxService& boxes, UiLanguage lang);
 
-// Writes the show to name. The previous file becomes name's .BAK copy.
-// True when written: CurrentFileName and LastSavedName become name and
-// Modified is cleared. False when the overwrite was refused (failure left
+// Writes the show (or, markedOnly, its marked block) to name. The previous
+// file becomes name's .BAK copy. True when written: for the whole show,
+// CurrentFileName and LastSavedName become name and Modified is cleared; a
+// block leaves both names and Modified as they were. False when the overwrite was refused (failure left
 // empty) or the file could not be written (failure gets the system's
 // reason); then the table stays modified, the names stay as they were and
 // the previous file or its .BAK keeps the previous content.

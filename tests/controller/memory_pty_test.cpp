@@ -1,9 +1,13 @@
 // The memory functions against lumora-ctlsim on a real pty: the directory
-// of both families, uploads stored whole, a refused line ending the upload.
+// of both families, uploads stored whole, a refused line ending the upload;
+// and on a line in memory, what a wait does when the program ends in it.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
 
+#include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -170,7 +174,8 @@ TEST(MemoryFunctionsFlow, ProjectorsOnForTheDirectoryOffAfterAndTheMessages) {
   MemoryExchange ex{link, controls.replies, waits};
   Answers answers;
   MemoryDirectory dir;
-  MemoryFunctions m{ex, controls, answers, UiLanguage::German, 3, dir};
+  controls.hardware.HardwareType = 3;
+  MemoryFunctions m{ex, controls, answers, UiLanguage::German, controls.hardware, dir};
   std::vector<CueRecord> show = Show(5);
   MemoryShow s{show, 5, "/shows/FLOW.LMR", 1, 0, "23-Dec-26"};
 
@@ -211,6 +216,210 @@ TEST(MemoryFunctionsFlow, ProjectorsOnForTheDirectoryOffAfterAndTheMessages) {
   ASSERT_EQ(answers.shown.size(), 1u);
   EXPECT_EQ(answers.shown[0], "Die Hardware meldet sich nicht !");
   EXPECT_TRUE(link.ProjectorsActive) << "left on after a missing reply";
+}
+
+// Memory functions with the projectors inactive: switching them on resets
+// the controller, and its identification decides the family of the
+// directory and the upload, also the first time.
+TEST(MemoryFunctionsFlow, SwitchedOnByTheMemoryFunctionsTheControllerGetsItsFamilysFormat) {
+  for (const Family& f : {Family{"7", 7, 4}, Family{"3", 3, 3}}) {
+    SCOPED_TRACE(std::string("family ") + f.arg);
+    CtlsimProcess sim;
+    ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--family", f.arg}, 10000)) << sim.error();
+    SerialPort port;
+    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
+    SerialTransport transport{port};
+    ControllerLink link;
+    link.Transport = &transport;
+    test::LinkedControls controls(link, ClockSourceTcInt);
+    controls.resetsOnSync = true;  // nothing identified the controller yet
+    SleepingWaits waits;
+    MemoryExchange ex{link, controls.replies, waits};
+    Answers answers;
+    MemoryDirectory dir;
+    MemoryFunctions m{ex, controls, answers, UiLanguage::English, controls.hardware, dir};
+    std::vector<CueRecord> show = Show(5);
+    MemoryShow s{show, 5, "/shows/FIRST.LMR", 1, 0, "23-Dec-26"};
+    int slots = 0;
+    MemoryfuncsClick(m, [&] {
+      slots = dir.SlotCount;
+      TransmitToRow(m, s, 2, {});
+    });
+    EXPECT_EQ(controls.hardware.HardwareType, f.type);
+    EXPECT_EQ(slots, f.slots);
+    EXPECT_FALSE(m.UploadError);
+    ASSERT_FALSE(answers.shown.empty());
+    EXPECT_EQ(answers.shown.back(), "Wollen Sie den Speicher Nr. 2 überschreiben ?") << "no error after it";
+    const std::vector<std::uint8_t> packed = PackShow(show, 5, f.type);
+    EXPECT_NE(sim.ReadLine(3000).find("\"records\":\"" + HexOf(packed, 6 * PackedRecordSize(f.type)) + "\""),
+              std::string::npos);
+  }
+}
+
+// A controller that answers every line with 'Y' 5 ms after its CR, and a
+// directory request with `directory`, on a clock that moves 1 ms with each
+// Idle of the waits.
+class AckingLine final : public ControllerTransport {
+ public:
+  explicit AckingLine(const std::int64_t& now, std::string directory = "Y") : now_(now), directory_(directory) {}
+  std::string written;
+  std::uint16_t TransmitQueueCount() override { return 0; }
+  void FlushTransmit() override {}
+  bool WriteBytes(const std::uint8_t* buffer, std::size_t count) override {
+    for (std::size_t i = 0; i < count; ++i) {
+      written += static_cast<char>(buffer[i]);
+      if (buffer[i] != '\r') continue;
+      const std::size_t begin = written.rfind('\r', written.size() - 2);
+      const std::string line = written.substr(begin == std::string::npos ? 0 : begin + 1);
+      for (char ch : line.rfind("XFFF", 0) == 0 ? directory_ : std::string("Y")) replies_.push_back({now_ + 5, ch});
+    }
+    return true;
+  }
+  std::uint16_t ReceiveQueueCount() override {
+    std::uint16_t n = 0;
+    for (const auto& r : replies_) n += r.first <= now_;
+    return n;
+  }
+  std::uint8_t ReadByte() override {
+    if (ReceiveQueueCount() == 0) return 0;
+    const char ch = replies_.front().second;
+    replies_.pop_front();
+    return static_cast<std::uint8_t>(ch);
+  }
+  void FlushReceive() override {
+    while (!replies_.empty() && replies_.front().first <= now_) replies_.pop_front();
+  }
+
+ private:
+  const std::int64_t& now_;
+  std::string directory_;
+  std::deque<std::pair<std::int64_t, char>> replies_;
+};
+
+// A directory of three empty slots at 1000, 2000 and 3000 (hex).
+std::string ThreeSlots() {
+  std::string reply = "\r";
+  for (const char* at : {"1000", "2000", "3000"}) reply += std::string(53, ' ') + at + at + " ";
+  return reply;
+}
+
+// Waits on that clock; at Idle number `at` the event loop they let run
+// does `inside` (-1: never).
+struct SteppedWaits final : BusyWaits {
+  std::int64_t now = 0;
+  int idles = 0;
+  int at = -1;
+  bool ended = false;
+  std::function<void()> inside;
+  std::int64_t NowMs() override { return now; }
+  void Idle() override {
+    ++now;
+    if (++idles == at && inside) inside();
+  }
+  bool Ended() override { return ended; }
+};
+
+TEST(MemoryWaits, AnEndOrAClosedLineInsideAnyWaitEndsTheExchangeThere) {
+  std::vector<CueRecord> show = Show(5);
+  HeaderFields h;
+  h.CueCount = 5;
+  struct Exchange {
+    const char* name;
+    std::function<bool(MemoryExchange&)> run;
+  };
+  const Exchange exchanges[] = {
+      {"upload", [&](MemoryExchange& ex) { return UploadShow(ex, show, 5, 3, h, 1, {}); }},
+      {"directory",
+       [](MemoryExchange& ex) {
+         MemoryDirectory dir;
+         return ReadDirectory(ex, 3, dir);
+       }},
+  };
+  struct Interruption {
+    const char* name;
+    // What the program's event loop does inside the wait.
+    std::function<void(SteppedWaits&, ControllerLink&, std::unique_ptr<AckingLine>&)> act;
+  };
+  const Interruption interruptions[] = {
+      {"the end is asked for", [](SteppedWaits& w, ControllerLink&, std::unique_ptr<AckingLine>&) { w.ended = true; }},
+      {"the shutdown closes the line",
+       [](SteppedWaits&, ControllerLink& link, std::unique_ptr<AckingLine>& line) {
+         link.Transport = nullptr;
+         line.reset();
+       }},
+  };
+  for (const Exchange& e : exchanges) {
+    // How many Idles the exchange has when nothing interrupts it.
+    int total = 0;
+    {
+      SteppedWaits waits;
+      auto line = std::make_unique<AckingLine>(waits.now);
+      ControllerLink link;
+      link.Transport = line.get();
+      ControllerReplies replies;
+      MemoryExchange ex{link, replies, waits};
+      e.run(ex);
+      total = waits.idles;
+    }
+    ASSERT_GT(total, 200) << e.name;
+    for (const Interruption& in : interruptions) {
+      for (int at = 1; at <= total; ++at) {
+        SCOPED_TRACE(std::string(e.name) + ", " + in.name + " at Idle " + std::to_string(at));
+        SteppedWaits waits;
+        auto line = std::make_unique<AckingLine>(waits.now);
+        ControllerLink link;
+        link.Transport = line.get();
+        ControllerReplies replies;
+        MemoryExchange ex{link, replies, waits};
+        std::size_t writtenThen = 0;
+        waits.at = at;
+        waits.inside = [&] {
+          writtenThen = line ? line->written.size() : 0;
+          in.act(waits, link, line);
+        };
+        EXPECT_FALSE(e.run(ex));
+        EXPECT_EQ(waits.idles, at) << "no more waiting after it";
+        if (line) EXPECT_EQ(line->written.size(), writtenThen) << "nothing more sent";
+        EXPECT_FALSE(replies.Paused) << "the reply parser runs again";
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
+TEST(MemoryWaits, EndedInAWaitTheMemoryFunctionsShowNoBox) {
+  struct Case {
+    const char* when;
+    bool inUpload;  // else while the directory is read
+  };
+  for (const Case& c : {Case{"reading the directory", false}, Case{"uploading", true}}) {
+    SCOPED_TRACE(c.when);
+    SteppedWaits waits;
+    AckingLine line(waits.now, ThreeSlots());
+    ControllerLink link;
+    link.Transport = &line;
+    test::LinkedControls controls(link, 0, false);
+    MemoryExchange ex{link, controls.replies, waits};
+    Answers answers;
+    MemoryDirectory dir;
+    controls.hardware.HardwareType = 3;
+    MemoryFunctions m{ex, controls, answers, UiLanguage::English, controls.hardware, dir};
+    std::vector<CueRecord> show = Show(5);
+    MemoryShow s{show, 5, "/shows/END.LMR", 1, 0, "23-Dec-26"};
+    waits.inside = [&] { waits.ended = true; };
+    waits.at = c.inUpload ? -1 : 1;
+    bool dialog = false;
+    MemoryfuncsClick(m, [&] {
+      dialog = true;
+      waits.at = waits.idles + 1;
+      EXPECT_TRUE(TransmitToRow(m, s, 1, {}));
+      EXPECT_TRUE(m.UploadError);
+    });
+    EXPECT_EQ(dialog, c.inUpload);
+    std::vector<std::string> boxes = answers.shown;
+    if (c.inUpload && !boxes.empty()) boxes.erase(boxes.begin());  // the question before the upload
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, MemoryOnPty, ::testing::Values(Family{"7", 7, 4}, Family{"3", 3, 3}),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -95,6 +96,50 @@ TEST_F(ToolsUi, MemoryDialogShowsTheSlotsAndTransmitsTheSelectedRow) {
   EXPECT_EQ(transmitted, 2);
   EXPECT_EQ(dlg.windowTitle(), "Memory functies");
   EXPECT_EQ(dlg.OKBtn()->text(), "Zend data");
+}
+
+// The cells (and header sections) of a grid that are not wholly on screen:
+// cut by the grid's edge or scrolled out of its viewport.
+QStringList CellsNotWhollyVisible(QTableWidget* g) {
+  QStringList out;
+  const QRect view = g->viewport()->rect();
+  for (int r = 0; r < g->rowCount(); ++r) {
+    for (int c = 0; c < g->columnCount(); ++c) {
+      if (!view.contains(g->visualRect(g->model()->index(r, c)))) out << QStringLiteral("%1,%2").arg(r).arg(c);
+    }
+  }
+  QHeaderView* h = g->horizontalHeader();
+  if (!h->isHidden()) {
+    for (int c = 0; c < g->columnCount(); ++c) {
+      const int x = h->sectionViewportPosition(c);
+      if (x < 0 || x + h->sectionSize(c) > h->viewport()->width()) out << QStringLiteral("header %1").arg(c);
+    }
+  }
+  return out;
+}
+
+TEST_F(ToolsUi, EverySlotAndEverySlidePositionIsWhollyVisible) {
+  for (int slotCount : {3, 4}) {
+    SCOPED_TRACE(std::to_string(slotCount) + " slots");
+    MemoryDirectory dir;
+    dir.SlotCount = slotCount;
+    for (int j = 0; j < slotCount; ++j) {
+      dir.SlotText[static_cast<std::size_t>(j)] = "1   LONGNAME  9999 Cues 31-Dec-26  CLK=ext  TCT=60 s";
+      dir.MaxCues[static_cast<std::size_t>(j)] = 9999;
+    }
+    TMemoryDlg dlg(UiLanguage::English);
+    QStringList hidden = {"not shown"};
+    WhileModal(dlg, [&] { hidden = CellsNotWhollyVisible(dlg.MemGrid()); });
+    dlg.ShowDirectory(dir);
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(' ').toStdString();
+  }
+  PreviewContext ctx{link, model, clock};
+  PreviewSession session(ctx);
+  TPreViewDlg dlg(UiLanguage::English, session);
+  QStringList hidden = {"not shown"};
+  WhileModal(dlg, [&] { hidden = CellsNotWhollyVisible(dlg.PreViewGrid()); });
+  dlg.ShowFor(0);
+  EXPECT_TRUE(hidden.isEmpty()) << hidden.join(' ').toStdString();
 }
 
 TEST_F(ToolsUi, FormatDialogStartsAndClosingItStopsTheGeneration) {

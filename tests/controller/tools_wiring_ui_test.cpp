@@ -1,5 +1,6 @@
 // The controller's tools in the main window: which entries are enabled,
-// the Alt keys, and the preview's resync to the grid row on closing.
+// the Alt keys, the preview's resync to the grid row on closing, and the
+// memory functions' upload against the controller stand-in on a pty.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -7,7 +8,12 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include "controller/memory_dialog.h"
 #include "controller/preview_dialog.h"
+#include "controller/serial_transport.h"
+#include "devices/ctlsim_process.h"
+#include "platform/serial_port.h"
+#include "show/clock_source.h"
 #include "shell/main_form.h"
 #include "shell/program_tools.h"
 #include "tests/controller/linked_controls.h"
@@ -72,6 +78,58 @@ TEST_F(ToolsWiring, PreviewIgnoredInPlayAndResyncedToTheRowAfterwards) {
   EXPECT_EQ(lampsInside, 1u << 2) << "C alone while previewing";
   EXPECT_EQ(link.Mirror.LampMask, 0) << "back to the (empty) show at the grid row";
   EXPECT_EQ(controls.model.LampMask, 0);
+}
+
+TEST_F(ToolsWiring, TheUploadHeaderNamesTheClockSourceInUseNotTheSavedOne) {
+  struct Case {
+    std::uint8_t saved, inUse;
+    const char* clk;
+  } cases[] = {{ClockSourceTcExt, ClockSourceTcInt, "int "},  // F9 or --clock int
+               {ClockSourceTcInt, ClockSourceTcExt, "ext "},
+               {ClockSourceTcExt, ClockSourceWave, "int "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.saved) + " saved, " + std::to_string(c.inUse) + " in use");
+    CtlsimProcess sim;
+    ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--family", "3"}, 10000)) << sim.error();
+    SerialPort port;
+    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
+    SerialTransport line{port};
+    link.Transport = &line;
+    link.ProjectorsActive = true;
+    hardware.HardwareType = 3;
+    LinkedControls inUse{link, c.inUse};
+    ShellProgram& program = Start();
+    state_.TransportAvailable = true;
+    settings_.VexioActive = false;
+    settings_.ClockSource = c.saved;
+    auto tools = std::make_unique<ProgramControllerTools>(program, state_, settings_, link, hardware, inUse);
+    tools->Wire();
+    boxes_.Answer(MsgAnswer::Yes);  // overwrite slot 1
+    // The dialog opens once the directory is read; transmit into slot 1.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!tools->MemoryDlg()->isVisible()) return;
+      poll.stop();
+      tools->MemoryDlg()->OKBtn()->click();
+    });
+    poll.start(20);
+    program.Form().Entry("Memoryfuncs")->trigger();
+    poll.stop();
+    ASSERT_NE(sim.ReadLine(5000).find("\"stored\""), std::string::npos);
+
+    link.ProjectorsActive = true;
+    SleepingWaits waits;
+    MemoryExchange ex{link, inUse.replies, waits};
+    MemoryDirectory dir;
+    ASSERT_TRUE(ReadDirectory(ex, 3, dir));
+    EXPECT_EQ(DirectoryRow(dir, 0)[4], c.clk);
+    tools.reset();  // its dialogs before the window they belong to
+    program_->Form().close();
+    program_.reset();
+    port.Close();
+    link.Transport = nullptr;
+    boxes_.Clear();
+  }
 }
 
 }  // namespace

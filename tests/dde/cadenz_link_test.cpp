@@ -2,6 +2,8 @@
 // conversation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,10 +44,10 @@ struct Conversation final : CadenzConversation {
   std::string freq = "44100";
   bool open = false;
   std::vector<std::pair<std::string, std::string>> pokes;
-  bool Open(std::string& f) override {
+  // Answers at once, as a cadenz AV that is quick.
+  void Open(OpenDone done) override {
     open = present;
-    if (present) f = freq;
-    return present;
+    done(present, present ? freq : std::string());
   }
   void Close() override { open = false; }
   void Poke(const std::string& item, const std::string& text) override { pokes.emplace_back(item, text); }
@@ -154,6 +156,36 @@ TEST_F(CadenzLinkTest, PlayAndStopOnlyWithTheCadenzClockAndNothingPokedBack) {
   host.source = 1;  // TC int
   link.Poke("Play", "", nullptr);
   EXPECT_EQ(host.plays, 1);
+}
+
+TEST_F(CadenzLinkTest, TextsLongerThanAnyValueAreRefusedAndErrorsQuoteTheirStartOnly) {
+  const std::string longName(10000, 'x');
+  const std::string longNumber(300, '1');
+  struct Case {
+    std::string item, text;
+    PokeOutcome outcome;
+  };
+  const Case cases[] = {
+      {"SetLoc", longNumber, PokeOutcome::BadValue},
+      {"ArrLoad", std::string(5000, ' '), PokeOutcome::BadValue},
+      {"Freq", "48000" + std::string(1000, ' '), PokeOutcome::BadValue},
+      {longName, "1", PokeOutcome::BadValue},
+      {"x" + std::string(200, 'y'), "1", PokeOutcome::UnknownItem},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item.substr(0, 10) + " " + c.text.substr(0, 10));
+    ASSERT_EQ(link.Poke("SetLoc", "0", nullptr), PokeOutcome::Done);
+    const int connects = conv.open ? 1 : 0;
+    std::string error;
+    EXPECT_EQ(link.Poke(c.item, c.text, &error), c.outcome);
+    // The error names what was refused by its first 64 bytes at most.
+    EXPECT_LT(error.size(), 160u) << error;
+    EXPECT_NE(error.find(c.item.substr(0, std::min<std::size_t>(c.item.size(), 16))), std::string::npos) << error;
+    // Nothing of the long text is kept or acted on.
+    EXPECT_EQ(link.Request("SetLoc"), std::optional<std::string>("0"));
+    EXPECT_EQ(frequency, DefaultCadenzFrequency);
+    EXPECT_EQ(conv.open ? 1 : 0, connects);
+  }
 }
 
 TEST_F(CadenzLinkTest, ConnectArrLoadArrClose) {

@@ -3,10 +3,15 @@
 // playing cadenz AV and gdbus playing a shell script.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QVariantMap>
+
+#include <functional>
 #include <memory>
 
 #include "dde/cadenz_dbus.h"
@@ -33,11 +38,19 @@ struct Host final : CadenzHost {
   bool panel = false;
   std::uint8_t ClockSource() override { return source; }
   bool EditMode() override { return true; }
-  void SetClock(ShowTime t) override { counter = static_cast<std::int32_t>(CounterOfShowTime(t)); }
+  std::function<void(bool)> onPanel;
+  std::function<void()> onClock;
+  void SetClock(ShowTime t) override {
+    counter = static_cast<std::int32_t>(CounterOfShowTime(t));
+    if (onClock) onClock();
+  }
   void SetCounter(std::int32_t c) override { counter = c; }
   void ShowClockNow() override {}
   void ShowNotice(const std::string& t) override { notices.push_back(t); }
-  void SetCadenzPanelVisible(bool v) override { panel = v; }
+  void SetCadenzPanelVisible(bool v) override {
+    panel = v;
+    if (onPanel) onPanel(v);
+  }
   void PressPlay() override { ++plays; }
   void PressEdit() override {}
   std::int64_t NowMs() override {
@@ -62,8 +75,8 @@ struct Script final : ScriptHost {
   std::int32_t CueCount() override { return cues; }
   std::string FileName() override { return file; }
   bool Modified() override { return modified; }
-  std::string Open(const std::string& path) override {
-    if (play) return "not in Play";
+  OpenRefusal Open(const std::string& path) override {
+    if (play) return {"not in Play"};
     file = path;
     return {};
   }
@@ -122,7 +135,10 @@ class LumoraOnBus : public ::testing::Test {
 };
 
 TEST_F(LumoraOnBus, WithoutCadenzTheConversationStaysClosed) {
+  int decided = 0;
+  host.onPanel = [&](bool) { ++decided; };
   link.ConnectCadenz();
+  EXPECT_TRUE(test::RunUntil([&] { return decided > 0; }, 5000)) << "the link never decided";
   EXPECT_FALSE(link.Connected());
   EXPECT_FALSE(host.panel);
 }
@@ -132,7 +148,7 @@ TEST_F(LumoraOnBus, StandInAnswersFreqAndLogsPokes) {
   ASSERT_TRUE(cadenz.Start(Cadenz, {"--freq", "48000"}));
   ASSERT_EQ(cadenz.Line(5000), "ready");
   link.ConnectCadenz();
-  ASSERT_TRUE(link.Connected());
+  ASSERT_TRUE(test::RunUntil([&] { return link.Connected(); }, 5000));
   EXPECT_TRUE(host.panel);
   EXPECT_EQ(frequency, 48000);
   host.source = 1;
@@ -146,12 +162,39 @@ TEST_F(LumoraOnBus, StandInAnswersFreqAndLogsPokes) {
   link.PokePlay();
   link.PokeStop();
   ASSERT_EQ(Poke("ArrLoad", "").exitCode, 0);
-  EXPECT_TRUE(link.Connected());
+  EXPECT_TRUE(test::RunUntil([&] { return link.Connected(); }, 5000));
   link.PokePlay();
   // The first poke after the reconnection is Play: the two pokes while
   // closed never went out.
   std::string next = cadenz.Line(3000);
   EXPECT_NE(next.find("\"item\":\"Play\""), std::string::npos) << next;
+}
+
+TEST_F(LumoraOnBus, AHungCadenzDoesNotHoldUpTheEventLoop) {
+  test::Child cadenz;
+  ASSERT_TRUE(cadenz.Start(Cadenz, {}));
+  ASSERT_EQ(cadenz.Line(5000), "ready");
+  // cadenz AV hangs: its name stays owned, nothing answers.
+  const pid_t peer = static_cast<pid_t>(cadenz.process().processId());
+  ASSERT_EQ(::kill(peer, SIGSTOP), 0);
+  // Another program pokes us right after the conversation was asked for;
+  // its poke is handled while the silent peer's answer is still awaited,
+  // before the conversation is given up.
+  QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other"));
+  ASSERT_TRUE(other.isConnected());
+  std::vector<std::string> order;
+  host.onPanel = [&](bool) { order.push_back("panel"); };
+  host.onClock = [&] { order.push_back("clock"); };
+  link.ConnectCadenz();
+  QDBusMessage poke = QDBusMessage::createMethodCall(AVClientBusName, DdeObjectPath, DdeInterfaceName, "Poke");
+  poke << QStringLiteral("SetLoc") << QStringLiteral("441000");
+  QDBusPendingCall sent = other.asyncCall(poke, 5000);
+  EXPECT_TRUE(test::RunUntil([&] { return order.size() >= 2; }, 5000));
+  EXPECT_EQ(order, (std::vector<std::string>{"clock", "panel"}));
+  EXPECT_FALSE(link.Connected());
+  EXPECT_FALSE(host.panel);
+  ::kill(peer, SIGCONT);
+  QDBusConnection::disconnectFromBus(QStringLiteral("other"));
 }
 
 TEST_F(LumoraOnBus, StandInLocatorPokesSetLocAndSetLocPlay) {
@@ -190,6 +233,14 @@ TEST_F(LumoraOnBus, BadValuesAndUnknownItemsAreBusErrors) {
   r = Gdbus({"call", "--session", "--dest", AVClientBusName, "--object-path", DdeObjectPath, "--method",
              "net.lumora.Dde.Request", "Freq"});
   EXPECT_EQ(r.out, "('44100',)\n");
+  // A name longer than any item: refused, and the error quotes its start only.
+  r = Gdbus({"call", "--session", "--dest", AVClientBusName, "--object-path", DdeObjectPath, "--method",
+             "net.lumora.Dde.Request", QString(5000, 'n')});
+  EXPECT_NE(r.err.find("net.lumora.Dde.BadValue"), std::string::npos) << r.err.substr(0, 200);
+  EXPECT_LT(r.err.size(), 400u) << r.err.substr(0, 200);
+  r = Poke(QString(5000, 'p'), "1");
+  EXPECT_NE(r.err.find("net.lumora.Dde.BadValue"), std::string::npos) << r.err.substr(0, 200);
+  EXPECT_LT(r.err.size(), 400u) << r.err.substr(0, 200);
 }
 
 TEST_F(LumoraOnBus, ScriptingPropertiesMethodsAndSignals) {

@@ -2,11 +2,13 @@
 // dbus-run-session), driven with gdbus as a shell script would drive it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+
 #include <fstream>
 
 #include "devices/ctlsim_process.h"
@@ -140,6 +142,48 @@ TEST_F(Lmr32OnBus, ScriptOpensAShowAndSwitchesTheProjectors) {
   r = CallLumora("SetProjectorsActive", {"false"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Property("ProjectorsActive"), "(<false>,)\n");
+}
+
+TEST_F(Lmr32OnBus, OpenOfWhatIsNoShowAnswersAnErrorAtOnceAndOpensNoBox) {
+  const std::string dir = home.path().toStdString();
+  const std::string fifo = dir + "/pipe.LMR";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string sparse = dir + "/sparse.LMR";
+  {
+    std::ofstream f(sparse, std::ios::binary);
+    f.seekp((2LL << 30) - 1);
+    f.put('\0');
+  }
+  const std::string text = dir + "/notes.LMR";
+  std::ofstream(text) << "not a show\n";
+  struct Case {
+    std::string path;
+    const char* reason;  // in the error's text
+  };
+  const Case cases[] = {
+      {"/", "No LUMORA file."},    {dir, "No LUMORA file."},  {"/dev/zero", "No LUMORA file."},
+      {sparse, "No LUMORA file."}, {text, "No LUMORA file."}, {fifo, "No LUMORA file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    test::Run r = CallLumora("Open", {QString::fromStdString(c.path)});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("net.lumora.Lumora.NotAShow"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_EQ(Property("FileName"), "(<'NONAME.LMR'>,)\n") << "the show stays";
+  }
+  // No box was left open: a show opens right after.
+  CueTable table;
+  table.EntryRow().Time = 20;
+  table.EntryRow().Type = 1;
+  table.CommitEntryRow();
+  const std::string show = dir + "/GOOD.LMR";
+  std::vector<std::uint8_t> bytes = ShowBytes(table, false);
+  std::ofstream(show, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  test::Run r = CallLumora("Open", {QString::fromStdString(show)});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Property("CueCount"), "(<1>,)\n");
 }
 
 // SetClockSource chooses as the clock-source popup does, and, as the

@@ -39,6 +39,52 @@ TEST(CtlsimCore, CommandsActWhenTheirCrArrivesAtTheLineRate) {
   EXPECT_EQ(sim.state().Lamps, 0x0003);
 }
 
+TEST(CtlsimCore, EachCommandKeepsTheMomentItsCrWasRead) {
+  // CRs of a paced sender 100 ms apart; the second read came 30 ms late
+  // (the stand-in woke late) and brought the next command with it. The
+  // line model spreads what came together and catches up with a late
+  // read; the read time stays that of the read.
+  ControllerSim sim({}, T0);
+  Feed(sim, "A1\r", T0 + 100'000);
+  Feed(sim, std::string("B2\r") + "C3\r", T0 + 230'000);
+  Feed(sim, "D4\r", T0 + 300'000);
+  sim.Advance(T0 + 1'000'000);
+  const auto log = sim.TakeLog();
+  ASSERT_EQ(log.size(), 4u);
+  const std::int64_t read[] = {T0 + 100'000, T0 + 230'000, T0 + 230'000, T0 + 300'000};
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    EXPECT_EQ(log[i].ReadUs, read[i]) << log[i].Text;
+    EXPECT_GE(log[i].Us, log[i].ReadUs) << log[i].Text;
+  }
+  // C3's CR came three bytes after B2's on the line.
+  EXPECT_NEAR(static_cast<double>(log[2].Us - log[1].Us), 3 * 1e6 / 960, 2);
+}
+
+TEST(CtlsimCore, AfterABurstTheReadTimesKeepTheSendersGap) {
+  // A paced sender whose writer woke late sends 20 filler bytes at once,
+  // then one byte per slot, with commands whose CRs leave exactly 480
+  // slots (500 ms) apart. The line model spreads the burst and then
+  // catches up by 1/32 of a slot a byte, so its stamps of the two CRs
+  // stand up to 1/32 closer than they were sent: a "never early" check on
+  // them would call the second command early. The read times keep the
+  // sender's gap.
+  ControllerSim sim({}, T0);
+  const std::string burst(20, '\0');
+  Feed(sim, burst, T0);
+  for (int k = 1; k <= 600; ++k) {
+    const char b = k == 49 ? 'A' : k == 529 ? 'B' : (k == 50 || k == 530) ? '\r' : '\0';
+    Feed(sim, std::string(1, b), T0 + k * 1'000'000 / 960);
+  }
+  sim.Advance(T0 + 2'000'000);
+  const auto log = sim.TakeLog();
+  ASSERT_EQ(log.size(), 2u);
+  const std::int64_t sent = 480 * 1'000'000 / 960;
+  EXPECT_NEAR(static_cast<double>(log[1].ReadUs - log[0].ReadUs), static_cast<double>(sent), 1);
+  const std::int64_t stamped = log[1].Us - log[0].Us;
+  EXPECT_LT(stamped, sent - 1'000'000 / 960) << "the stamps alone would call B early";
+  EXPECT_GE(stamped, sent * 31 / 32 - 1) << "never more than the receiver's 1/32 rate error";
+}
+
 TEST(CtlsimCore, AnIdleLineTakesTheNextByteWhenItComes) {
   ControllerSim sim({}, T0);
   Feed(sim, "R0001\r", T0 + 500'000);
@@ -171,6 +217,26 @@ TEST(CtlsimCore, UploadLinesAreCheckedAndAcknowledged) {
   EXPECT_EQ(sim.state().UploadSlot, 1);
   EXPECT_EQ(sim.state().UploadLinesTaken, 3u);
   EXPECT_EQ(sim.state().UploadLinesRefused, 2u);
+}
+
+TEST(CtlsimCore, AnUploadInTheOtherFamilysFormatIsRefusedLineByLine) {
+  struct Case {
+    std::uint8_t type;
+    const char* upload;  // the opening, the write-enable line, the end line
+  };
+  for (const Case& c : {Case{7, "X3838\r:0A0000B003AAD55555AAAAA0D555FC\r:00000001FF\r"},
+                        Case{8, "X3838\r:0A0000B003AAD55555AAAAA0D555FC\r:00000001FF\r"},
+                        Case{3, "X3939\r:0F0000B002AAAA55AA025554AA5502AAAA05A047\r:00000001FF\r"}}) {
+    SCOPED_TRACE("type " + std::to_string(c.type));
+    CtlsimConfig config;
+    config.HardwareType = c.type;
+    ControllerSim sim(config, T0);
+    Feed(sim, c.upload, T0);
+    sim.Advance(T0 + 1'000'000);
+    EXPECT_EQ(sim.TakeOutput(), "NN");
+    EXPECT_EQ(sim.state().UploadLinesRefused, 2u);
+    EXPECT_EQ(sim.state().UploadsStored, 0u);
+  }
 }
 
 // An Intel-HEX line with its checksum.

@@ -198,7 +198,20 @@ TEST(CtlsimPty, PacedCuesArriveInOrderAtTheirTimes) {
   std::this_thread::sleep_for(milliseconds(100));  // the last CR reaches the log
   EXPECT_EQ(sim.Stop(), 0);
 
-  Lateness late = MeasureLateness(ReadCtlsimLog(log), show, expected, clock);
+  // Every command carries the moment it was read besides its line-model
+  // stamp, which is never sooner.
+  std::ifstream raw(log);
+  std::string line;
+  int lines = 0;
+  while (std::getline(raw, line)) {
+    ++lines;
+    EXPECT_NE(line.find(",\"read_us\":"), std::string::npos) << line;
+  }
+  const std::vector<LoggedCr> logged = ReadCtlsimLog(log);
+  EXPECT_EQ(logged.size(), static_cast<std::size_t>(lines));
+  for (const LoggedCr& c : logged) EXPECT_LE(c.ReadUs, c.Us) << c.Command;
+
+  Lateness late = MeasureLateness(logged, show, expected, clock);
   EXPECT_EQ(late.Mismatch, "");
   ASSERT_FALSE(late.Us.empty());
   for (std::size_t i = 0; i < late.Us.size(); ++i) {

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <chrono>
+#include <cstring>
 #include <functional>
 
 #include "editor/cue_grid.h"
@@ -114,13 +115,16 @@ std::vector<CueRecord> Cues(const std::vector<std::pair<std::int32_t, std::uint8
 struct PdfPrintDialog : PrintDialogService {
   std::string path;
   bool confirm = true;
+  // false: the page as the dialog offers it, which the user leaves alone.
+  bool chooseA4WithoutMargins = true;
   int shown = 0;
   bool Execute(QPrinter& printer) override {
     ++shown;
     if (!confirm) return false;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(path));
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    if (chooseA4WithoutMargins)
+      printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     return true;
   }
 };
@@ -482,6 +486,77 @@ TEST_F(BlockMenuTest, PrintingThroughThePrintDialogGivesLmrtoolsPages) {
   ASSERT_EQ(printed.size(), 2u);
   EXPECT_EQ(WithoutDates(printed), WithoutDates(testing::PdfPages(Path("tool.pdf"), scratch)));
   EXPECT_NE(printed[1].find("0075"), std::string::npos);  // the entry row
+}
+
+// Every word of a PDF's first page with its box in points, as
+// pdftotext -bbox reads it.
+struct Word {
+  std::string text;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+std::vector<Word> Words(const std::string& pdf, const std::string& scratch) {
+  testing::ProgramRun r = testing::RunProgram("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}, scratch);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<Word> words;
+  std::size_t at = 0;
+  while ((at = r.out.find("<word ", at)) != std::string::npos) {
+    const std::size_t close = r.out.find('>', at);
+    const std::size_t end = r.out.find("</word>", close);
+    if (close == std::string::npos || end == std::string::npos) break;
+    const std::string box = r.out.substr(at, close - at);
+    auto field = [&box](const char* key) {
+      const std::size_t v = box.find(key);
+      return v == std::string::npos ? -1.0 : std::stod(box.substr(v + std::strlen(key)));
+    };
+    words.push_back({r.out.substr(close + 1, end - close - 1), field("xMin=\""), field("yMin=\""), field("xMax=\""),
+                     field("yMax=\"")});
+    at = end;
+  }
+  return words;
+}
+
+TEST_F(BlockMenuTest, TheWindowsPrintoutIsLaidOutAsLmrtoolsAndALongNameKeepsThePageNumber) {
+  PdfPrintDialog dialog;
+  dialog.path = Path("printed.pdf");
+  dialog.chooseA4WithoutMargins = false;
+  printDialog_ = &dialog;
+  show_ = Path("spring-concert-2026-in-the-old-town-hall-with-the-choir.LMR");
+  std::vector<CueRecord> cues;
+  for (int i = 0; i < 5; ++i) cues.push_back(Cue(static_cast<CueType>(1 + i % 7), i * 30, 1u << (i % 16), "Szene"));
+  WriteShow(show_, cues);
+  Start({show_});
+  Run("Drucken");
+  ASSERT_TRUE(std::filesystem::exists(dialog.path));
+  const std::string scratch = home_.path().toStdString();
+  testing::ProgramRun tool = testing::RunProgram(LMRTOOL_PATH, {"print", show_, Path("tool.pdf")}, scratch);
+  ASSERT_EQ(tool.status, 0) << tool.err;
+  for (const std::string& pdf : {dialog.path, Path("tool.pdf")}) {
+    SCOPED_TRACE(pdf);
+    const std::vector<std::string> pages = testing::PdfPages(pdf, scratch);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string header = testing::Squeezed(testing::TextLines(pages[0]).front());
+    EXPECT_EQ(header.substr(header.size() - 3), "-1-") << header;
+    EXPECT_NE(header.find("File:spring-concert"), std::string::npos) << header;
+    EXPECT_NE(header.find("\xE2\x80\xA6"), std::string::npos) << "the name is cut with an ellipsis: " << header;
+  }
+  // The same words at the same places, but for the header's date and time.
+  auto belowHeader = [](std::vector<Word> words) {
+    const Word first = words.front();
+    std::erase_if(words, [&first](const Word& w) { return w.y0 == first.y0; });
+    words.insert(words.begin(), first);  // where the header starts
+    return words;
+  };
+  const std::vector<Word> window = belowHeader(Words(dialog.path, scratch));
+  const std::vector<Word> lmrtool = belowHeader(Words(Path("tool.pdf"), scratch));
+  ASSERT_EQ(window.size(), lmrtool.size());
+  ASSERT_GT(window.size(), 20u);
+  for (std::size_t i = 0; i < window.size(); ++i) {
+    SCOPED_TRACE("word " + std::to_string(i) + " " + lmrtool[i].text);
+    EXPECT_EQ(window[i].text, lmrtool[i].text);
+    EXPECT_NEAR(window[i].x0, lmrtool[i].x0, 0.1);
+    EXPECT_NEAR(window[i].y0, lmrtool[i].y0, 0.1);
+    EXPECT_NEAR(window[i].y1, lmrtool[i].y1, 0.1);
+  }
 }
 
 TEST_F(BlockMenuTest, DialogCaptionsInEachLanguage) {

@@ -132,6 +132,47 @@ TEST_F(EditingUiTest, InsertAt1999CuesAndDeleteTwice) {
   EXPECT_EQ(Table().CueCount(), 1999);
 }
 
+std::string Trimmed(std::string s) {
+  s.erase(0, s.find_first_not_of(' '));
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+TEST_F(EditingUiTest, InsertWithTheCellEditorOpenClosesItOnItsOwnCueFirst) {
+  struct Case {
+    int col;
+    const char* typed;
+    const char* onOwnCue;  // the edited cue's cell after the Insert
+  };
+  const Case cases[] = {
+      {CommentColumn, "zz", "zz"},
+      {TimeColumn, "000700", "0:07.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.col);
+    WriteShow(Path("i.LMR"), {Typed(CueType::Snap, 0), Typed(CueType::Altn, 100, 3, 0, 5), Typed(CueType::Diss, 200)});
+    StartEditing({Path("i.LMR")});
+    GoTo(1, c.col);
+    Type(c.typed);
+    ASSERT_NE(KeyTarget(), Grid()) << "the cell editor is open";
+    Key(Qt::Key_Insert);
+    ASSERT_EQ(Table().CueCount(), 4);
+    // No editor is left over the new row; the new cue is blank and the
+    // edited one, now a row further down, has the typed value.
+    EXPECT_EQ(KeyTarget(), Grid());
+    EXPECT_EQ(Table()[1].Type, 0);
+    EXPECT_EQ(Trimmed(Cell(1, CommentColumn)), "");
+    EXPECT_EQ(Table()[2].type(), CueType::Altn);
+    EXPECT_EQ(Trimmed(Cell(2, c.col)), c.onOwnCue);
+    // Moving on does not write the typed text anywhere else.
+    GoTo(3, CommentColumn);
+    EXPECT_EQ(Trimmed(Cell(1, CommentColumn)), "");
+    EXPECT_EQ(Table()[1].Type, 0);
+    Table().SetModified(false);
+    program_.reset();
+  }
+}
+
 TEST_F(EditingUiTest, FirstDeleteEmptiesSecondRemoves) {
   CueRecord a = Typed(CueType::Altn, 100, 3, 0, 5);
   a.Comment[0] = 'Z';

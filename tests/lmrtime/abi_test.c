@@ -40,13 +40,14 @@ static int CounterMoves(void) {
   return READTIMECODE() != c;
 }
 
-/* Waits for the next tick to have counted; returns the counter then. */
+/* Waits for the next tick to have counted; returns the first value that
+ * differs. A thread held up across more than one tick sees a later one. */
 static int32_t NextTick(void) {
   const int32_t c = READTIMECODE();
   const double limit = Now() + 2.0;
-  while (READTIMECODE() == c && Now() < limit) {
-  }
-  return READTIMECODE();
+  int32_t now = c;
+  while (now == c && Now() < limit) now = READTIMECODE();
+  return now;
 }
 
 int main(void) {
@@ -57,8 +58,14 @@ int main(void) {
 
   INITLMRTIME(7);
   CHECK(READTIMECODE() == 0 && GETCLKON() == 0 && XTXQUEUE() == 0 && XRXQUEUE() == 0, "block not zeroed");
+  /* The flag comes back as it was given, not folded to 1. */
+  SETCLKON(7);
+  CHECK(GETCLKON() == 7, "clock flag %d", GETCLKON());
   SETCLKON(1);
   CHECK(GETCLKON() == 1, "clock flag %d", GETCLKON());
+  /* No data queues nothing, whatever the length says. */
+  XWRITE(NULL, 5);
+  CHECK(XTXQUEUE() == 0, "queue %d after XWRITE(NULL, 5)", XTXQUEUE());
   CHECK(MAKE10MSTIMER() != 0, "no timer");
 
   /* No card port: the counter stands still and nothing leaves the ring. */
@@ -74,14 +81,18 @@ int main(void) {
   SETVEXIOADR(0x300);
   CHECK(CounterMoves(), "counter stands at %d with a card port and the clock on", READTIMECODE());
 
-  /* Set just after a tick, so that the next one is the first to count. */
+  /* Set just after a tick, so that the next one is the first to count.
+   * The counter always counts on from the value set; that the next tick
+   * makes it 5001 shows only to a thread that is not held up meanwhile
+   * (a busy machine takes it off its core for ticks), so a later value is
+   * taken again, a bounded number of times. */
   int32_t after = 0;
-  for (int attempt = 1; attempt <= 3; ++attempt) {
+  for (int attempt = 1; attempt <= 20 && after != 5001; ++attempt) {
     NextTick();
     SETTIMECODE(5000);
     if (READTIMECODE() != 5000) continue; /* a tick came in between */
     after = NextTick();
-    break;
+    CHECK(after > 5000 && after < 5100, "the counter went from 5000 to %d", after);
   }
   printf("SETTIMECODE(5000), next tick reads %d\n", after);
   CHECK(after == 5001, "read %d", after);
@@ -95,7 +106,7 @@ int main(void) {
    * ticks, so only a program thread held up for more than a tick between
    * its steps can spoil it; then the measurement is taken again. */
   int ticks = 0;
-  for (int attempt = 1; attempt <= 3; ++attempt) {
+  for (int attempt = 1; attempt <= 10; ++attempt) {
     const int32_t start = NextTick();
     XWRITE(bytes, 900);
     const double limit = Now() + 5.0;

@@ -81,12 +81,12 @@ TEST(CardPath, FillerPacesTheCommandAndRepliesComeBack) {
   card.Start();
   ASSERT_TRUE(StartCard(card));
 
-  Library lib(card);
+  Library lib;
   lib.Init(1);
-  TimerBlock& b = *lib.block();
+  TimerBlock& b = *lib.Block();
   b.CardPort = kBase;
   b.ClockOn = 1;
-  ASSERT_NE(lib.MakeTimer(), 0);
+  ASSERT_NE(lib.MakeTimer(card), 0);
 
   // 450 NUL bytes are 50 ticks of filler in front of the command.
   std::vector<std::uint8_t> bytes(450, 0);

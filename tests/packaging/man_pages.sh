@@ -1,25 +1,43 @@
 #!/usr/bin/env bash
 # The manual pages: man reads each without a warning, and they do not fall
-# behind the programs: every command in `lmrtool --help` has a section in
-# lmrtool(1), every option in the --help of each NAME=PATH given is
-# described in NAME(1).
-# usage: man_pages.sh MANDIR LMRTOOL NAME=PATH...
+# behind the programs and libraries: every command in `lmrtool --help` has
+# a section in lmrtool(1), every option in the --help of each NAME=PATH
+# given is described in NAME(1), and every function a library exports (the
+# global section of each NAME=MAPFILE after --libraries) has a section in
+# NAME(3).
+# usage: man_pages.sh MANDIR LMRTOOL [NAME=PATH]... [--libraries NAME=MAPFILE...]
 set -u
 mandir=$1
 lmrtool=$2
 shift 2
+programs=()
+libraries=()
+while (($#)); do
+  if [[ $1 == --libraries ]]; then
+    shift
+    libraries=("$@")
+    break
+  fi
+  programs+=("$1")
+  shift
+done
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 shopt -s nullglob
-pages=("$mandir"/*.1)
+pages=("$mandir"/*.1 "$mandir"/*.3)
 ((${#pages[@]} >= 2)) || fail "no manual pages in $mandir"
 for page in "${pages[@]}"; do
   # man hands -ww to groff: every warning it has goes to stderr.
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 timeout 30 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [[ -z "$warnings" ]] || fail "$(basename "$page"): $warnings"
   rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 timeout 30 man -E UTF-8 -l "$page" 2>/dev/null)
-  for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS"; do
+  # A program tells how it ended, a library function what it gives back.
+  case $page in
+    *.3) sections=(NAME SYNOPSIS DESCRIPTION "RETURN VALUE") ;;
+    *) sections=(NAME SYNOPSIS DESCRIPTION "EXIT STATUS") ;;
+  esac
+  for section in "${sections[@]}"; do
     grep -q "^$section" <<<"$rendered" || fail "$(basename "$page") has no $section section"
   done
 done
@@ -31,7 +49,7 @@ for c in $commands; do
 done
 
 counted=0
-for entry in "$@"; do
+for entry in "${programs[@]}"; do
   name=${entry%%=*}
   prog=${entry#*=}
   options=$("$prog" --help | grep -oE '^  --[a-z-]+' | sed 's/^  //')
@@ -43,8 +61,24 @@ for entry in "$@"; do
   done
 done
 
+functions=0
+for entry in "${libraries[@]}"; do
+  name=${entry%%=*}
+  map=${entry#*=}
+  page="$mandir/$name.3"
+  [[ -f $page ]] || { fail "lib$name has no manual page $name.3"; continue; }
+  exported=$(sed -n '/global:/,/local:/p' "$map" | grep -oE '^[[:space:]]*[A-Za-z_][A-Za-z0-9_]*;' | tr -d ' \t;')
+  [[ -n "$exported" ]] || fail "$map exports nothing"
+  for f in $exported; do
+    # Its own section, and its prototype in the synopsis.
+    grep -q "^\.SS $f\$" "$page" || fail "$name.3 has no section for $f"
+    grep -qE "^\.BI? \"?[a-z0-9_ ]+\*? ?$f\(" "$page" || fail "$name.3 has no synopsis line for $f"
+    functions=$((functions + 1))
+  done
+done
+
 if ((failures)); then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "${#pages[@]} manual pages checked; commands: $(echo $commands); options: $counted"
+echo "${#pages[@]} manual pages checked; commands: $(echo $commands); options: $counted; library functions: $functions"

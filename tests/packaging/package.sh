@@ -56,7 +56,7 @@ for f in bin/lmr32 bin/lmrtool bin/lumora-ctlsim bin/lumora-cadenz \
          share/icons/hicolor/scalable/apps/net.lumora.Lumora.svg \
          share/icons/hicolor/48x48/apps/net.lumora.Lumora.png \
          share/man/man1/lmr32.1.gz share/man/man1/lmrtool.1.gz share/man/man1/lumora-ctlsim.1.gz \
-         share/man/man1/lumora-cadenz.1.gz \
+         share/man/man1/lumora-cadenz.1.gz share/man/man3/lmrtime.3.gz share/man/man3/emuctl.3.gz \
          share/doc/lumora/copyright share/doc/lumora/changelog.gz; do
   [[ -e "$usr/$f" ]] || fail "the package lacks /usr/$f"
 done
@@ -91,7 +91,7 @@ $dump"
 [[ $(tail -n1 <<<"$grid") =~ ^\[[0-9]{4}\]$ && $(tail -n1 <<<"$grid") != "[0000]" ]] || fail "no cues in the grid of $show"
 [[ $own == no ]] || grep -q $'\tM\xc3\xbcde' <<<"$grid" || fail "the grid lost the comment Müde: $grid"
 
-for page in "$usr"/share/man/man1/*.1.gz; do
+for page in "$usr"/share/man/man1/*.1.gz "$usr"/share/man/man3/*.3.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "$(basename "$page"): $warnings"
 done

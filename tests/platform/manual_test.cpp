@@ -16,12 +16,15 @@
 namespace lumora {
 namespace {
 
+// Kept to the end, as the other window tests keep theirs: a QApplication
+// destroyed at exit leaves Qt's font cache behind unreachable, which the
+// leak check would take for a leak of the test.
 QApplication& App() {
   static int argc = 1;
   static char name[] = "manual_test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 void WritePage(const QString& path, const QString& title, const QString& body = {}) {

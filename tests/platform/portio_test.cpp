@@ -43,7 +43,10 @@ TEST(PlainIni, ReadsValuesAsQSettingsWritesThem) {
       "CardNumber=6\n"
       "no equals sign\n"
       "[Ports]\n"
-      "COM1=/dev/ttyUSB0\n");
+      "COM1=/dev/ttyUSB0\n"
+      "[Wave]\n"
+      "Output=alsa:hw:1,0    ; the raw device\n"
+      "Quoted=\"file:/a;b, c.wav\" ; a comment\n");
   struct Case {
     const char* section;
     const char* key;
@@ -58,6 +61,8 @@ TEST(PlainIni, ReadsValuesAsQSettingsWritesThem) {
       {"Ports", "COM1", "/dev/ttyUSB0"},
       {"Ports", "Backend", std::nullopt},
       {"VEXIO", "COM1", std::nullopt},
+      {"Wave", "Output", "alsa:hw:1,0"},  // a ';' outside quotes starts a comment
+      {"Wave", "Quoted", "file:/a;b, c.wav"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.section) + "/" + c.key);

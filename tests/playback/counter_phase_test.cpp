@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "controller/memory_transport.h"
@@ -96,15 +97,19 @@ TEST(CounterPhase, PresentStepPairsTheValueWithItsOwnStep) {
   // Read at random moments, also right at the edges, the value and the
   // step's start must belong together: a value read just before the
   // counter moved, paired with the next step's start, would put every cue
-  // 10 ms early.
+  // 10 ms early. A reading the thread was held up in (a busy machine takes
+  // it off its core) is given up rather than paired wrongly, so each one
+  // is tried a few times: what comes back must always be right.
+  constexpr int Tries = 20;
   for (std::int64_t lag : {0, 40, 300, 800, -300}) {
     const std::int64_t edge = CounterPhase::NowUs() - 1'000'000;
     LaggingCounter counter(edge, lag);
     CounterPhase phase;
     phase.SetEdge(edge);
     for (int i = 0; i < 40; ++i) {
-      auto step = phase.PresentStep(counter);
-      ASSERT_TRUE(step.has_value());
+      std::optional<CounterPhase::Step> step;
+      for (int t = 0; t < Tries && !step; ++t) step = phase.PresentStep(counter);
+      ASSERT_TRUE(step.has_value()) << "no reading in " << Tries << " tries";
       EXPECT_EQ((step->BeganUs - edge) % 10000, 0) << "a step of the measured grid";
       EXPECT_EQ(step->Value, 500 + (step->BeganUs - edge) / 10000) << "lag " << lag;
       // Spread the next reading over the step, edges included.
@@ -114,6 +119,34 @@ TEST(CounterPhase, PresentStepPairsTheValueWithItsOwnStep) {
   CounterPhase unmeasured;
   LaggingCounter counter(0, 0);
   EXPECT_FALSE(unmeasured.PresentStep(counter).has_value());
+}
+
+// A counter whose reading takes longer than a step, as when the thread is
+// taken off its core between the clock and the counter.
+class HeldUpCounter final : public ClockCounter {
+ public:
+  explicit HeldUpCounter(ClockCounter& counter) : counter_(counter) {}
+  std::int32_t Read() override {
+    std::this_thread::sleep_for(std::chrono::microseconds(12000));
+    return counter_.Read();
+  }
+  void Set(std::int32_t) override {}
+  void SetOn(bool) override {}
+  bool IsOn() override { return true; }
+
+ private:
+  ClockCounter& counter_;
+};
+
+TEST(CounterPhase, PresentStepGivesUpWhenTheReadingOutlastsTheStep) {
+  // The value comes from a later step than the one the reading began in:
+  // no pair at all rather than a wrong one.
+  const std::int64_t edge = CounterPhase::NowUs() - 1'000'000;
+  LaggingCounter grid(edge, 0);
+  HeldUpCounter counter(grid);
+  CounterPhase phase;
+  phase.SetEdge(edge);
+  EXPECT_FALSE(phase.PresentStep(counter).has_value());
 }
 
 // A byte line with a slot schedule: a byte queued now begins at
@@ -146,24 +179,24 @@ TEST(PacedSend, WithASlotScheduleTheCrBeginsLessThanOneByteBeforeTheCue) {
   // The cue 2.5 s ahead plus every offset within a few slots, with
   // commands of different lengths in front of the CR and bytes queued: the
   // CR's slot begins within [cue - 1 byte + margin, cue + margin).
-  const std::int64_t cueNs = 5'000'000'000;
+  const std::int64_t cue_ns = 5'000'000'000;
   const CueRecord cues[] = {Cue(CueType::Altn, 0x0001, 2, 0, 100), Cue(CueType::Altn, 0x0001, 5, 0, 100),
                             Cue(CueType::Tray, 0x0003, 0x12, 0, 100)};
   for (const CueRecord& cue : cues) {
     for (std::int64_t offset = 0; offset < 3'000'000; offset += 37'000) {
       for (std::size_t queued : {0, 1, 700}) {
-        ScheduledLine line(cueNs - 2'500'000'000 + offset);
+        ScheduledLine line(cue_ns - 2'500'000'000 + offset);
         line.bytes.assign(queued, '\0');
         ControllerLink link;
         link.ProjectorsActive = true;
         link.Transport = &line;
         std::vector<CueRecord> show{cue, Cue(CueType::Blank, 0)};
-        ASSERT_EQ(SendPacedCue(link, SerialPacing, show, 1, 0, 0, cueNs), PacedSend::Sent);
+        ASSERT_EQ(SendPacedCue(link, SerialPacing, show, 1, 0, 0, cue_ns), PacedSend::Sent);
         const std::size_t cr = line.bytes.find('\r', queued);
         ASSERT_NE(cr, std::string::npos);
         const std::int64_t begins = line.SlotNs(cr);
-        EXPECT_GE(begins, cueNs - PacingByteNs + PacingSlotMarginNs - 1) << offset << " " << queued;
-        EXPECT_LT(begins, cueNs + PacingSlotMarginNs) << offset << " " << queued;
+        EXPECT_GE(begins, cue_ns - PacingByteNs + PacingSlotMarginNs - 1) << offset << " " << queued;
+        EXPECT_LT(begins, cue_ns + PacingSlotMarginNs) << offset << " " << queued;
       }
     }
   }

@@ -268,6 +268,90 @@ TEST(Modes, WaveSourceStartsAndStopsTheWave) {
   EXPECT_EQ(stopped, 1);
 }
 
+// A wave that plays from StartSoftwarePlay until StopWavePlay, as the
+// program's wave output does.
+struct FakeWave {
+  bool playing = false;
+  int stops = 0;
+  void Connect(PlaybackEngine& engine) {
+    engine.Hooks().StartSoftwarePlay = [this](std::uint16_t) { playing = true; };
+    engine.Hooks().StopWavePlay = [this] {
+      ++stops;
+      playing = false;
+    };
+    engine.Hooks().WavePositionMs = [this]() -> std::optional<std::int64_t> {
+      if (!playing) return std::nullopt;
+      return 4000;
+    };
+  }
+};
+
+TEST(Modes, TheWaveStopsWhenTheSourceLeavesWaveInPlayAndAtEditWhateverTheSource) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> switchesInPlay;
+    bool stoppedBeforeEdit;
+  };
+  for (const Case& c :
+       {Case{"F9", {ClockSourceTcInt}, true}, Case{"F8", {ClockSourceTcExt}, true},
+        Case{"F9, then WAVE again", {ClockSourceTcInt, ClockSourceWave}, true}, Case{"WAVE throughout", {}, false}}) {
+    SCOPED_TRACE(c.what);
+    PlaybackFixture f(ClockSourceWave);
+    f.Show({{10, 0}, {500, 0}});
+    FakeWave wave;
+    wave.Connect(f.engine);
+    f.engine.BtnPlayClick(Sender::Button);
+    ASSERT_TRUE(wave.playing);
+    for (std::uint8_t s : c.switchesInPlay) f.engine.SelectClockSource(s);
+    EXPECT_EQ(wave.playing, !c.stoppedBeforeEdit);
+    if (!c.switchesInPlay.empty() && c.switchesInPlay.back() == ClockSourceTcInt) {
+      f.counter.value = 100;
+      f.Tick();
+      EXPECT_EQ(f.counter.value, 120) << "the clock runs from the new source, not from the wave";
+    }
+    f.engine.BtnEditClick(Sender::Button);
+    EXPECT_FALSE(wave.playing);
+    // Back in Edit with WAVE chosen: Reset Clock holds, no wave moves it.
+    f.engine.SelectClockSource(ClockSourceWave);
+    f.engine.BtnResetClkClick();
+    f.engine.DispTimerTimer();
+    EXPECT_EQ(f.counter.value, 0);
+  }
+}
+
+TEST(Modes, AnOutdatedControllerInPlayIsToldInTheMessageBarAndInABoxOnlyOnceEditHasReturned) {
+  PlaybackFixture f;
+  f.Show({{10, 0}, {30, 0}, {50, 0}});
+  std::vector<std::function<void()>> later;
+  f.engine.Hooks().Later = [&](std::function<void()> step) { later.push_back(std::move(step)); };
+  f.SyncAndPlay();
+  f.line.replies = "G0\r";  // type 0: always the version warning
+  f.Tick();
+  EXPECT_EQ(f.messages.shown, 0) << "a box in the display tick would halt the show";
+  EXPECT_EQ(f.view.message,
+            "Your Hardware revision works not good together with Lumora 3.2. Please update your hardware!");
+  f.Tick();
+  f.Tick();
+  EXPECT_EQ(f.line.TakeCommands(), AltnCommand(0) + AltnCommand(1) + AltnCommand(2)) << "the show plays on";
+  EXPECT_EQ(f.view.message,
+            "Your Hardware revision works not good together with Lumora 3.2. Please update your hardware!")
+      << "held like the jump message";
+
+  f.engine.BtnEditClick(Sender::Program);  // as autoplay does, from inside the tick
+  EXPECT_EQ(f.messages.shown, 0) << "not inside the call that entered Edit";
+  ASSERT_EQ(later.size(), 1u);
+  later[0]();
+  EXPECT_EQ(f.messages.shown, 1);
+
+  // In Edit the warning is a box, as after Sync, once the tick has returned.
+  f.line.replies = "G0\r";
+  f.Tick();
+  EXPECT_EQ(f.messages.shown, 1);
+  ASSERT_EQ(later.size(), 2u);
+  later[1]();
+  EXPECT_EQ(f.messages.shown, 2);
+}
+
 TEST(Modes, SyncResetsOrReleasesTheController) {
   PlaybackFixture f;
   struct HintView : PlaybackView {

@@ -22,6 +22,7 @@
 #include "tests/controller/cue_builder.h"
 #include "tests/show/temp_dir.h"
 #include "tests/support/child_process.h"
+#include "tests/support/never_early.h"
 
 namespace lumora::test {
 namespace {
@@ -100,10 +101,41 @@ TEST_F(Lmr32Play, InternalClockPlaysEveryCueInOrderAndTheEndReleases) {
   std::vector<std::string> tail;
   for (std::size_t i = at; i + 1 < log.size(); ++i) tail.push_back(log[i].Command);
   EXPECT_EQ(tail, expected);
-  for (std::size_t i = 1; i < cues.size(); ++i) {
-    const std::int64_t gap = log[at + first[i]].Us - log[at + first[0]].Us;
-    EXPECT_GE(gap, std::int64_t{cues[i].Time - cues[0].Time} * 50000 - 10000 - 1042) << "cue " << i << " early";
+  // Never early, by the times the stand-in read the CRs (its line model
+  // may stamp one up to 1/32 closer to the one before while it catches up
+  // after a late read): one 10 ms clock tick and one byte of slack.
+  std::vector<std::int64_t> arrival, due;
+  for (std::size_t i = 0; i < cues.size(); ++i) {
+    arrival.push_back(log[at + first[i]].ReadUs);
+    due.push_back(std::int64_t{cues[i].Time} * 50000);
   }
+  std::string why;
+  EXPECT_EQ(EarlyArrivals(arrival, due, 10000 + 1042, &why), std::vector<std::size_t>{}) << why;
+}
+
+TEST_F(Lmr32Play, EndedInPlayTheReleaseFollowsWithoutTheCuesQueuedAhead) {
+  // A cue every half second, each a CTRL command of its own.
+  std::vector<CueRecord> cues;
+  for (int i = 0; i < 40; ++i) {
+    cues.push_back(At(60 + 10 * i,
+                      Cue(CueType::Ctrl, 1, static_cast<std::uint8_t>(0x10 + i), static_cast<std::uint8_t>(0x10 + i))));
+  }
+  WriteShow(cues);
+  WriteConfig(1, false);  // TC int
+  Start({});
+  ASSERT_TRUE(WaitFor("Y11414", 40000)) << lmr32.Err();  // cue 4
+  const std::vector<LoggedCr> log = EndAndRead();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().Command, "Q");
+  std::vector<std::string> after;
+  bool seen = false;
+  for (const LoggedCr& l : log) {
+    if (seen && l.Command[0] == 'Y') after.push_back(l.Command);
+    if (l.Command == "Y11414") seen = true;
+  }
+  // The signal follows cue 4 within the 100 ms of the look above; at most
+  // the next cue may have been on its way.
+  EXPECT_LE(after.size(), 1u) << ::testing::PrintToString(after);
 }
 
 TEST_F(Lmr32Play, ExternalTimeCodeStartsPlayWhenTheTapeRuns) {

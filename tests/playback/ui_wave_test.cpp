@@ -8,9 +8,12 @@
 #include <QLabel>
 #include <QSettings>
 #include <chrono>
+#include <fstream>
+#include <optional>
 #include <thread>
 
 #include "shell/program_wave.h"
+#include "tests/playback/playback_fixture.h"
 #include "tests/playback/wave_fixture.h"
 #include "tests/shell/ui_fixture.h"
 #include "tests/support/private_pulse.h"
@@ -25,6 +28,11 @@ class UiWave : public test::UiTest {
       QSettings ini(home_.path() + QStringLiteral("/lumora.ini"), QSettings::IniFormat);
       ini.setValue(QStringLiteral("Wave/Output"), QString::fromUtf8(output));
     }
+    BeginWithIni(std::nullopt);
+  }
+  // lumora.ini as a user types it in an editor (nullopt: left as it is).
+  void BeginWithIni(const std::optional<std::string>& text) {
+    if (text) std::ofstream(Path("lumora.ini"), std::ios::binary | std::ios::trunc) << *text;
     ASSERT_TRUE(testing::WriteSound(Path("tone.wav"), testing::NoiseSamples(30 * 2205 + 100)));
     ASSERT_TRUE(testing::WriteSound(Path("tone48.wav"), testing::NoiseSamples(4800), 2, 48000));
     Start();
@@ -122,6 +130,50 @@ TEST_F(UiWave, AnOutputThatCannotStartIsSaidInTheMessageBarAndPlayGoesOn) {
   }
 }
 
+TEST_F(UiWave, AnOutputTypedByHandIsTakenAsWrittenAndOneNamingNothingIsRefusedByName) {
+  struct Case {
+    const char* ini;
+    const char* says;
+  };
+  for (const Case& c : {
+           Case{"[Wave]\nOutput=alsa:hw:1,0\n", "No sound: sound device not found (hw:1,0"},
+           Case{"[Wave]\r\nOutput = alsa:hw:1,0    ; the raw device\r\n", "No sound: sound device not found (hw:1,0"},
+           Case{"[Wave]\nOutput=\"alsa:hw:1,0\"\n", "No sound: sound device not found (hw:1,0"},
+           Case{"[Wave]\nOutput=alsa:\n", "No sound: unknown setting [Wave] Output (alsa:)"},
+           Case{"[Wave]\nOutput=pulse,alsa\n", "No sound: unknown setting [Wave] Output (pulse,alsa)"},
+       }) {
+    SCOPED_TRACE(c.ini);
+    if (program_) {
+      program_->Form().close();
+      program_.reset();
+      wave.Player().CloseFile();
+    }
+    state_ = ShellState{};
+    BeginWithIni(c.ini);
+    dialogs_.Choose(Path("tone.wav"));
+    Click();
+    wave.StartSoftwarePlay(0);
+    EXPECT_FALSE(wave.Playback().WavePlaying());
+    EXPECT_EQ(program_->Form().MessageBar()->text().toStdString().rfind(c.says, 0), 0u)
+        << program_->Form().MessageBar()->text().toStdString();
+  }
+}
+
+TEST_F(UiWave, AFileOutputWhosePathHoldsACommaWritesThere) {
+  const std::string out = Path("show, take 2.wav");
+  BeginWithIni("[Wave]\nOutput=file:" + out + "\n");
+  dialogs_.Choose(Path("tone.wav"));
+  Click();
+  wave.StartSoftwarePlay(0);
+  ASSERT_TRUE(wave.Playback().WavePlaying()) << program_->Form().MessageBar()->text().toStdString();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!wave.Player().Ended() && std::chrono::steady_clock::now() < deadline) QApplication::processEvents();
+  ASSERT_TRUE(wave.Player().Ended());
+  wave.StopWavePlay();
+  SF_INFO info{};
+  EXPECT_EQ(testing::ReadSound(out, &info).size(), 2u * (30 * 2205 + 100));
+}
+
 TEST_F(UiWave, ASinkAt48kHzIsSaidInTheMessageBarWhileTheShowPlaysOn) {
   testing::PrivatePulse pulse(Path("pulse"), 48000);
   ASSERT_TRUE(pulse.Ready());
@@ -133,6 +185,30 @@ TEST_F(UiWave, ASinkAt48kHzIsSaidInTheMessageBarWhileTheShowPlaysOn) {
   EXPECT_TRUE(wave.Playback().WavePlaying()) << program_->Form().MessageBar()->text().toStdString();
   EXPECT_EQ(program_->Form().MessageBar()->text().toStdString(), "Data track will be altered: output ci (48000 Hz)");
   wave.StopWavePlay();
+  unsetenv("PULSE_SERVER");
+}
+
+// The engine's Play and Edit on the program's wave, into a sound server of
+// the test's own: what Lumora leaves playing shows as a stream on it.
+TEST_F(UiWave, EditAfterTheSourceLeftWaveInPlayLeavesNoStreamOnTheSoundServer) {
+  testing::PrivatePulse pulse(Path("pulse"));
+  ASSERT_TRUE(pulse.Ready());
+  setenv("PULSE_SERVER", ("unix:" + pulse.SocketPath()).c_str(), 1);
+  auto streams = [&pulse] { return pulse.Run({"pactl", "list", "short", "sink-inputs"}); };
+  Begin("pulse");
+  dialogs_.Choose(Path("tone.wav"));
+  Click();
+  test::PlaybackFixture f(ClockSourceWave);
+  f.Show({{10, 0}, {20, 0}});
+  wave.ConnectEngine(f.engine);
+
+  f.engine.BtnPlayClick(Sender::Button);
+  ASSERT_TRUE(wave.Playback().WavePlaying()) << program_->Form().MessageBar()->text().toStdString();
+  EXPECT_FALSE(streams().empty()) << "the wave plays as a stream of Lumora's";
+  f.engine.SelectClockSource(ClockSourceTcInt);  // F9
+  f.engine.BtnEditClick(Sender::Button);
+  EXPECT_FALSE(wave.Playback().WavePlaying());
+  EXPECT_EQ(streams(), "");
   unsetenv("PULSE_SERVER");
 }
 

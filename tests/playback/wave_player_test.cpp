@@ -4,7 +4,10 @@
 #include <sndfile.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -231,6 +234,32 @@ TEST(FileOutputFailure, AFileThatCannotGrowFailsTheRenderAndLeavesNoFileBehind) 
   EXPECT_NE(failure.Detail.find("out.wav"), std::string::npos) << failure.Detail;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
       << "in.wav only: no half file, no temporary";
+}
+
+TEST(FileOutputFailure, ARenderRemovesTheTemporaryOfAKilledRenderOfTheSameFile) {
+  TempDir dir;
+  ASSERT_TRUE(WriteSound(dir / "in.wav", NoiseSamples(3 * 2205)));
+  // A render that dies while writing: its temporary is open and stays.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    WaveOutputFailure failure;
+    auto out = MakeFileWaveOutput(dir / "out.wav");
+    ::_exit(out->Open([] {}, failure) ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "in.wav and the temporary";
+  WavePlayer player([](std::function<void()> f) { f(); });
+  std::string reason;
+  WaveOutputFailure failure;
+  ASSERT_TRUE(player.OpenFile(dir / "in.wav", reason));
+  ASSERT_TRUE(player.Start(MakeFileWaveOutput(dir / "out.wav"), failure));
+  ASSERT_TRUE(player.RunToEnd(failure));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"in.wav", "out.wav"}));
 }
 
 TEST(FileOutputMode, ANewFileIsModedAsAnyNewFileAndAReplacedOneKeepsItsMode) {

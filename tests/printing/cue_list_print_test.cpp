@@ -3,6 +3,8 @@
 // from 1, the texts in column order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -46,6 +48,34 @@ TEST(PrintHeader, Format) {
             "KESTRON LUMORA   V3.30 [07-07-98]   File : SHOW.LMR   Date : 23.12.26 16:10:46        - 12 -");
 }
 
+TEST(PrintHeader, ALongFileNameIsCutWithAnEllipsisBeforeThePageNumberIsLost) {
+  // A unit a character, as a font of one width would measure.
+  const auto width = [](const std::string& t) {
+    return static_cast<int>(std::count_if(t.begin(), t.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  };
+  const int full = width(PrintHeaderText("SHOW.LMR", "now", 7));
+  struct Case {
+    const char* name;
+    int width;
+    const char* shown;  // the name as the header shows it
+  };
+  const Case cases[] = {
+      {"SHOW.LMR", full, "SHOW.LMR"},
+      {"SHOW.LMR", full - 1, "SHOW.L\xE2\x80\xA6"},
+      {"SHOW.LMR", full - 6, "S\xE2\x80\xA6"},
+      {"\xC3\x9C"
+       "BER.LMR",
+       full - 6, "\xC3\x9C\xE2\x80\xA6"},  // never half a character
+      {"SHOW.LMR", 10, "\xE2\x80\xA6"},    // no room at all: the name goes, the number stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(c.width));
+    const std::string header = FittedHeaderText(c.name, "now", 7, c.width, width);
+    EXPECT_EQ(header, PrintHeaderText(c.shown, "now", 7));
+    EXPECT_EQ(header.substr(header.size() - 5), "- 7 -");
+  }
+}
+
 // Keeps every call, so a test sees what went on which page.
 struct RecordingCanvas : PrintCanvas {
   struct Text {
@@ -68,6 +98,8 @@ struct RecordingCanvas : PrintCanvas {
     fontHeight = height;
   }
   void TextOut(int x, int y, const std::string& text) override { texts.push_back({page, x, y, text}); }
+  // Ten units a byte: enough to tell a header that overruns the page.
+  int TextWidth(const std::string& text) override { return 10 * static_cast<int>(text.size()); }
 };
 
 PrintJob JobOf(int rows) {

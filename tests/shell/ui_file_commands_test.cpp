@@ -99,7 +99,7 @@ TEST_F(FileCommandsTest, AShowHandedOverByASecondStartOpensAfterTheSaveQuestion)
     if (c.modified) EditComment(p, 0, "edited");
     state_.PlayMode = c.playMode;
     for (MsgAnswer a : c.answers) boxes_.Answer(a);
-    p.OpenHandedShow(QString::fromStdString(Path(c.handed)));
+    p.OpenHandedShow(Path(c.handed));
     std::vector<std::string> shown;
     for (const auto& m : boxes_.Shown()) shown.push_back(m.text);
     EXPECT_EQ(shown, c.boxes);
@@ -229,8 +229,29 @@ TEST_F(FileCommandsTest, SaveAsAndSaveBlockAskForANameWithTheirTitles) {
   EXPECT_EQ(dialogs_.Shown()[1].request.title, "Save block");
   EXPECT_EQ(FileBytes(Path("all.LMR")).size(), 256u + 64u);
   EXPECT_EQ(FileBytes(Path("block.LMR")).size(), 256u + 32u);
-  EXPECT_EQ(p.Form().FileNameBar()->text(), QStringLiteral(" block.LMR"));
+  EXPECT_EQ(p.Form().FileNameBar()->text(), QStringLiteral(" all.LMR"));
   EXPECT_FALSE(p.Table().Modified());
+}
+
+TEST_F(FileCommandsTest, SaveBlockLeavesTheShowItsNameAndItsUnsavedChanges) {
+  std::string show = Path("S.LMR");
+  WriteShow(show, {Cue(CueType::Altn, 10, 1, "old"), Cue(CueType::Diss, 20, 2, "two")});
+  ShellProgram& p = Start({show});
+  EditComment(p, 0, "new");
+  p.Table()[1].Flags = BlockMark;
+  dialogs_.Choose(Path("block.LMR"));
+  p.Form().Entry("SichereBlock1")->trigger();
+  EXPECT_EQ(FileBytes(Path("block.LMR")).size(), 256u + 32u);
+  EXPECT_EQ(p.Form().FileNameBar()->text(), QStringLiteral(" S.LMR"));
+  EXPECT_TRUE(p.Table().Modified());
+  // Quitting still asks about the show's own changes, and Yes writes them
+  // to the show, not to the block file.
+  boxes_.Answer(MsgAnswer::Yes);
+  EXPECT_TRUE(p.Form().close());
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_EQ(boxes_.Shown()[0].text, "Save file S.LMR ?");
+  EXPECT_EQ(Comment(FileBytes(show), 0), "new                 ");
+  EXPECT_EQ(FileBytes(Path("block.LMR")).size(), 256u + 32u);
 }
 
 TEST_F(FileCommandsTest, TheDialogsHaveTheTitlesFiltersAndExtensionsOfTheLanguage) {

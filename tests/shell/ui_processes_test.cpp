@@ -2,7 +2,11 @@
 // forward and ends at once; SIGTERM ends it without a question and keeps
 // unsaved edits in the recovery file, which the next open offers.
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QElapsedTimer>
@@ -13,8 +17,11 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
@@ -62,6 +69,70 @@ TEST_F(ProcessTest, ASecondStartBringsTheFirstForwardAndExitsZero) {
   QApplication::processEvents();
   EXPECT_FALSE(first.Form().isMinimized());
   EXPECT_TRUE(first.Form().isVisible());
+}
+
+// A raw connection to the socket that sends nothing; -1 when it could not
+// be made at once (the server's queue is full).
+int ConnectQuietly(const QString& socket) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const QByteArray path = QFile::encodeName(socket);
+  std::memcpy(addr.sun_path, path.constData(), std::min<std::size_t>(path.size(), sizeof addr.sun_path - 1));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST_F(ProcessTest, TheSingleInstanceSocketOutlivesAFloodOfIdleConnectionsUnderALowDescriptorLimit) {
+  Pty com1, com2;
+  ASSERT_FALSE(com1.path.empty());
+  ASSERT_NO_FATAL_FAILURE(WritePorts(home_.path(), com1.path, com2.path));
+  const QString socket = SingleInstanceSocketPath(home_.path());
+  QProcess first;
+  first.setProcessEnvironment(Env(home_.path()));
+  // Few descriptors, as on a crowded desktop session.
+  first.setChildProcessModifier([] {
+    const rlimit low{128, 128};
+    ::setrlimit(RLIMIT_NOFILE, &low);
+  });
+  first.start(QStringLiteral(LMR32_PATH), {});
+  ASSERT_TRUE(first.waitForStarted(10000));
+  QElapsedTimer clock;
+  clock.start();
+  while (!QFile::exists(socket) && clock.elapsed() < 30000) QThread::msleep(20);
+  ASSERT_TRUE(QFile::exists(socket));
+
+  // Many more connections than the program has descriptors, all idle.
+  std::vector<int> held;
+  for (int i = 0; i < 300; ++i) {
+    const int fd = ConnectQuietly(socket);
+    if (fd >= 0) held.push_back(fd);
+    if (i % 20 == 0) QThread::msleep(50);  // lets the program take them
+  }
+  QThread::msleep(500);
+  for (int fd : held) ::close(fd);
+
+  // One more idle connection, taken once the program has worked off the
+  // queue, is closed by the program after a few seconds.
+  int idle = -1;
+  for (clock.restart(); idle < 0 && clock.elapsed() < 20000; QThread::msleep(50)) idle = ConnectQuietly(socket);
+  ASSERT_GE(idle, 0) << std::strerror(errno) << (QFile::exists(socket) ? "" : ": the socket is gone");
+  pollfd watch{idle, POLLIN, 0};
+  ASSERT_EQ(::poll(&watch, 1, 20000), 1) << "an idle connection stays open";
+  char byte = 0;
+  EXPECT_EQ(::read(idle, &byte, 1), 0) << "closed by the program";
+  ::close(idle);
+
+  // The program still listens: a second start is taken, not run alone.
+  EXPECT_EQ(SendToRunningInstance(socket, QStringLiteral("raise"), {}, 5000), Handover::Taken);
+  EXPECT_EQ(first.state(), QProcess::Running);
+  first.terminate();
+  if (!first.waitForFinished(20000)) first.kill();
+  first.waitForFinished(5000);
 }
 
 // Runs in a child process of its own (see below): a program with a show

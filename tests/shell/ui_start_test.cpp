@@ -5,6 +5,7 @@
 // name the file dialogs start with.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include "shell/file_commands.h"
 #include "shell/main_form.h"
 #include "tests/shell/ui_fixture.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/test_pty.h"
 
 namespace lumora::test {
@@ -143,6 +145,23 @@ TEST_F(StartTest, DumpGridOfAFileItRejectsSaysSoOnStderrAndExitsOne) {
   EXPECT_TRUE(QFile::exists(QString::fromStdString(RecoveryPathFor(show))));
 }
 
+TEST_F(StartTest, ShowNamesThatAreNoUtf8AreTakenAsTheirBytes) {
+  for (const char* name : {"Konzert-\xE4.LMR", "\xFF.LMR", "plain.LMR"}) {
+    SCOPED_TRACE(name);
+    const std::string show = home_.path().toStdString() + "/" + name;
+    WriteShow(show, {Cue(CueType::Altn, 10, 1, "one"), Cue(CueType::Diss, 20, 2, "two")});
+    const testing::ToolResult r =
+        testing::RunProgram(LMR32_PATH, {"--dump-grid", show}, home_.path().toStdString(), std::chrono::seconds(30),
+                            {{"LUMORA_HOME", home_.path().toStdString()},
+                             {"QT_QPA_PLATFORM", "offscreen"},
+                             {"XDG_RUNTIME_DIR", home_.path().toStdString()},
+                             {"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("[0002]"), std::string::npos) << r.out;
+  }
+}
+
 // Waits until lmr32 listens for later starts, then a moment for its
 // start-up box to be open.
 bool WaitUntilRunning(QProcess& p, const QString& socket) {
@@ -173,6 +192,57 @@ TEST_F(StartTest, SigtermAndSigintEndTheProgramWhileTheEditOnlyBoxIsOpen) {
     ASSERT_TRUE(ended) << "signal " << sig << " was ignored while the box was open";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << sig;
     EXPECT_EQ(p.exitCode(), 0) << sig;
+  }
+}
+
+// A wave file the program refuses: 16-bit PCM, but mono.
+void WriteMonoWave(const std::string& path) {
+  QByteArray data(200, '\0');
+  QByteArray h("RIFF");
+  auto le32 = [&h](quint32 v) {
+    for (int i = 0; i < 4; ++i) h += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto le16 = [&h](quint16 v) {
+    h += static_cast<char>(v & 0xFF);
+    h += static_cast<char>(v >> 8);
+  };
+  le32(36 + data.size());
+  h += "WAVEfmt ";
+  le32(16);
+  le16(1);  // PCM
+  le16(1);  // one channel
+  le32(44100);
+  le32(44100 * 2);
+  le16(2);
+  le16(16);
+  h += "data";
+  le32(data.size());
+  QFile f(QString::fromStdString(path));
+  f.open(QIODevice::WriteOnly);
+  f.write(h + data);
+}
+
+TEST_F(StartTest, AWaveFileGivenAtStartThatIsRefusedOrNoFileLetsSigtermEndTheProgram) {
+  Pty com1, com2;
+  ASSERT_FALSE(com1.path.empty());
+  ASSERT_NO_FATAL_FAILURE(WritePorts(home_.path(), com1.path, com2.path));
+  WriteMonoWave(Path("mono.wav"));
+  ASSERT_EQ(::mkfifo(Path("pipe.wav").c_str(), 0600), 0);
+  for (const char* wave : {"mono.wav", "pipe.wav"}) {
+    SCOPED_TRACE(wave);
+    QProcess p;
+    p.setProcessEnvironment(BaseEnv(home_.path()));
+    p.start(QStringLiteral(LMR32_PATH), {QStringLiteral("--wave"), QString::fromStdString(Path(wave))});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(WaitUntilRunning(p, SingleInstanceSocketPath(home_.path()))) << p.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    const bool ended = p.waitForFinished(20000);
+    if (!ended) {
+      p.kill();
+      p.waitForFinished(5000);
+    }
+    EXPECT_TRUE(ended) << "SIGTERM was ignored with the wave file's refusal";
+    EXPECT_EQ(p.exitCode(), 0);
   }
 }
 

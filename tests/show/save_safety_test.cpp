@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,26 +62,50 @@ TEST(SaveSafety, AtEveryStepOfASaveTheShowsNameHoldsTheOldOrTheNewShow) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"A.BAK", "A.LMR"}));
 }
 
-TEST(SaveSafety, ASaveRemovesTheTemporariesOfKilledSavesOnly) {
-  TempDir dir;
-  const std::string dead = std::to_string(DeadPid());
-  const std::string alive = std::to_string(::getppid());  // a save that may still run
-  const std::vector<std::string> stale = {".A.LMR." + dead + ".0.tmp", ".A.LMR." + dead + ".17.tmp",
-                                          ".A.BAK." + dead + ".3.tmp"};
-  const std::vector<std::string> kept = {".A.LMR." + alive + ".0.tmp", ".B.LMR." + dead + ".0.tmp", ".A.LMR.x.0.tmp",
-                                         "A.LMR.notes"};
-  for (const auto& n : stale) WriteAll(dir / n, {'x'});
-  for (const auto& n : kept) WriteAll(dir / n, {'x'});
-  CueTable table;
-  ShowDocument doc;
-  Fill(table, 1);
-  ASSERT_TRUE(SaveShow(
-      doc, table, dir / "A.LMR", false, [](const std::string&) { return true; }, nullptr));
-  Fill(table, 2);
-  ASSERT_TRUE(SaveShow(
-      doc, table, dir / "A.LMR", false, [](const std::string&) { return true; }, nullptr));
-  for (const auto& n : stale) EXPECT_FALSE(fs::exists(dir / n)) << n;
-  for (const auto& n : kept) EXPECT_TRUE(fs::exists(dir / n)) << n;
+TEST(SaveSafety, ASaveOrAnOpenRemovesTheTemporariesOfKilledSavesOnly) {
+  const auto always = [](const std::string&) { return true; };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& show)> act;
+  };
+  const Case cases[] = {
+      {"save",
+       [&](const std::string& show) {
+         CueTable table;
+         ShowDocument doc;
+         Fill(table, 1);
+         ASSERT_TRUE(SaveShow(doc, table, show, false, always, nullptr));
+         Fill(table, 2);
+         ASSERT_TRUE(SaveShow(doc, table, show, false, always, nullptr));
+       }},
+      {"open",
+       [&](const std::string& show) {
+         CueTable table;
+         ShowDocument doc;
+         ASSERT_TRUE(LoadFile(doc, table, show));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string dead = std::to_string(DeadPid());
+    const std::string alive = std::to_string(::getppid());  // a save that may still run
+    const std::vector<std::string> stale = {".A.LMR." + dead + ".0.tmp", ".A.LMR." + dead + ".17.tmp",
+                                            ".A.BAK." + dead + ".3.tmp"};
+    const std::vector<std::string> kept = {".A.LMR." + alive + ".0.tmp", ".B.LMR." + dead + ".0.tmp", ".A.LMR.x.0.tmp",
+                                           "A.LMR.notes"};
+    {
+      CueTable table;
+      ShowDocument doc;
+      Fill(table, 1);
+      ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, always, nullptr));
+    }
+    for (const auto& n : stale) WriteAll(dir / n, {'x'});
+    for (const auto& n : kept) WriteAll(dir / n, {'x'});
+    c.act(dir / "A.LMR");
+    for (const auto& n : stale) EXPECT_FALSE(fs::exists(dir / n)) << n;
+    for (const auto& n : kept) EXPECT_TRUE(fs::exists(dir / n)) << n;
+  }
 }
 
 TEST(SaveSafety, SavingThroughASymbolicLinkWritesTheTargetAndKeepsTheLink) {

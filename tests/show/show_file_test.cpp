@@ -216,13 +216,19 @@ TEST(ShowFile, SavingABlockWritesOnlyTheMarkedCues) {
   Fill(table, cues);
   ShowDocument doc;
   doc.CurrentFileName = dir / "SHOW.LMR";
+  doc.LastSavedName = dir / "SHOW.LMR";
+  table.SetModified(true);
   ASSERT_TRUE(SaveShow(doc, table, dir / "BLOCK.LMR", true, kNeverAsked, nullptr));
   const auto bytes = ReadAll(dir / "BLOCK.LMR");
   ASSERT_EQ(bytes.size(), 320u);
   EXPECT_EQ(DecodeCueRecord(bytes.data() + 256).Time, 30);
   EXPECT_EQ(DecodeCueRecord(bytes.data() + 288).Time, 70);
-  EXPECT_EQ(doc.CurrentFileName, dir / "BLOCK.LMR");
   EXPECT_EQ(table.CueCount(), 10);  // the table itself is unchanged
+  // The block went to a file of its own: the show keeps its name and its
+  // unsaved changes, so quitting still asks about them.
+  EXPECT_EQ(doc.CurrentFileName, dir / "SHOW.LMR");
+  EXPECT_EQ(doc.LastSavedName, dir / "SHOW.LMR");
+  EXPECT_TRUE(table.Modified());
 }
 
 TEST(ShowFile, SavingOverAShowKeepsThePreviousOneAsBak) {

@@ -21,6 +21,7 @@
 #include "tests/controller/cue_builder.h"
 #include "tests/show/temp_dir.h"
 #include "tests/support/child_process.h"
+#include "tests/support/never_early.h"
 
 namespace lumora::test {
 namespace {
@@ -52,6 +53,29 @@ std::vector<std::size_t> CommandsPerCue(const std::vector<CueRecord>& cues) {
     n.push_back(SplitCommands(mem.bytes).size());
   }
   return n;
+}
+
+TEST(NeverEarly, OnlyACommandAheadOfTheOthersIsEarly) {
+  // Cues 500 ms apart; offsets in ms from their times.
+  const struct {
+    const char* what;
+    std::vector<std::int64_t> offsetMs;
+    std::vector<std::size_t> early;
+  } cases[] = {
+      {"all on time", {3, 3, 4, 3, 3}, {}},
+      {"the first read 28 ms late", {31, 3, 3, 4, 3}, {}},
+      {"two late", {3, 40, 3, 25, 3}, {}},
+      {"one sent 12 ms early", {3, 3, -9, 3, 3}, {2}},
+      {"3 % fast: the clock gains 15 ms a cue", {0, -15, -30, -45, -60}, {3, 4}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::int64_t> arrival, due;
+    for (std::size_t i = 0; i < c.offsetMs.size(); ++i) {
+      due.push_back(std::int64_t{4'000'000} + static_cast<std::int64_t>(i) * 500'000);
+      arrival.push_back(due.back() + c.offsetMs[i] * 1000);
+    }
+    EXPECT_EQ(EarlyArrivals(arrival, due, 10000 + 1042), c.early) << c.what;
+  }
 }
 
 class PlayE2E : public ::testing::Test {
@@ -114,19 +138,20 @@ TEST_F(PlayE2E, InternalClockSendsEveryCueInOrderAsCmdsGivesThemAndNoneEarly) {
   EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.begin() + 1 + static_cast<long>(resync)),
             std::vector<std::string>(cmds.begin(), cmds.begin() + static_cast<long>(resync)));
 
-  // Each cue's first command arrives no earlier than its distance from the
-  // first cue allows (one 10 ms clock tick and one byte of slack).
+  // No cue's first command arrives earlier than its time allows (one 10 ms
+  // clock tick and one byte of slack), by the times the stand-in read
+  // them: its line model may stamp a CR up to 1/32 closer to the one
+  // before while it catches up after a late read.
   const std::vector<std::size_t> per = CommandsPerCue(cues);
   std::size_t at = lead + resync;
-  std::vector<std::int64_t> arrival;
-  for (std::size_t n : per) {
-    arrival.push_back(log[at].Us);
-    at += n;
+  std::vector<std::int64_t> arrival, due;
+  for (std::size_t i = 0; i < per.size(); ++i) {
+    arrival.push_back(log[at].ReadUs);
+    due.push_back(std::int64_t{cues[i].Time} * 50000);
+    at += per[i];
   }
-  for (std::size_t i = 1; i < cues.size(); ++i) {
-    const std::int64_t gap_us = std::int64_t{cues[i].Time - cues[0].Time} * 50000;
-    EXPECT_GE(arrival[i] - arrival[0], gap_us - 10000 - 1042) << "cue " << i << " early";
-  }
+  std::string why;
+  EXPECT_EQ(EarlyArrivals(arrival, due, 10000 + 1042, &why), std::vector<std::size_t>{}) << why;
   // Not on a terminal: one line per cue the show passed.
   EXPECT_NE(play.Out().find("   7 NEXT"), std::string::npos) << play.Out();
 }

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Starts lmr32 of a build for ./run: the demo show (a copy of
+# docs/demo.LMR in BUILD_DIR/demo) unless a show is named,
+# the stand-in controller when none is set up, WAVE with the demo sound
+# track on --wave. Usage: tools/run_lmr32.sh BUILD_DIR [ARGS...], ARGS as
+# for ./run.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bin=$(cd "$1" && pwd)/bin
+shift
+
+standIn=1
+wave=0
+args=()
+for a in "$@"; do
+  if [[ "$a" == "--no-stand-in" ]]; then standIn=0
+  elif [[ "$a" == "--wave" ]]; then wave=1
+  else args+=("$a"); fi
+done
+
+# The demo show unless a show is named (options alone, as --play or
+# --grab FILE.png, still open it).
+hasShow=0
+for a in "${args[@]}"; do
+  if [[ "${a,,}" == *.lmr ]]; then hasShow=1; fi
+done
+if [[ $hasShow -eq 0 ]]; then
+  # The demo runs from a copy in the build folder, so a Save there never
+  # changes the checkout. The copy follows the tracked show when that
+  # changes (a pull); until then the user's edits of it stay, and when it
+  # is replaced the user's version is kept as demo.BAK.
+  tracked=$here/docs/demo.LMR
+  demoDir=$(dirname "$bin")/demo
+  copy=$demoDir/demo.LMR
+  source=$demoDir/.demo.LMR.source
+  sum=$(sha256sum "$tracked")
+  sum=${sum%% *}
+  mkdir -p "$demoDir"
+  if [[ ! -f "$copy" || "$(cat "$source" 2>/dev/null)" != "$sum" ]]; then
+    if [[ -f "$copy" ]] && ! cmp -s "$copy" "$tracked"; then cp -p "$copy" "$demoDir/demo.BAK"; fi
+    cp "$tracked" "$copy.tmp" && chmod u+w "$copy.tmp" && mv "$copy.tmp" "$copy"
+    echo "$sum" >"$source"
+  fi
+  args+=("$copy")
+fi
+
+# The settings folder, by the program's rule.
+if [[ -n "${LUMORA_HOME:-}" ]]; then
+  settings=$LUMORA_HOME
+elif [[ -n "${XDG_CONFIG_HOME:-}" ]]; then
+  settings=$XDG_CONFIG_HOME/lumora
+else
+  settings=$HOME/.config/lumora
+fi
+ini=$settings/lumora.ini
+if [[ -f "$ini" ]] && { grep -qi '^\[Ports\]' "$ini" || grep -Eqi '^Backend=(hardware|simulated)' "$ini"; }; then
+  standIn=0
+fi
+
+simPid=
+cleanup() {
+  if [[ -n "$simPid" ]]; then
+    kill "$simPid" 2>/dev/null || true
+    wait "$simPid" 2>/dev/null || true
+  fi
+  [[ -n "${simDir:-}" ]] && rm -rf "$simDir"
+}
+trap cleanup EXIT
+
+if [[ $standIn -eq 1 ]]; then
+  simDir=$(mktemp -d)
+  "$bin/lumora-ctlsim" --pty --log "$simDir/ctl.log" --state "$simDir/state.json" >"$simDir/out" 2>&1 &
+  simPid=$!
+  pty=
+  for _ in $(seq 50); do
+    pty=$(sed -n 's/^pty //p' "$simDir/out" 2>/dev/null | head -n1)
+    [[ -n "$pty" ]] && break
+    sleep 0.1
+  done
+  if [[ -z "$pty" ]]; then
+    echo "The stand-in controller did not start:" >&2
+    cat "$simDir/out" >&2
+    exit 1
+  fi
+  echo "No controller set up: the stand-in lumora-ctlsim serves COM1 ($pty) for this run." >&2
+  export LUMORA_COM1=$pty
+  # The stand-in has no tape: the program's own clock runs the show.
+  [[ $wave -eq 1 ]] || args=(--clock int "${args[@]}")
+fi
+if [[ $wave -eq 1 ]]; then
+  args=(--clock wave --wave "$bin/demo-tone.wav" "${args[@]}")
+fi
+
+run_lmr32() {
+  if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+    echo "No display: lmr32 runs on a virtual screen (xvfb-run), where its window cannot be seen; run ./run on a desktop to see it, or add --grab FILE.png for a picture of it. Ctrl+C ends it, nothing is lost." >&2
+    xvfb-run -a -s "-screen 0 1024x768x24" "$bin/lmr32" "$@"
+  else
+    "$bin/lmr32" "$@"
+  fi
+}
+set +e
+run_lmr32 "${args[@]}"
+rc=$?
+exit $rc
