@@ -48,7 +48,7 @@ bool FileCommands::SaveChangesQuery() {
   if (!table_.Modified()) return true;
   std::string q = SaveChangesQuestionText(lang_, FileNamePart(files_.CurrentFileName));
   switch (messages_.ShowMessage(MsgKind::Confirmation, MsgButtons::YesNoCancel, q)) {
-    case MsgAnswer::Yes: return SaveShow(files_.CurrentFileName, false);
+    case MsgAnswer::Yes: return SaveCurrent();
     case MsgAnswer::No: return true;
     default: return false;
   }
@@ -155,11 +155,19 @@ bool FileCommands::NeueDatei1Click() {
 
 void FileCommands::SaveItemClick() {
   if (InPlayMode()) return;
-  SaveShow(files_.CurrentFileName, false);
+  SaveCurrent();
 }
 
-void FileCommands::Speichernals1Click(SaveSender sender) {
-  const bool saveAs = sender == SaveSender::SaveAs;
+bool FileCommands::SaveCurrent() {
+  // The name of a new show is no place the user chose.
+  if (files_.CurrentFileName == NewShowName) return SaveAs(false);
+  return SaveShow(files_.CurrentFileName, false);
+}
+
+void FileCommands::Speichernals1Click(SaveSender sender) { SaveAs(sender == SaveSender::Block); }
+
+bool FileCommands::SaveAs(bool block) {
+  const bool saveAs = !block;
   FileDialogRequest req;
   req.title = Pick(lang_, saveAs ? dlg::SaveAsTitle : dlg::SaveBlockTitle);
   req.defaultExtension = "LMR";
@@ -168,14 +176,14 @@ void FileCommands::Speichernals1Click(SaveSender sender) {
   // Save as offers the show's own name; a block goes to a file of its own.
   if (saveAs) req.fileName = FileNamePart(files_.CurrentFileName);
   std::string chosen = dialogs_.SaveFile(req);
-  if (chosen.empty()) return;
-  SaveShow(chosen, !saveAs);
+  if (chosen.empty()) return false;
+  return SaveShow(chosen, !saveAs);
 }
 
 bool FileCommands::SaveShow(const std::string& name, bool markedOnly) {
   if (!lumora::SaveShow(files_, table_, name, markedOnly, messages_, lang_)) return false;
   view_.ShowFileName(files_.CurrentFileName);
-  view_.ShowSaved();
+  if (!markedOnly) view_.ShowSaved();
   // A show saved normally has no changes left to recover.
   if (!markedOnly) {
     std::error_code ec;

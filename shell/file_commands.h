@@ -67,6 +67,10 @@ class FileCommands {
   // False when the user refused to overwrite or the write failed (then
   // reported with the system's reason; the show stays modified).
   bool SaveShow(const std::string& name, bool markedOnly);
+  // The show under its name; a show never named goes through Save as.
+  // False when it was not saved (the dialog cancelled included).
+  bool SaveCurrent();
+  bool SaveAs(bool block);
 
   // Keeps unsaved changes beside the show (for an end from outside).
   // Returns the path written, or empty when nothing was to be kept or the
