@@ -105,8 +105,10 @@ bool FileCommands::LoadFile(const std::string& source, bool offerRecovery) {
   view_.ShowFileName(files_.CurrentFileName);
   if (!lumora::LoadFile(files_, table_, source)) {
     // The table keeps the previous show. "No LUMORA file." is the
-    // system's message for any file it cannot take.
-    messages_.ShowMessage(MsgKind::Error, MsgButtons::Ok, NoShowFileText);
+    // system's message for any file it cannot take; the line under it
+    // says why.
+    messages_.ShowMessage(MsgKind::Error, MsgButtons::Ok,
+                          std::string(NoShowFileText) + "\r" + NotShowFileReason(source, lang_));
     return false;
   }
   view_.SetGridCursor(0, 1);

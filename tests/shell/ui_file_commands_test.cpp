@@ -82,7 +82,7 @@ TEST_F(FileCommandsTest, AShowHandedOverByASecondStartOpensAfterTheSaveQuestion)
       {"unchanged", false, false, {}, "B.LMR", {}, " B.LMR", "b"},
       {"changes dropped", true, false, {MsgAnswer::No}, "B.LMR", {"Save file A.LMR ?"}, " B.LMR", "b"},
       {"cancelled", true, false, {MsgAnswer::Cancel}, "B.LMR", {"Save file A.LMR ?"}, " A.LMR", "edited"},
-      {"no show file", false, false, {}, "notes.txt", {"No LUMORA file."}, " A.LMR", "a"},
+      {"no show file", false, false, {}, "notes.txt", {"No LUMORA file.\rThe file is too short (11 bytes)."}, " A.LMR", "a"},
       {"in Play mode", true, true, {}, "B.LMR", {}, " A.LMR", "edited"},
   };
   for (const Case& c : cases) {
@@ -111,6 +111,37 @@ TEST_F(FileCommandsTest, AShowHandedOverByASecondStartOpensAfterTheSaveQuestion)
     p.Table().SetModified(false);
     p.Form().close();
     program_.reset();
+  }
+}
+
+// "No LUMORA file." says in a second line why the file was not taken.
+TEST_F(FileCommandsTest, AFileThatIsNoShowIsRefusedSayingWhy) {
+  std::filesystem::create_directory(Path("folder.LMR"));
+  {
+    std::FILE* f = std::fopen(Path("short.LMR").c_str(), "w");
+    std::fputs("LUMORA", f);
+    std::fclose(f);
+    f = std::fopen(Path("text.LMR").c_str(), "w");
+    for (int i = 0; i < 40; ++i) std::fputs("not a show at all\n", f);
+    std::fclose(f);
+  }
+  struct Case {
+    const char* file;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"short.LMR", "No LUMORA file.\rThe file is too short (6 bytes)."},
+      {"text.LMR", "No LUMORA file.\rThe file does not begin with the signature of a Lumora file."},
+      {"folder.LMR", "No LUMORA file.\rThe file cannot be read: Is a directory"},
+  };
+  ShellProgram& p = Start();
+  for (const Case& c : cases) {
+    boxes_.Clear();
+    dialogs_.Choose(Path(c.file));
+    p.Form().Entry("Laden")->trigger();
+    ASSERT_EQ(boxes_.Shown().size(), 1u) << c.file;
+    EXPECT_EQ(boxes_.Shown()[0].text, c.box);
+    EXPECT_EQ(p.Table().CueCount(), 0) << c.file;
   }
 }
 
