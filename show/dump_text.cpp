@@ -199,14 +199,16 @@ bool ParseComment(std::string_view s, std::array<char, CommentLength>& comment) 
     const auto b2 = static_cast<unsigned char>(s[i + 2]);
     if (b0 != 0xE2 || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) continue;
     const char32_t cp = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
-    if (cp < 0x2400 || cp > 0x2421 || cp == 0x2420) continue;
+    // U+2400 stays a plain character: a NUL would end the comment.
+    if (cp <= 0x2400 || cp > 0x2421 || cp == 0x2420) continue;
     bytes += Utf8ToWindows1252(s.substr(start, i - start));
     bytes += static_cast<char>(cp == 0x2421 ? 0x7F : cp - 0x2400);
     start = i + 3;
     i += 2;
   }
   bytes += Utf8ToWindows1252(s.substr(start));
-  if (bytes.size() > CommentLength) return false;
+  // A NUL ends a comment, so one typed into the text could not come back.
+  if (bytes.size() > CommentLength || bytes.find('\0') != std::string::npos) return false;
   comment.fill(' ');
   std::copy(bytes.begin(), bytes.end(), comment.begin());
   return true;

@@ -181,6 +181,7 @@ TEST(DumpText, TextThatIsNoDumpFailsAtItsFirstBadLine) {
       {"\t 0:01.00\t\tALTN\tA\t 1.0\tSTP\n", DumpReadError::Level, 1},
       {"\t 0:01.00\t\tALTN\tA\t 1.0\t\t\tthis comment is far too long\n", DumpReadError::Comment, 1},
       {"\t 0:01.00\t\tALTN\tA\t 1.0\t\t\t\t0000\t+\n", DumpReadError::BadBlockMark, 1},
+      {std::string("\t 0:01.00\t\tHOME\tA\t\t\t00.50\t fade\0ra\n", 35), DumpReadError::Comment, 1},
       {good + good + "[0001]\n", DumpReadError::EntryRow, 2},
       {good + "\t 0:00.00\t\t    \t\t\t\t     \t\t0001\t\n[0002]\n", DumpReadError::CountMismatch, 3},
   };
@@ -190,6 +191,20 @@ TEST(DumpText, TextThatIsNoDumpFailsAtItsFirstBadLine) {
     EXPECT_EQ(read.ErrorLine, c.line) << c.text;
     EXPECT_TRUE(read.Cues.empty()) << c.text;
   }
+}
+
+TEST(DumpText, WhatIsReadDumpsAsTheTextItWasReadFrom) {
+  // A comment holding the NUL picture must not turn into a NUL, which
+  // would end the comment of the next dump early.
+  const std::string text = "\t 0:01.00\t\tHOME\tA\t\t\t00.50\tab\u2400cd\u241B\u2421\n";
+  const DumpReadResult first = ReadDumpText(text);
+  ASSERT_TRUE(first.Ok());
+  CueTable table;
+  table[0] = first.Cues[0];
+  table.SetCueCount(1);
+  const DumpReadResult second = ReadDumpText(DumpRows(table, 0, 0, false));
+  ASSERT_TRUE(second.Ok());
+  EXPECT_EQ(second.Cues, first.Cues);
 }
 
 TEST(DumpText, TheErrorNamesTheLineInTheUsersLanguage) {
