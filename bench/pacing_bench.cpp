@@ -45,7 +45,7 @@
 #include "platform/portio.h"
 #include "platform/serial_port.h"
 #include "playback/clock_counter.h"
-#include "playback/playback_engine.h"
+#include "playback/playback_core.h"
 #include "shell/transport_selection.h"
 
 namespace lumora {
@@ -97,14 +97,12 @@ bool RunEngineDispatch(ControllerLink& link, TransmitDrain& drain, bool vexio, c
   CueTable table;
   for (int i = 0; i <= count; ++i) table[static_cast<std::size_t>(i)] = show[static_cast<std::size_t>(i)];
   table.SetCueCount(static_cast<std::uint16_t>(count));
-  ProjectorModel model;
-  ControllerReplies replies;
   HardwareIdentity hardware;
   Settings settings;
   LmrtimeCounter counter;
   NoMessages messages;
-  PlaybackEngine engine(
-      PlaybackContext{table, link, model, replies, hardware, settings, counter, messages, UiLanguage::English});
+  PlaybackCore playback(table, link, hardware, settings, counter, messages, UiLanguage::English);
+  PlaybackEngine& engine = playback.Engine();
   engine.AttachTransport(&drain, vexio);
   engine.SetModeButtonsEnabled(true);
   engine.SelectClockSource(ClockSourceTcInt);
@@ -252,7 +250,7 @@ bool RunSerial(const Options& o) {
   }
   SerialPort port;
   if (!port.Open(sim.ptyPath())) {
-    std::printf("serial: cannot open %s: %s\n", sim.ptyPath().c_str(), port.errorText().c_str());
+    std::printf("serial: cannot open %s: %s\n", sim.ptyPath().c_str(), port.ErrorText().c_str());
     return false;
   }
   HandedCrs handed;
@@ -278,7 +276,7 @@ bool RunSerial(const Options& o) {
   bool drained = RunEngineDispatch(link, transport, false, show, o.cues);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   std::printf("serial: writer thread at %s\n",
-              port.writerRealTime() ? "real-time priority" : "normal priority");
+              port.WriterRealTime() ? "real-time priority" : "normal priority");
   KILLLMRTIME();
   port.Close();
   sim.Stop();

@@ -10,10 +10,6 @@ namespace {
 
 constexpr char CR = '\r';
 
-void Write(ControllerLink& link, const std::uint8_t* bytes, std::size_t count) {
-  if (link.Transport != nullptr) link.Transport->WriteBytes(bytes, count);
-}
-
 // The rate digit of ALTN, DISS and FADE, with the N command first when the
 // rate has no code of its own.
 char RateDigitWithFreeRate(ControllerLink& link, std::uint8_t param) {
@@ -64,6 +60,13 @@ void SendHome(ControllerLink& link, const ProjectorState& before, std::uint16_t 
 
 }  // namespace
 
+bool WriteToController(ControllerLink& link, const std::uint8_t* bytes, std::size_t count) {
+  if (link.Transport == nullptr) return true;
+  if (link.Transport->WriteBytes(bytes, count)) return true;
+  ++link.RefusedWrites;
+  return false;
+}
+
 std::string Hex(unsigned v, int digits) {
   std::string s(static_cast<std::size_t>(digits), '0');
   for (int i = digits - 1; i >= 0; --i) {
@@ -85,14 +88,14 @@ void SendCommand(ControllerLink& link, std::string_view text) {
   std::size_t n = std::min(text.size(), MaxCommandText);
   std::copy_n(text.begin(), n, frame.begin());
   frame[n] = CR;
-  Write(link, frame.data(), frame.size());
+  WriteToController(link, frame.data(), frame.size());
 }
 
 void SendLine(ControllerLink& link, std::string_view text) {
   if (!link.ProjectorsActive) return;
   std::vector<std::uint8_t> bytes(text.begin(), text.end());
   bytes.push_back(CR);
-  Write(link, bytes.data(), bytes.size());
+  WriteToController(link, bytes.data(), bytes.size());
 }
 
 std::uint8_t RateCode(std::uint8_t param) {
@@ -181,7 +184,7 @@ bool ReleaseController(ControllerLink& link, TransmitDrain& drain) {
   std::array<std::uint8_t, ReleaseWriteSize> bytes{};
   bytes[0] = command::Release;
   bytes[1] = CR;
-  Write(link, bytes.data(), bytes.size());
+  WriteToController(link, bytes.data(), bytes.size());
   link.Mirror.ClearMasks();
   return drained;
 }

@@ -36,7 +36,15 @@ struct ControllerLink {
   ControllerMirror Mirror;
   bool ProjectorsActive = false;  // the "Sync" switch; off at start
   ControllerTransport* Transport = nullptr;
+  // Writes the transport refused (closed, lost, or no room in time); the
+  // line watch takes a new refusal for a line that stopped taking bytes.
+  std::uint32_t RefusedWrites = 0;
 };
+
+// Every write to the controller goes through here: the bytes to the
+// transport, a refusal counted in RefusedWrites. True when they were taken
+// (also when there is no transport: nothing is to be written then).
+bool WriteToController(ControllerLink& link, const std::uint8_t* bytes, std::size_t count);
 
 // Length of a SendCommand frame and the longest text that fits into it.
 inline constexpr std::size_t CommandFrameSize = 49;

@@ -64,7 +64,7 @@ TMemoryDlg::TMemoryDlg(UiLanguage lang, QWidget* parent) : QDialog(parent) {
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TMemoryDlg::ShowDirectory(const MemoryDirectory& dir) {
+void TMemoryDlg::ShowDirectory(const MemoryDirectory& dir, const std::function<bool(int row)>& transmit) {
   SetGauge(0, 1);
   grid_->setRowCount(dir.SlotCount);
   for (int j = 0; j < dir.SlotCount; ++j) {
@@ -74,7 +74,9 @@ void TMemoryDlg::ShowDirectory(const MemoryDirectory& dir) {
   // Every slot on screen below the header, nothing to scroll.
   grid_->setFixedHeight(2 * grid_->frameWidth() + grid_->horizontalHeader()->height() + dir.SlotCount * rowHeight_);
   if (dir.SlotCount > 0) grid_->selectRow(0);
+  transmit_ = &transmit;
   exec();
+  transmit_ = nullptr;
 }
 
 void TMemoryDlg::SetGauge(int value, int maximum) {
@@ -84,7 +86,7 @@ void TMemoryDlg::SetGauge(int value, int maximum) {
 
 void TMemoryDlg::OKBtnClick() {
   int row = grid_->currentRow() + 1;
-  if (onTransmit && onTransmit(row)) accept();
+  if (transmit_ && *transmit_ && (*transmit_)(row)) accept();
 }
 
 }  // namespace lumora

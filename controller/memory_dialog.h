@@ -18,11 +18,11 @@ class TMemoryDlg : public QDialog {
  public:
   TMemoryDlg(UiLanguage lang, QWidget* parent = nullptr);
 
-  // Fills the grid from the directory and shows the dialog modally.
-  void ShowDirectory(const MemoryDirectory& dir);
+  // Fills the grid from the directory and shows the dialog modally. While
+  // it is open, OKBtn hands the selected row (1 .. slots) to transmit; true
+  // closes the dialog.
+  void ShowDirectory(const MemoryDirectory& dir, const std::function<bool(int row)>& transmit);
 
-  // OKBtn: the selected row (1 .. slots); true closes the dialog.
-  std::function<bool(int row)> onTransmit;
   void SetGauge(int value, int maximum);
 
   QTableWidget* MemGrid() const { return grid_; }
@@ -37,6 +37,7 @@ class TMemoryDlg : public QDialog {
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
   int rowHeight_ = 20;
+  const std::function<bool(int row)>* transmit_ = nullptr;  // while ShowDirectory runs
 };
 
 }  // namespace lumora

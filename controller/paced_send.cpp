@@ -91,8 +91,8 @@ PacedSend SendPacedCue(ControllerLink& link, PacingRate rate, std::span<const Cu
   }
   if (!filler) return PacedSend::QueueFull;
   static constexpr std::array<std::uint8_t, MaxFiller> FillerBuffer{};
-  t->WriteBytes(FillerBuffer.data(), *filler);
-  if (!encoded.bytes.empty()) t->WriteBytes(encoded.Bytes().data(), encoded.bytes.size());
+  WriteToController(link, FillerBuffer.data(), *filler);
+  if (!encoded.bytes.empty()) WriteToController(link, encoded.Bytes().data(), encoded.bytes.size());
   link.Mirror = scratch.Mirror;
   return PacedSend::Sent;
 }

@@ -22,10 +22,7 @@ void HandleZ(ReplyContext& ctx) {
   if (!TakesTimecode(ctx.Clock.CurrentClockSource())) return;
   const ReplyParserState& p = ctx.Replies.Parser;
   // Four digits count whole seconds, any other number tenths.
-  std::int64_t steps = static_cast<std::int64_t>(p.Value) * (p.Digits == 4 ? 20 : 2);
-  if (std::llabs(steps - ctx.Replies.ReceivedTime) > JumpSteps) ctx.Clock.FlagTimecodeJump();
-  ctx.Replies.ReceivedTime = Narrow32(steps);
-  ResyncClock(ctx.Replies, ctx.Clock);
+  TakeFullTimecode(ctx.Replies, ctx.Clock, static_cast<std::int64_t>(p.Value) * (p.Digits == 4 ? 20 : 2));
 }
 
 void HandleG(ReplyContext& ctx) {
@@ -62,6 +59,12 @@ std::string Versioned(const char* name, std::uint16_t v, bool hundredths) {
 }
 
 }  // namespace
+
+void TakeFullTimecode(ControllerReplies& replies, ReplyClock& clock, std::int64_t steps) {
+  if (std::llabs(steps - replies.ReceivedTime) > JumpSteps) clock.FlagTimecodeJump();
+  replies.ReceivedTime = Narrow32(steps);
+  ResyncClock(replies, clock);
+}
 
 std::string HardwareText(std::uint16_t type, std::uint16_t v, std::uint16_t vexio_card_number,
                          const std::string& previous) {

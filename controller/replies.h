@@ -66,6 +66,12 @@ void CommReceive(ReplyContext& ctx, ControllerTransport& transport, int count);
 // is waiting, on a serial port only more than two bytes (else 0).
 int ReplyPollCount(bool vexio_active, std::uint16_t waiting);
 
+// A full time-code message of `steps` ShowTime steps, whoever sent it (a Z
+// reply, an LTC frame): a move of more than 10 steps from ReceivedTime
+// raises the jump flag, ReceivedTime takes the value, the clock correction
+// follows. The caller has checked that the clock source takes time code.
+void TakeFullTimecode(ControllerReplies& replies, ReplyClock& clock, std::int64_t steps);
+
 // The clock correction: the counter is set to ReceivedTime when it is
 // behind it or more than 300 ticks (3 s) ahead.
 void ResyncClock(ControllerReplies& replies, ReplyClock& clock);

@@ -1,5 +1,7 @@
 #include "controller/serial_transport.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace lumora {
@@ -17,8 +19,27 @@ bool SerialTransport::WriteBytes(const std::uint8_t* buffer, std::size_t count) 
 
 std::uint16_t SerialTransport::ReceiveQueueCount() { return Clamp16(port_.ReceiveQueueCount()); }
 
+std::optional<LinkLoss> SerialTransport::Loss() {
+  if (!port_.LineLost()) return std::nullopt;
+  return LinkLoss{port_.Path(), port_.LossText()};
+}
+
 bool SerialTransport::WaitTransmitEmpty(int limit_ms) {
   return port_.WaitTransmitEmpty(std::chrono::milliseconds(limit_ms));
+}
+
+// Looking is only a stat of the name (through a symbolic link to where it
+// points now): opening a tty to look may toggle its modem lines.
+bool SerialTransport::DevicePresent() {
+  struct stat st {};
+  return !port_.Path().empty() && ::stat(port_.Path().c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+bool SerialTransport::Reopen(std::string& reason) {
+  const std::string name = port_.Path();
+  if (port_.Open(name)) return true;
+  reason = port_.ErrorText();
+  return false;
 }
 
 }  // namespace lumora

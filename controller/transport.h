@@ -6,8 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace lumora {
+
+// Why a link stopped carrying bytes: the device it went out on and the
+// system's reason ("Input/output error"). Reason is empty when the link
+// only refused bytes and the system gave no reason.
+struct LinkLoss {
+  std::string Device;
+  std::string Reason;
+  bool operator==(const LinkLoss&) const = default;
+};
 
 class ControllerTransport {
  public:
@@ -30,6 +40,10 @@ class ControllerTransport {
   // the line. nullopt where that is not known (the card moves bytes at its
   // ticks; an in-memory link has no line).
   virtual std::optional<std::int64_t> SlotAfterQueueNs() { return std::nullopt; }
+  // nullopt while the link carries bytes; once its device went away, why.
+  // A lost link refuses every write until it is opened again. Links that
+  // cannot go away (the card in its slot, memory) never say so.
+  virtual std::optional<LinkLoss> Loss() { return std::nullopt; }
 };
 
 }  // namespace lumora

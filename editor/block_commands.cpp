@@ -6,8 +6,16 @@
 namespace lumora {
 
 BlockCommands::BlockCommands(CueTable& table, GridRefresh& grid, BlockCursor& cursor, BlockDialogs& dialogs,
-                             MessageBoxService& messages, FileDialogService& files, UiLanguage lang)
-    : table_(table), grid_(grid), cursor_(cursor), dialogs_(dialogs), messages_(messages), files_(files), lang_(lang) {}
+                             MessageBoxService& messages, FileDialogService& files, UiLanguage lang,
+                             const bool& timeFormatSeconds)
+    : table_(table),
+      grid_(grid),
+      cursor_(cursor),
+      dialogs_(dialogs),
+      messages_(messages),
+      files_(files),
+      seconds_(timeFormatSeconds),
+      lang_(lang) {}
 
 void BlockCommands::Error(const char* text) { messages_.ShowMessage(MsgKind::Error, MsgButtons::Ok, text); }
 

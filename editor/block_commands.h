@@ -47,11 +47,10 @@ class BlockCursor {
 
 class BlockCommands {
  public:
+  // timeFormatSeconds: the time form of the display (the options'
+  // setting, read when used).
   BlockCommands(CueTable& table, GridRefresh& grid, BlockCursor& cursor, BlockDialogs& dialogs,
-                MessageBoxService& messages, FileDialogService& files, UiLanguage lang);
-
-  // The time form of the display (the options' setting, read when used).
-  std::function<bool()> timeFormatSeconds;
+                MessageBoxService& messages, FileDialogService& files, UiLanguage lang, const bool& timeFormatSeconds);
 
   void MarkiereBlock1Click();
   void EntferneMarkierungen2Click();
@@ -69,7 +68,7 @@ class BlockCommands {
  private:
   void ChangeLength(bool askEndTime);
   void Error(const char* text);
-  bool SecondsForm() const { return timeFormatSeconds && timeFormatSeconds(); }
+  bool SecondsForm() const { return seconds_; }
 
   CueTable& table_;
   GridRefresh& grid_;
@@ -77,6 +76,7 @@ class BlockCommands {
   BlockDialogs& dialogs_;
   MessageBoxService& messages_;
   FileDialogService& files_;
+  const bool& seconds_;
   UiLanguage lang_;
   MarkRange range_;
   ShiftValues shift_;

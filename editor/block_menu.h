@@ -16,6 +16,21 @@ namespace lumora {
 
 class CueGrid;
 class TMarkBlockDlg;
+
+// The entries of the Block Functions menu this menu runs (all but "Save
+// block", a File command), by their control names.
+struct BlockMenuEntries {
+  QAction* MarkiereBlock1 = nullptr;
+  QAction* EntferneMarkierungen2 = nullptr;
+  QAction* Abrufvorbereiten1 = nullptr;
+  QAction* LadeBlock1 = nullptr;
+  QAction* LBStart = nullptr;
+  QAction* LscheBlock1 = nullptr;
+  QAction* VerschiebeBlock1 = nullptr;
+  QAction* KopiereBlock2 = nullptr;
+  QAction* Blockverl1 = nullptr;
+  QAction* dtomitEndzeitang1 = nullptr;
+};
 class TShiftDlg;
 class TStretchDlg;
 
@@ -24,13 +39,12 @@ class BlockMenu : public QObject, private BlockDialogs, private BlockCursor {
  public:
   // Each entry's operation is one undo step of steps (none: no undo).
   BlockMenu(CueGrid& grid, CueTable& table, GridRefresh& refresh, MessageBoxService& messages, FileDialogService& files,
-            UiLanguage lang, std::function<bool()> timeFormatSeconds, QWidget* parent,
-            StepRecorder* steps = nullptr);
+            UiLanguage lang, const bool& timeFormatSeconds, QWidget* parent, StepRecorder* steps = nullptr);
   ~BlockMenu() override;
 
   // Wires every entry of the menu except "Save block" (a File command) and
-  // enables it. entry finds an entry by its control name.
-  void Connect(const std::function<QAction*(const char*)>& entry);
+  // enables it.
+  void Connect(const BlockMenuEntries& entries);
 
   BlockCommands& Commands() { return *commands_; }
 
@@ -45,7 +59,7 @@ class BlockMenu : public QObject, private BlockDialogs, private BlockCursor {
 
   CueGrid& grid_;
   StepRecorder* steps_;
-  std::function<bool()> seconds_;
+  const bool& seconds_;  // the options' time form, read when used
   TMarkBlockDlg* mark_ = nullptr;
   TShiftDlg* shift_ = nullptr;
   TStretchDlg* stretch_ = nullptr;

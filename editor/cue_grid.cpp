@@ -56,8 +56,8 @@ void CueGrid::SetColumnWidths(const int* widths, int count) {
 
 void CueGrid::MGridSelectCell(int col, int row, int c0, int r0) {
   if (model_ && r0 >= 0 && c0 >= 0) model_->RefreshCell(r0, c0);
-  if (onCursorFollow) onCursorFollow(r0, row);
-  if (onChooseEditing) onChooseEditing(col, row);
+  events_->CursorMoved(r0, row);
+  events_->ChooseEditing(col, row);
 }
 
 void CueGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -76,23 +76,20 @@ QChar CueGrid::PreviewKey(QChar key) const {
 
 void CueGrid::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
-  if ((key == Qt::Key_Insert || key == Qt::Key_Delete) && onKeyDown) {
-    onKeyDown(key);
+  if ((key == Qt::Key_Insert || key == Qt::Key_Delete) && events_->KeyDown(key)) {
     event->accept();
     return;
   }
   const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-  if (plain && key == Qt::Key_Backspace && onKeyPress) {
-    if (!editsInPlace || !editsInPlace(CurrentCol(), CurrentRow())) {
-      onKeyPress(8);
-      event->accept();
-      return;
-    }
+  if (plain && key == Qt::Key_Backspace && !events_->EditsInPlace(CurrentCol(), CurrentRow()) &&
+      events_->KeyPress(8)) {
+    event->accept();
+    return;
   }
   const QString text = event->text();
   if (plain && text.size() == 1 && text[0].isPrint()) {
     const QChar k = PreviewKey(text[0]);
-    if (editsInPlace && editsInPlace(CurrentCol(), CurrentRow())) {
+    if (events_->EditsInPlace(CurrentCol(), CurrentRow())) {
       if (k != text[0]) {
         QKeyEvent changed(event->type(), key == Qt::Key_Comma ? Qt::Key_Period : key, event->modifiers(), QString(k));
         QTableView::keyPressEvent(&changed);
@@ -101,10 +98,9 @@ void CueGrid::keyPressEvent(QKeyEvent* event) {
       QTableView::keyPressEvent(event);
       return;
     }
-    if (onKeyPress) {
-      // The key handler knows Windows-1252 characters only; others match no rule.
-      const char16_t u = k.unicode();
-      onKeyPress(u < 0x100 ? static_cast<char>(u) : '\0');
+    // The key handler knows Windows-1252 characters only; others match no rule.
+    const char16_t u = k.unicode();
+    if (events_->KeyPress(u < 0x100 ? static_cast<char>(u) : '\0')) {
       event->accept();
       return;
     }
@@ -115,23 +111,23 @@ void CueGrid::keyPressEvent(QKeyEvent* event) {
 void CueGrid::mousePressEvent(QMouseEvent* event) {
   const QModelIndex at = indexAt(event->position().toPoint());
   if (event->button() != Qt::RightButton) QTableView::mousePressEvent(event);
-  if (at.isValid() && onMouseDown) onMouseDown(event->button(), at.column(), at.row());
+  if (at.isValid()) events_->MouseDown(event->button(), at.column(), at.row());
 }
 
 void CueGrid::mouseMoveEvent(QMouseEvent* event) {
   QTableView::mouseMoveEvent(event);
   const QModelIndex at = indexAt(event->position().toPoint());
-  if (at.isValid() && onMouseMove) onMouseMove(at.column(), at.row());
+  if (at.isValid()) events_->MouseMove(at.column(), at.row());
 }
 
 void CueGrid::mouseReleaseEvent(QMouseEvent* event) {
   QTableView::mouseReleaseEvent(event);
-  if (onMouseUp) onMouseUp();
+  events_->MouseUp();
 }
 
 void CueGrid::focusOutEvent(QFocusEvent* event) {
   QTableView::focusOutEvent(event);
-  if (onExit) onExit();
+  events_->Exit();
 }
 
 }  // namespace lumora

@@ -4,11 +4,49 @@
 #pragma once
 
 #include <QTableView>
-#include <functional>
 
 namespace lumora {
 
 class CueGridModel;
+
+// What the grid's events do: the editing that owns the grid's cursor,
+// keys and mouse. NoGridEvents leaves the grid a plain table view.
+class CueGridEvents {
+ public:
+  virtual ~CueGridEvents() = default;
+  // After the cell being left was redrawn: the projectors and clock
+  // following the cursor (from row r0 to row), then the choice of in-place
+  // editing for the new cell.
+  virtual void CursorMoved(int r0, int row) = 0;
+  virtual void ChooseEditing(int col, int row) = 0;
+  // A character typed while no cell editor is open (Backspace is 8); false
+  // when not taken, and the table view has it.
+  virtual bool KeyPress(char key) = 0;
+  // Insert and Delete (Insert also while the cell editor is open); false
+  // when not taken.
+  virtual bool KeyDown(int key) = 0;
+  // A mouse button went down on (col, row), moved over it, came up.
+  virtual void MouseDown(Qt::MouseButton button, int col, int row) = 0;
+  virtual void MouseMove(int col, int row) = 0;
+  virtual void MouseUp() = 0;
+  // The grid lost the focus.
+  virtual void Exit() = 0;
+  // Whether a character goes to the cell editor in this cell.
+  virtual bool EditsInPlace(int col, int row) = 0;
+};
+
+class NoGridEvents final : public CueGridEvents {
+ public:
+  void CursorMoved(int, int) override {}
+  void ChooseEditing(int, int) override {}
+  bool KeyPress(char) override { return false; }
+  bool KeyDown(int) override { return false; }
+  void MouseDown(Qt::MouseButton, int, int) override {}
+  void MouseMove(int, int) override {}
+  void MouseUp() override {}
+  void Exit() override {}
+  bool EditsInPlace(int, int) override { return false; }
+};
 
 class CueGrid : public QTableView {
   Q_OBJECT
@@ -22,25 +60,10 @@ class CueGrid : public QTableView {
   void SetCurrentCell(int row, int col);
   void SetColumnWidths(const int* widths, int count);
 
-  // Runs after the cell being left was redrawn: the projectors and clock
-  // following the cursor (from row r0 to row), and the choice of in-place
-  // editing for the new cell. Their owners set them.
-  std::function<void(int r0, int row)> onCursorFollow;
-  std::function<void(int col, int row)> onChooseEditing;
-
-  // The editing events of the grid; set by the editing wiring.
-  // A character typed while no cell editor is open (Backspace is 8).
-  std::function<void(char key)> onKeyPress;
-  // Insert and Delete (Insert also while the cell editor is open).
-  std::function<void(int key)> onKeyDown;
-  // A mouse button went down on (col, row); true when it was handled and
-  // the grid is to do nothing more with it.
-  std::function<bool(Qt::MouseButton button, int col, int row)> onMouseDown;
-  std::function<void(int col, int row)> onMouseMove;
-  std::function<void()> onMouseUp;
-  std::function<void()> onExit;
-  // Whether a character goes to the cell editor in this cell.
-  std::function<bool(int col, int row)> editsInPlace;
+  // The editing that owns the grid's events, for as long as it lives
+  // (nullptr when it goes: the grid is a plain table view again).
+  void SetEvents(CueGridEvents* events) { events_ = events ? events : &none_; }
+  CueGridEvents& Events() const { return *events_; }
 
   // The widget-side parts of the key preview: ',' is '.' in the number
   // columns. Returns the key to use.
@@ -59,6 +82,8 @@ class CueGrid : public QTableView {
 
  private:
   CueGridModel* model_ = nullptr;
+  NoGridEvents none_;
+  CueGridEvents* events_ = &none_;
 };
 
 }  // namespace lumora

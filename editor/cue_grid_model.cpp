@@ -10,8 +10,12 @@ constexpr int kTimeColumn = 1;
 constexpr int kGapColumn = 7;
 }  // namespace
 
-CueGridModel::CueGridModel(const CueTable& table, CellTextFn cellText, QObject* parent)
-    : QAbstractTableModel(parent), table_(table), cellText_(std::move(cellText)), rows_(table.CueCount() + 1) {}
+CueGridModel::CueGridModel(const CueTable& table, CellTextFn cellText, EditableFn editable, QObject* parent)
+    : QAbstractTableModel(parent),
+      table_(table),
+      cellText_(std::move(cellText)),
+      editable_(std::move(editable)),
+      rows_(table.CueCount() + 1) {}
 
 int CueGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 int CueGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
@@ -27,7 +31,7 @@ QVariant CueGridModel::data(const QModelIndex& index, int role) const {
 Qt::ItemFlags CueGridModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (editable && index.row() <= table_.CueCount() && editable(index.row(), index.column())) f |= Qt::ItemIsEditable;
+  if (editable_ && index.row() <= table_.CueCount() && editable_(index.row(), index.column())) f |= Qt::ItemIsEditable;
   return f;
 }
 
@@ -58,7 +62,7 @@ void CueGridModel::CueCountChanged(std::uint16_t count) {
   }
   // The old and new last cue and entry row change their gap and line texts.
   ChangedRange(std::min(before, wanted) - 2, wanted - 1, 0, kColumns - 1);
-  if (onCountChanged) onCountChanged(count);
+  emit countChanged(count);
 }
 
 void CueGridModel::RowsChanged(std::uint16_t first, std::uint16_t last) {

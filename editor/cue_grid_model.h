@@ -15,9 +15,12 @@ namespace lumora {
 class CueGridModel : public QAbstractTableModel, public GridRefresh, public CueTableListener {
   Q_OBJECT
  public:
-  // cellText gives the UTF-8 text of a cell of a row 0..CueCount.
+  // cellText gives the UTF-8 text of a cell of a row 0..CueCount;
+  // editable whether cell (row, col) is edited with the cell editor (empty:
+  // none is).
   using CellTextFn = std::function<std::string(const CueTable&, int row, int col)>;
-  CueGridModel(const CueTable& table, CellTextFn cellText, QObject* parent = nullptr);
+  using EditableFn = std::function<bool(int row, int col)>;
+  CueGridModel(const CueTable& table, CellTextFn cellText, EditableFn editable = {}, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -35,15 +38,15 @@ class CueGridModel : public QAbstractTableModel, public GridRefresh, public CueT
   void CueCountChanged(std::uint16_t count) override;
   void RowsChanged(std::uint16_t first, std::uint16_t last) override;
 
-  // Whether cell (row, col) is edited with the cell editor; unset: none is.
-  std::function<bool(int row, int col)> editable;
-  // Called with the new count whenever it is set (for the count panel).
-  std::function<void(int count)> onCountChanged;
+ signals:
+  // The new count whenever it is set (for the count panel).
+  void countChanged(int count);
 
  private:
   void ChangedRange(int firstRow, int lastRow, int firstCol, int lastCol);
   const CueTable& table_;
   CellTextFn cellText_;
+  EditableFn editable_;
   int rows_;  // CueCount + 1 as last told to the view
 };
 

@@ -141,7 +141,7 @@ class CellEditorDelegate : public QStyledItemDelegate {
         auto* editor = static_cast<QWidget*>(watched);
         emit const_cast<CellEditorDelegate*>(this)->commitData(editor);
         emit const_cast<CellEditorDelegate*>(this)->closeEditor(editor, QAbstractItemDelegate::NoHint);
-        if (grid_->onKeyDown) grid_->onKeyDown(Qt::Key_Insert);
+        grid_->Events().KeyDown(Qt::Key_Insert);
         return true;
       }
       if (k->text() == QLatin1String(",")) {
@@ -179,38 +179,10 @@ GridEditing::GridEditing(const GridEditingSetup& setup, QWidget* popupParent)
   }
 
   CueGrid* grid = setup_.grid;
-  CueTable* t = setup_.table;
-  setup_.model->editable = [t](int row, int col) {
-    return EditsInPlace(col, (*t)[static_cast<std::size_t>(row)].Type);
-  };
-  grid->editsInPlace = [t](int col, int row) {
-    return row >= 0 && row <= t->CueCount() && EditsInPlace(col, (*t)[static_cast<std::size_t>(row)].Type);
-  };
   auto* delegate = new CellEditorDelegate(*cells_, grid);
   delegate_ = delegate;
   grid->setItemDelegate(delegate);
-  grid->onKeyPress = [this](char key) { KeyPress(key); };
-  grid->onKeyDown = [this](int key) {
-    CueGrid* g = setup_.grid;
-    if (key == Qt::Key_Insert) commands_->InsertKey(g->CurrentRow());
-    if (key == Qt::Key_Delete) commands_->DeleteKey(g->CurrentCol(), g->CurrentRow());
-  };
-  grid->onMouseDown = [this](Qt::MouseButton button, int col, int row) {
-    MouseDown(button, col, row);
-    return true;
-  };
-  grid->onMouseMove = [this](int col, int row) { commands_->MouseMove(col, row); };
-  grid->onMouseUp = [this] { commands_->MouseUp(); };
-  grid->onExit = [this] {
-    CueGrid* g = setup_.grid;
-    setup_.model->RefreshCell(g->CurrentRow(), g->CurrentCol());
-  };
-  grid->onCursorFollow = [this](int r0, int row) {
-    if (follow_) follow_->FollowCursor(r0, row);
-  };
-  grid->onChooseEditing = [this](int, int) {
-    if (!hintFromTimer_ && setup_.messageBar) setup_.messageBar->setText(QString::fromStdString(CurrentHint()));
-  };
+  grid->SetEvents(this);
 
   BuildPopups();
   timeBar_ = new SlideBar("ScrollBar1", popupParent_, *commands_);
@@ -225,16 +197,38 @@ GridEditing::~GridEditing() {
   CueGrid* g = setup_.grid;
   g->setItemDelegate(nullptr);
   delete delegate_;
-  g->onKeyPress = nullptr;
-  g->onKeyDown = nullptr;
-  g->onMouseDown = nullptr;
-  g->onMouseMove = nullptr;
-  g->onMouseUp = nullptr;
-  g->onExit = nullptr;
-  g->onCursorFollow = nullptr;
-  g->onChooseEditing = nullptr;
-  g->editsInPlace = nullptr;
-  setup_.model->editable = nullptr;
+  g->SetEvents(nullptr);
+}
+
+// ---- the grid's events ----
+
+void GridEditing::CursorMoved(int r0, int row) {
+  if (follow_) follow_->FollowCursor(r0, row);
+}
+
+void GridEditing::ChooseEditing(int, int) {
+  if (!hintFromTimer_ && setup_.messageBar) setup_.messageBar->setText(QString::fromStdString(CurrentHint()));
+}
+
+bool GridEditing::KeyDown(int key) {
+  CueGrid* g = setup_.grid;
+  if (key == Qt::Key_Insert) commands_->InsertKey(g->CurrentRow());
+  if (key == Qt::Key_Delete) commands_->DeleteKey(g->CurrentCol(), g->CurrentRow());
+  return true;
+}
+
+void GridEditing::MouseMove(int col, int row) { commands_->MouseMove(col, row); }
+
+void GridEditing::MouseUp() { commands_->MouseUp(); }
+
+void GridEditing::Exit() {
+  CueGrid* g = setup_.grid;
+  setup_.model->RefreshCell(g->CurrentRow(), g->CurrentCol());
+}
+
+bool GridEditing::EditsInPlace(int col, int row) {
+  const CueTable& t = *setup_.table;
+  return row >= 0 && row <= t.CueCount() && lumora::EditsInPlace(col, t[static_cast<std::size_t>(row)].Type);
 }
 
 void GridEditing::SetFollowTargets(ProjectorModel& projectors, ShowClock& clock) {
@@ -258,11 +252,12 @@ void GridEditing::HideSlideBars() {
   gapBar_->hide();
 }
 
-void GridEditing::KeyPress(char key) {
+bool GridEditing::KeyPress(char key) {
   CueGrid* g = setup_.grid;
   const int col = g->CurrentCol();
   const int row = g->CurrentRow();
   if (cells_->KeyPress(col, row, key) && col + 1 < GridColumnCount) g->SetCurrentCell(row, col + 1);
+  return true;
 }
 
 QMenu* GridEditing::MakeMenu(const char* name) {

@@ -11,6 +11,7 @@
 
 #include "base/ui_language.h"
 #include "editor/cell_editing.h"
+#include "editor/cue_grid.h"
 #include "editor/cursor_follow.h"
 #include "editor/grid_commands.h"
 
@@ -21,7 +22,6 @@ class QWidget;
 
 namespace lumora {
 
-class CueGrid;
 class CueGridModel;
 
 struct GridEditingSetup {
@@ -39,7 +39,7 @@ struct GridEditingSetup {
   StepRecorder* steps = nullptr;              // the edit history's; none: no undo
 };
 
-class GridEditing : public QObject {
+class GridEditing : public QObject, private CueGridEvents {
   Q_OBJECT
  public:
   // Menus and slide bars are made as children of popupParent (the main
@@ -64,8 +64,16 @@ class GridEditing : public QObject {
  private:
   QMenu* MakeMenu(const char* name);
   void BuildPopups();
-  void MouseDown(Qt::MouseButton button, int col, int row);
-  void KeyPress(char key);
+  // CueGridEvents
+  void CursorMoved(int r0, int row) override;
+  void ChooseEditing(int col, int row) override;
+  bool KeyPress(char key) override;
+  bool KeyDown(int key) override;
+  void MouseDown(Qt::MouseButton button, int col, int row) override;
+  void MouseMove(int col, int row) override;
+  void MouseUp() override;
+  void Exit() override;
+  bool EditsInPlace(int col, int row) override;
   void OpenBar(QScrollBar* bar, int col, const SlideBarSetup& s);
   QPoint LowerRightCorner(int col, int row) const;
 

@@ -1,6 +1,7 @@
 #include "platform/serial_port.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/file.h>
@@ -17,6 +18,9 @@
 namespace lumora {
 
 namespace {
+
+// How often an idle writer asks the device whether it hung up.
+constexpr std::chrono::milliseconds HangUpCheckEvery{100};
 
 std::int64_t MonotonicNs() {
   timespec ts{};
@@ -90,6 +94,7 @@ bool SerialPort::Open(const std::string& path) {
     head_ = queued_ = 0;
     stop_ = false;
     lineLost_ = false;
+    lossText_.clear();
     epochNs_ = MonotonicNs();
     sentInRun_ = 0;
     idle_ = true;
@@ -145,10 +150,11 @@ void SerialPort::DropQueued(std::size_t n) {
 bool SerialPort::Write(const std::uint8_t* bytes, std::size_t count, std::chrono::milliseconds timeout) {
   if (fd_ < 0) return false;
   if (count > SerialTransmitCapacity) return false;
-  if (count == 0) return true;
   std::unique_lock lk(mutex_);
-  bool room = changed_.wait_for(lk, timeout, [&] { return SerialTransmitCapacity - queued_ >= count; });
-  if (!room) return false;
+  if (lineLost_) return false;
+  if (count == 0) return true;
+  bool room = changed_.wait_for(lk, timeout, [&] { return lineLost_ || SerialTransmitCapacity - queued_ >= count; });
+  if (!room || lineLost_) return false;
   for (std::size_t i = 0; i < count; ++i) ring_[(head_ + queued_ + i) % SerialTransmitCapacity] = bytes[i];
   queued_ += count;
   changed_.notify_all();
@@ -164,15 +170,28 @@ bool SerialPort::WaitTransmitEmpty(std::chrono::milliseconds timeout) {
 std::size_t SerialPort::ReceiveQueueCount() {
   if (fd_ < 0) return 0;
   int waiting = 0;
-  if (ioctl(fd_, FIONREAD, &waiting) != 0 || waiting < 0) return 0;
-  return static_cast<std::size_t>(waiting);
+  if (ioctl(fd_, FIONREAD, &waiting) != 0) {
+    if (errno == EIO) {
+      std::lock_guard lk(mutex_);
+      LoseLine(std::strerror(EIO));
+    }
+    return 0;
+  }
+  return waiting < 0 ? 0 : static_cast<std::size_t>(waiting);
 }
 
 std::uint8_t SerialPort::ReadByte() {
   if (fd_ < 0) return 0;
   std::uint8_t b = 0;
-  if (::read(fd_, &b, 1) != 1) return 0;
-  return b;
+  const ssize_t r = ::read(fd_, &b, 1);
+  if (r == 1) return b;
+  // A raw line without a minimum count reads 0 bytes when none is waiting;
+  // an I/O error is a device that went away.
+  if (r < 0 && errno == EIO) {
+    std::lock_guard lk(mutex_);
+    LoseLine(std::strerror(EIO));
+  }
+  return 0;
 }
 
 void SerialPort::FlushReceive() {
@@ -186,13 +205,36 @@ std::optional<std::int64_t> SerialPort::SlotAfterQueueNs() {
   // An idle line starts its next run when the writer wakes, but not before
   // the last byte's slot has ended.
   const std::int64_t now = MonotonicNs();
-  const std::int64_t freeAt = SlotStart(epochNs_, sentInRun_);
-  return SlotStart(now > freeAt ? now : freeAt, queued_);
+  const std::int64_t free_at = SlotStart(epochNs_, sentInRun_);
+  return SlotStart(now > free_at ? now : free_at, queued_);
 }
 
-bool SerialPort::lineLost() {
+bool SerialPort::LineLost() {
   std::lock_guard lk(mutex_);
   return lineLost_;
+}
+
+std::string SerialPort::LossText() {
+  std::lock_guard lk(mutex_);
+  return lossText_;
+}
+
+void SerialPort::LoseLine(const std::string& reason) {
+  if (lineLost_) return;
+  lineLost_ = true;
+  lossText_ = reason;
+  head_ = queued_ = 0;
+  ++flushes_;  // a write in flight is not taken off the emptied queue
+  changed_.notify_all();
+}
+
+bool SerialPort::HungUp(std::string& reason) const {
+  pollfd p{fd_, POLLOUT, 0};
+  if (::poll(&p, 1, 0) <= 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) return false;
+  // The hang-up carries no error of its own; the device's, when it has one.
+  int waiting = 0;
+  reason = ioctl(fd_, FIONREAD, &waiting) != 0 ? std::strerror(errno) : "hung up";
+  return true;
 }
 
 // Hands the queue to the device one byte slot (1/960 s) at a time. While
@@ -213,13 +255,25 @@ void SerialPort::WriterLoop() {
     if (queued_ == 0) {
       idle = true;
       changed_.notify_all();  // wakes WaitTransmitEmpty and waiting writers
-      changed_.wait(lk, [&] { return stop_ || queued_ != 0; });
+      if (lineLost_) {
+        changed_.wait(lk, [&] { return stop_; });
+        continue;
+      }
+      // Nothing to send, so no write would fail: the device is asked
+      // whether it hung up a few times a second meanwhile.
+      if (!changed_.wait_for(lk, HangUpCheckEvery, [&] { return stop_ || queued_ != 0; })) {
+        lk.unlock();
+        std::string reason;
+        const bool gone = HungUp(reason);
+        lk.lock();
+        if (gone) LoseLine(reason);
+      }
       continue;
     }
     std::int64_t now = MonotonicNs();
     if (idle) {
-      std::int64_t freeAt = SlotStart(epoch, sent);
-      epoch = now > freeAt ? now : freeAt;
+      std::int64_t free_at = SlotStart(epoch, sent);
+      epoch = now > free_at ? now : free_at;
       sent = 0;
       idle = false;
     }
@@ -241,16 +295,14 @@ void SerialPort::WriterLoop() {
     if (n > queued_) n = queued_;
     if (n > sizeof chunk) n = sizeof chunk;
     PeekQueue(chunk, n);
-    const std::uint64_t flushesBefore = flushes_;
-    const bool lost = lineLost_;
+    const std::uint64_t flushes_before = flushes_;
     // The device is written without the lock, so that the program's
     // thread never waits on a system call of this one.
     lk.unlock();
-    const std::int64_t writeNs = observer_ != nullptr ? MonotonicNs() : 0;
-    ssize_t w = lost ? static_cast<ssize_t>(n) : ::write(fd_, chunk, n);
+    const std::int64_t write_ns = observer_ != nullptr ? MonotonicNs() : 0;
+    ssize_t w = ::write(fd_, chunk, n);
     const int err = w < 0 ? errno : 0;
-    if (w > 0 && !lost && observer_ != nullptr)
-      observer_(observerContext_, writeNs, chunk, static_cast<std::size_t>(w));
+    if (w > 0 && observer_ != nullptr) observer_(observerContext_, write_ns, chunk, static_cast<std::size_t>(w));
     lk.lock();
     if (w < 0) {
       if (err == EAGAIN || err == EINTR) {
@@ -265,11 +317,11 @@ void SerialPort::WriterLoop() {
         lk.lock();
         continue;
       }
-      lineLost_ = true;
-      w = static_cast<ssize_t>(n);
+      LoseLine(std::strerror(err));
+      continue;
     }
     // A flush while the bytes were on their way dropped them already.
-    if (flushes_ == flushesBefore) DropQueued(static_cast<std::size_t>(w));
+    if (flushes_ == flushes_before) DropQueued(static_cast<std::size_t>(w));
     sent += static_cast<std::uint64_t>(w);
     changed_.notify_all();
   }

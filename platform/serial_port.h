@@ -12,6 +12,11 @@
 //
 // All calls except the writer thread's work come from one thread.
 //
+// A line that goes away (its far end closed, the adapter pulled) is found
+// by the writer, from a failed write or, while it has nothing to send, from
+// the device's hang-up; LineLost() and LossText() then say so. Whoever
+// drives the line asks them, and opens the port again to go on.
+//
 // The writer thread keeps the line's schedule as the 10 ms tick keeps the
 // show clock: real-time priority when the system allows it, absolute
 // CLOCK_MONOTONIC deadlines, and nothing in its loop that allocates or
@@ -46,14 +51,14 @@ class SerialPort {
 
   // Opens the device raw at 9600 baud 8N1 without flow control, takes the
   // exclusive lock and drops whatever was waiting in both directions.
-  // Returns false when it is missing, busy or no terminal; error() says
-  // which and errorText() gives the system's reason.
+  // Returns false when it is missing, busy or no terminal; Error() says
+  // which and ErrorText() gives the system's reason.
   bool Open(const std::string& path);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
-  const std::string& path() const { return path_; }
-  SerialOpenError error() const { return error_; }
-  const std::string& errorText() const { return errorText_; }
+  const std::string& Path() const { return path_; }
+  SerialOpenError Error() const { return error_; }
+  const std::string& ErrorText() const { return errorText_; }
 
   // Bytes queued and not yet handed to the line (0 when closed).
   std::size_t TransmitQueueCount();
@@ -67,9 +72,10 @@ class SerialPort {
   // the queue is empty (also when closed).
   bool WaitTransmitEmpty(std::chrono::milliseconds timeout);
 
-  // Bytes received and not yet read (0 when closed).
+  // Bytes received and not yet read (0 when closed or lost).
   std::size_t ReceiveQueueCount();
-  // The next received byte; 0 when none is waiting.
+  // The next received byte; 0 when none is waiting. An I/O error (the
+  // device gone) marks the line lost.
   std::uint8_t ReadByte();
   // Drops what was received and not yet read.
   void FlushReceive();
@@ -80,10 +86,15 @@ class SerialPort {
   // into the slot of its cue's moment by this.
   std::optional<std::int64_t> SlotAfterQueueNs();
 
-  // True once a write to the device failed for good (the other end went
-  // away); the queue then drains at the line rate into nothing, so that
-  // nobody waits for it forever.
-  bool lineLost();
+  // True once the line went away: a write failed for good, or the device
+  // hung up (the program at its far end ended, a USB adapter was pulled).
+  // What was queued is dropped then and every write is refused, so that
+  // nobody waits for bytes that can no longer leave; the port stays open
+  // until it is closed or opened again.
+  bool LineLost();
+  // Why, in the system's words ("Input/output error"); empty while the
+  // line is up.
+  std::string LossText();
 
   // For measurements: called by the writer thread after each write to the
   // device, with the CLOCK_MONOTONIC time (ns) just before the write and
@@ -97,13 +108,18 @@ class SerialPort {
 
   // True when the writer thread of the open port runs at real-time
   // priority (the system allowed it).
-  bool writerRealTime() const { return writerRealTime_.load(std::memory_order_acquire); }
+  bool WriterRealTime() const { return writerRealTime_.load(std::memory_order_acquire); }
 
  private:
   void WriterLoop();
   // The ring's bytes [0, n) from its head, copied to out.
   void PeekQueue(std::uint8_t* out, std::size_t n) const;
   void DropQueued(std::size_t n);
+  // Marks the line lost for the reason (under the lock): the queue goes.
+  void LoseLine(const std::string& reason);
+  // Whether the device hung up; looked at while the writer has nothing to
+  // send, when no failed write would tell.
+  bool HungUp(std::string& reason) const;
 
   int fd_ = -1;
   std::string path_;
@@ -118,6 +134,7 @@ class SerialPort {
   std::uint64_t flushes_ = 0;  // a write in flight while this changed is not taken off the queue
   bool stop_ = false;
   bool lineLost_ = false;
+  std::string lossText_;
   // The writer's slot schedule: slot k of the present run begins at
   // SlotStart(epochNs_, k); sentInRun_ bytes of it have gone out; idle_
   // while the queue is empty (the next byte starts a new run).

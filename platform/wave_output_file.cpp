@@ -256,16 +256,4 @@ std::unique_ptr<WaveOutput> MakeFileWaveOutput(std::string path) {
   return std::make_unique<FileWaveOutput>(std::move(path));
 }
 
-std::unique_ptr<WaveOutput> MakeWaveOutput(const std::string& setting, WaveOutputFailure& failure) {
-  if (setting.empty() || setting == "pulse") return MakePulseWaveOutput("Lumora");
-  if (setting.rfind("alsa:", 0) == 0 && setting.size() > 5) {
-    return MakeAlsaWaveOutput(setting.substr(5));
-  }
-  if (setting.rfind("file:", 0) == 0 && setting.size() > 5) {
-    return MakeFileWaveOutput(setting.substr(5));
-  }
-  failure = {WaveOutputError::BadSetting, setting};
-  return nullptr;
-}
-
 }  // namespace lumora

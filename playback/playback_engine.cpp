@@ -73,11 +73,11 @@ void PlaybackEngine::BtnPlayClick(Sender sender) {
   view_->SetModeButtonDown(true);
   view_->SetPlayControlsEnabled(false);
   Prepare();
-  if (sender == Sender::Button && hooks_.CadenzLinkUp && hooks_.CadenzLinkUp() && hooks_.PokeCadenz) {
-    hooks_.PokeCadenz("Play");
+  if (sender == Sender::Button && ctx_.Peers.CadenzLinkUp()) {
+    ctx_.Peers.PokeCadenz("Play");
   }
   mode_ = PlayMode::Play;
-  if (ClockSource() == ClockSourceWave && hooks_.StartSoftwarePlay) hooks_.StartSoftwarePlay(sendIndex_);
+  if (ClockSource() == ClockSourceWave) ctx_.Peers.StartSoftwarePlay(sendIndex_);
   view_->SetGridPlaying(true, Clamp(sendIndex_, 0, ctx_.Table.CueCount()));
   if (clock_.RunsOwnClock()) {
     ctx_.Counter.SetOn(true);
@@ -90,13 +90,13 @@ void PlaybackEngine::BtnEditClick(Sender sender) {
   view_->SetModeButtonDown(false);
   view_->SetPlayControlsEnabled(true);
   view_->SetGridPlaying(false, displayIndex_);
-  if (sender == Sender::Button && hooks_.CadenzLinkUp && hooks_.CadenzLinkUp() && hooks_.PokeCadenz) {
-    hooks_.PokeCadenz("Stop");
+  if (sender == Sender::Button && ctx_.Peers.CadenzLinkUp()) {
+    ctx_.Peers.PokeCadenz("Stop");
   }
   mode_ = PlayMode::Edit;
   // Whatever the source is now: a wave started in WAVE plays on after a
   // switch to another source otherwise.
-  if (hooks_.StopWavePlay && (ClockSource() == ClockSourceWave || WavePlaying())) hooks_.StopWavePlay();
+  if (ClockSource() == ClockSourceWave || WavePlaying()) ctx_.Peers.StopWavePlay();
   ctx_.Counter.SetOn(false);
   if (ctx_.Link.Transport) ctx_.Link.Transport->FlushTransmit();
   if (!heldBox_.empty()) {
@@ -109,18 +109,14 @@ void PlaybackEngine::BtnEditClick(Sender sender) {
 
 void PlaybackEngine::ShowBoxLater(MsgKind kind, const std::string& text) {
   auto show = [this, kind, text] { ctx_.Messages.ShowMessage(kind, MsgButtons::Ok, text); };
-  if (hooks_.Later) {
-    hooks_.Later(std::move(show));
-  } else {
-    show();
-  }
+  ctx_.Peers.Later(std::move(show));
 }
 
 void PlaybackEngine::BtnSyncClick() {
   if (!buttonsEnabled_) return;
   const bool active = !ctx_.Link.ProjectorsActive;
   if (active) {
-    const std::uint16_t row = Playing() ? displayIndex_ : (hooks_.GridRow ? hooks_.GridRow() : 0);
+    const std::uint16_t row = Playing() ? displayIndex_ : ctx_.Peers.GridRow();
     SwitchProjectorsOn(ctx_.Link, ctx_.Model, Records(), ctx_.Table.CueCount(), row, ctx_.Config.TimecodeInput,
                        ctx_.Config.TcTolerance);
     if (Playing()) Prepare();
@@ -183,14 +179,14 @@ void PlaybackEngine::EnterInPlay() {
 void PlaybackEngine::SelectClockSource(std::uint8_t source) {
   // Leaving WAVE during Play: the clock runs from the new source, so the
   // wave (and its data track) stops here.
-  if (Playing() && ClockSource() == ClockSourceWave && (source & 3) != ClockSourceWave && hooks_.StopWavePlay &&
-      WavePlaying())
-    hooks_.StopWavePlay();
+  if (Playing() && ClockSource() == ClockSourceWave && (source & 3) != ClockSourceWave && WavePlaying()) {
+    ctx_.Peers.StopWavePlay();
+  }
   clock_.SelectClockSource(source, Playing());
   view_->ShowClockSource(ClockSourceName(ClockSource()));
 }
 
-bool PlaybackEngine::WavePlaying() { return hooks_.WavePositionMs && hooks_.WavePositionMs().has_value(); }
+bool PlaybackEngine::WavePlaying() { return ctx_.Peers.WavePositionMs().has_value(); }
 
 void PlaybackEngine::BtnResetClkClick() { ResetClock(clock_, ctx_.Replies); }
 
@@ -305,10 +301,10 @@ void PlaybackEngine::DispTimerTimer() {
   if (messageHold_ > 0) {
     --messageHold_;
   } else {
-    view_->ShowMessage(hooks_.ColumnHint ? hooks_.ColumnHint() : std::string());
+    view_->ShowMessage(ctx_.Peers.ColumnHint());
   }
-  if (ClockSource() == ClockSourceWave && hooks_.WavePositionMs) {
-    if (auto p = hooks_.WavePositionMs()) SetClockFromWave(clock_, *p);
+  if (ClockSource() == ClockSourceWave) {
+    if (auto p = ctx_.Peers.WavePositionMs()) SetClockFromWave(clock_, *p);
   }
   if (Playing()) Dispatch(jump);
 

@@ -7,7 +7,7 @@
 // Everything runs on one thread. The engine reaches the clock through a
 // ClockCounter (liblmrtime's in the programs), the controller through the
 // ControllerLink of the run, the screen through a PlaybackView, and the
-// other subsystems through PlaybackHooks.
+// other subsystems through the PlaybackPeers it is made with.
 //
 // What the other subsystems call:
 //   BtnPlayClick / BtnEditClick   enter Play / Edit (Sender: the button
@@ -39,6 +39,7 @@
 #include "playback/playback_view.h"
 #include "playback/projector_display.h"
 #include "playback/show_clock.h"
+#include "playback/timecode_input.h"
 #include "show/config.h"
 #include "show/cue_table.h"
 
@@ -68,6 +69,7 @@ struct PlaybackContext {
   ClockCounter& Counter;
   MessageBoxService& Messages;
   UiLanguage Language = UiLanguage::English;
+  PlaybackPeers& Peers = NoPlaybackPeers::Instance();
 };
 
 class PlaybackEngine final : private CuePositions {
@@ -81,7 +83,6 @@ class PlaybackEngine final : private CuePositions {
   void SetModeButtonsEnabled(bool enabled) { buttonsEnabled_ = enabled; }
   bool ModeButtonsEnabled() const { return buttonsEnabled_; }
   void SetView(PlaybackView* view) { view_ = view ? view : &noView_; }
-  PlaybackHooks& Hooks() { return hooks_; }
 
   // ---- modes ----
   void BtnPlayClick(Sender sender);
@@ -102,6 +103,9 @@ class PlaybackEngine final : private CuePositions {
   void SelectClockSource(std::uint8_t source);
   // The clock reset button.
   void BtnResetClkClick();
+  // Where an outside time code (LTC) enters the clock, as the controller's
+  // time-code messages do.
+  TimecodeInput& Timecode() { return timecode_; }
   // The replies waiting on the line, parsed now as the display tick would.
   void ReadReplies() { PollReplies(); }
   // F6: the clock's time into the cue at the current row, when it fits
@@ -138,12 +142,12 @@ class PlaybackEngine final : private CuePositions {
   TransmitDrain& Drain();
   // The wave hook says a wave is playing.
   bool WavePlaying();
-  // A box once the call in progress has returned (hooks_.Later).
+  // A box once the call in progress has returned (PlaybackPeers::Later).
   void ShowBoxLater(MsgKind kind, const std::string& text);
 
   PlaybackContext ctx_;
   ShowClockState clock_;
-  PlaybackHooks hooks_;
+  ShowClockTimecodeInput timecode_{ctx_.Replies, clock_};
   PlaybackView noView_;
   PlaybackView* view_ = &noView_;
   TransmitDrain* drain_ = nullptr;

@@ -4,8 +4,11 @@
 
 namespace lumora {
 
-WavePlayer::WavePlayer(Post post)
-    : post_(std::move(post)), buffer_(WaveBufferBytes), pending_(std::make_shared<Pending>()) {}
+WavePlayer::WavePlayer(Post post, Failed onFailed)
+    : post_(std::move(post)),
+      onFailed_(std::move(onFailed)),
+      buffer_(WaveBufferBytes),
+      pending_(std::make_shared<Pending>()) {}
 
 WavePlayer::~WavePlayer() {
   pending_->alive = false;

@@ -31,14 +31,15 @@ class WavePlayer {
   using Post = std::function<void(std::function<void()>)>;
   using Failed = std::function<void(const WaveOutputFailure&)>;
 
-  explicit WavePlayer(Post post);
+  // post: how the output's threads hand work to the player's thread.
+  // onFailed: an output that fails while playing (the start's failure is
+  // Start's result); may be empty.
+  explicit WavePlayer(Post post, Failed onFailed = {});
   ~WavePlayer();
   WavePlayer(const WavePlayer&) = delete;
   WavePlayer& operator=(const WavePlayer&) = delete;
 
   void SetOnBufferFilled(BufferFilled handler) { onBufferFilled_ = std::move(handler); }
-  // An output that fails while playing (the start's failure is Start's result).
-  void SetOnFailed(Failed handler) { onFailed_ = std::move(handler); }
 
   bool OpenFile(const std::string& path, std::string& reason);
   void CloseFile();

@@ -26,6 +26,8 @@ class FileCommandsView {
   virtual void ShowReplaced() {}
   // The show was saved: this state is the unmodified one.
   virtual void ShowSaved() {}
+  // Commands that do nothing in Play mode ask this.
+  virtual bool InPlayMode() = 0;
 };
 
 // Where unsaved changes of show are kept when the program is ended from
@@ -37,8 +39,6 @@ class FileCommands {
   FileCommands(CueTable& table, ShowDocument& doc, MessageBoxService& messages, FileDialogService& dialogs,
                FileCommandsView& view, UiLanguage lang);
 
-  // Commands that do nothing in Play mode ask this (the playback engine).
-  std::function<bool()> inPlayMode;
   // The playback engine's two cue indices go back to 0 on load and New.
   std::function<void()> resetPlaybackIndices;
 
@@ -81,7 +81,7 @@ class FileCommands {
   void OfferRecovery();
 
  private:
-  bool InPlayMode() const { return inPlayMode && inPlayMode(); }
+  bool InPlayMode() const { return view_.InPlayMode(); }
   // Loads a chosen file as the current show; on failure the previous name
   // stays.
   bool OpenChosen(const std::string& chosen, bool backup);

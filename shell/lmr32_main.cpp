@@ -14,54 +14,32 @@
 //   --clock int|ext|wave   the clock source of this run ("TC int", "TC ext" or "WAVE"),
 //                 whatever the configuration says; not saved
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "controller/controller_commands.h"
 #include "devices/simulated_vexio_card.h"
-#include "editor/cue_grid.h"
 #include "editor/cue_grid_model.h"
-#include "editor/grid_editing.h"
 #include "lmrtime/lmrtime.h"
 #include "platform/locale_language.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "shell/command_line.h"
 #include "shell/diagnostic_messages.h"
-#include "shell/engine_controls.h"
 #include "shell/main_form.h"
-#include "shell/program_dde.h"
-#include "shell/program_playback.h"
-#include "shell/program_tools.h"
-#include "shell/program_transport.h"
-#include "shell/program_wave.h"
+#include "shell/program.h"
 #include "shell/settings_folder.h"
-#include "shell/shell_program.h"
 #include "shell/show_handover.h"
 
 namespace {
 
-void DumpGrid(lumora::ShellProgram& program) {
-  lumora::CueGridModel& model = program.GridModel();
-  for (int row = 0; row < model.rowCount(); ++row) {
-    std::string line;
-    for (int col = 0; col < model.columnCount(); ++col) {
-      if (col > 0) line += '\t';
-      line += model.index(row, col).data().toString().toStdString();
-    }
-    std::printf("%s\n", line.c_str());
-  }
-  std::printf("%s\n", program.Form().CueanzBar()->text().toStdString().c_str());
-}
-
-}  // namespace
+using lumora::UiLanguage;
 
 // What -platform names on the raw command line, else QT_QPA_PLATFORM.
 std::string PlatformName(const std::vector<std::string>& raw) {
@@ -72,10 +50,10 @@ std::string PlatformName(const std::vector<std::string>& raw) {
   return env != nullptr ? env : "";
 }
 
-int main(int argc, char** argv) {
-  const lumora::UiLanguage language = lumora::UiLanguageFromEnvironment();
-  const std::vector<std::string> raw(argv + 1, argv + argc);
-  // Answered before Qt looks for a display or any window exists.
+// --help and --version, and the missing display: answered before Qt looks
+// for a display or any window exists. The exit status, or nullopt when the
+// program is to start.
+std::optional<int> AnswerBeforeQt(const std::vector<std::string>& raw, UiLanguage language) {
   if (lumora::AsksForHelpOrVersion(raw)) {
     lumora::Lmr32Options o = lumora::ParseLmr32Arguments(raw);
     std::fputs(o.help ? lumora::Lmr32HelpText(language).c_str() : lumora::Lmr32VersionText(LUMORA_VERSION).c_str(),
@@ -86,11 +64,108 @@ int main(int argc, char** argv) {
     std::fputs(lumora::NoDisplayText(language).c_str(), stderr);
     return 1;
   }
+  return std::nullopt;
+}
+
+// The options as Qt left them (it takes its own, such as -platform).
+// The arguments as given, less Qt's own options (QApplication has taken
+// those out of argv): show and wave names are bytes, and need not be UTF-8.
+lumora::Lmr32Options ParseOptions(int argc, char** argv) {
+  const std::vector<std::string> given(argv + 1, argv + argc);
+  return lumora::ParseLmr32Arguments(given);
+}
+
+// One instance per user: a second start asks the running one to come
+// forward (handing it the show named here) and ends with status 0. An
+// instance socket that cannot be trusted is said on stderr at once, before
+// any start-up box can hold the program up; this run then goes on alone.
+std::optional<int> BecomeTheOnlyInstance(lumora::SingleInstanceServer& instance, const QString& settingsFolder,
+                                         const lumora::Lmr32Options& options) {
+  const QString socketPath = lumora::SingleInstanceSocketPath(settingsFolder);
+  switch (lumora::BecomeFirstInstance(instance, socketPath, 1000)) {
+    case lumora::InstanceStart::First: break;
+    case lumora::InstanceStart::HandedOver:
+      // One that does not know the request yet has at least come forward,
+      // so this start ends without error either way.
+      if (!options.shows.empty())
+        lumora::HandShowToRunningInstance(socketPath, options.shows.front(), 1000);
+      return 0;
+    case lumora::InstanceStart::Unsafe:
+      std::fprintf(stderr, "lmr32: %s\n",
+                   lumora::UnsafeInstanceText(lumora::UiLanguageFromEnvironment(), instance.Problem()).c_str());
+      break;
+  }
+  return std::nullopt;
+}
+
+// --dump-grid: the grid's texts and the cue count on stdout; status 1 when
+// the show could not be taken (that was told on stderr, no grid follows).
+int DumpGrid(lumora::ShellProgram& program, const lumora::DiagnosticMessages& messages) {
+  const bool failed = messages.ErrorShown();
+  if (!failed) {
+    lumora::CueGridModel& model = program.GridModel();
+    for (int row = 0; row < model.rowCount(); ++row) {
+      std::string line;
+      for (int col = 0; col < model.columnCount(); ++col) {
+        if (col > 0) line += '\t';
+        line += model.index(row, col).data().toString().toStdString();
+      }
+      std::printf("%s\n", line.c_str());
+    }
+    std::printf("%s\n", program.Form().CueanzBar()->text().toStdString().c_str());
+  }
+  KILLLMRTIME();
+  return failed ? 1 : 0;
+}
+
+// The untrusted instance socket, told again in a box from the running
+// loop, where a signal can end the program in the middle of the box.
+void TellUnsafeInstance(lumora::Program& program, const lumora::SingleInstanceServer& instance) {
+  if (instance.Problem().empty()) return;
+  lumora::ShellProgram& shell = program.Shell();
+  const std::string text = lumora::UnsafeInstanceText(program.State().Language, instance.Problem());
+  QTimer::singleShot(0, &shell, [&shell, text] {
+    shell.Messages().ShowMessage(lumora::MsgKind::Warning, lumora::MsgButtons::Ok, text);
+  });
+}
+
+// A later start's requests (come forward, open a show) reach this one.
+void AcceptLaterStarts(lumora::SingleInstanceServer& instance, lumora::ShellProgram& shell) {
+  QObject::connect(&instance, &lumora::SingleInstanceServer::raiseRequested, &shell,
+                   &lumora::ShellProgram::BringToFront);
+  lumora::AcceptHandedShows(instance, shell);
+}
+
+// --wave, --play and --grab: what this run does once the window is shown.
+void RunOptions(lumora::Program& program, const lumora::Lmr32Options& options) {
+  lumora::TMainForm& form = program.Shell().Form();
+  // From inside the event loop, as every box of start-up: a refusal's box
+  // must not keep a signal from ending the program.
+  if (!options.waveFile.empty()) {
+    QTimer::singleShot(0, &form, [&program, file = options.waveFile] { program.Wave().UseWaveFile(file); });
+  }
+  if (options.play) QTimer::singleShot(0, &form, [&program] { program.Playback().PressSyncAndPlay(); });
+  if (!options.grabFile.empty()) {
+    const QString file = QString::fromStdString(options.grabFile);
+    QTimer::singleShot(options.grabAfterMs, &form, [&form, file] {
+      bool saved = form.grab().save(file);
+      std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "saved" : "could not save", qPrintable(file));
+      form.close();
+    });
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const UiLanguage language = lumora::UiLanguageFromEnvironment();
+  const std::vector<std::string> raw(argv + 1, argv + argc);
+  if (std::optional<int> status = AnswerBeforeQt(raw, language)) return *status;
+  // A diagnostic run keeps nothing, so there the two termination signals
+  // keep their default action and end it at any moment; otherwise they are
+  // blocked before Qt starts any thread, so that every thread blocks them.
   const bool diagnostic = std::find(raw.begin(), raw.end(), "--dump-grid") != raw.end();
-  // Before Qt starts any thread, so that every thread blocks the two
-  // signals. A diagnostic run keeps nothing, so there the signals keep
-  // their default action and end it at any moment.
-  int signalFd = diagnostic ? -1 : lumora::OpenTerminationSignalFd();
+  const int signalFd = diagnostic ? -1 : lumora::OpenTerminationSignalFd();
   // [VEXIO] Backend=simulated puts the card model on the bus; it must be
   // plugged in before the transport choice selects the bus.
   lumora::UseSimulatedVexioCard();
@@ -98,142 +173,30 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("LUMORA 3.2"));
   QApplication::setQuitOnLastWindowClosed(true);
-
-  // The arguments as given, less Qt's own options: show and wave names are
-  // bytes, and need not be UTF-8.
-  const std::vector<std::string> given(argv + 1, argv + argc);
-  const lumora::Lmr32Options options = lumora::ParseLmr32Arguments(given);
+  const lumora::Lmr32Options options = ParseOptions(argc, argv);
   if (!options.error.empty()) {
     std::fputs(lumora::Lmr32UsageErrorText(language, options.error).c_str(), stderr);
     return 2;
   }
-  const bool dumpGrid = options.dumpGrid;
-  const bool play = options.play;
-  const int clockSource = options.clockSource;
-  const int grabAfterMs = options.grabAfterMs;
-  const QString grabFile = QString::fromStdString(options.grabFile);
-  const std::vector<std::string>& arguments = options.shows;
-  const std::string& waveFile = options.waveFile;
 
-  QString settingsFolder = lumora::SettingsFolder();
-  QString socketPath = lumora::SingleInstanceSocketPath(settingsFolder);
+  const QString settingsFolder = lumora::SettingsFolder();
   lumora::SingleInstanceServer instance;
-  if (!dumpGrid) {
-    switch (lumora::BecomeFirstInstance(instance, socketPath, 1000)) {
-      case lumora::InstanceStart::First: break;
-      case lumora::InstanceStart::HandedOver:
-        // The running program came forward; a show named here is opened
-        // there. One that does not know the request yet has at least come
-        // forward, so this start ends without error either way.
-        if (!options.shows.empty()) lumora::HandShowToRunningInstance(socketPath, options.shows.front(), 1000);
-        return 0;
-      case lumora::InstanceStart::Unsafe:
-        // Said on stderr at once, before any start-up box can hold the
-        // program up, and in a box once start-up's boxes can be shown;
-        // this run goes on alone.
-        std::fprintf(stderr, "lmr32: %s\n",
-                     lumora::UnsafeInstanceText(lumora::UiLanguageFromEnvironment(), instance.Problem()).c_str());
-        break;
-    }
+  if (!options.dumpGrid) {
+    if (std::optional<int> status = BecomeTheOnlyInstance(instance, settingsFolder, options)) return *status;
   }
 
-  lumora::ShellState state;
-  lumora::Settings settings;
-  lumora::ControllerLink link;
-  lumora::HardwareIdentity hardware;
-  lumora::ShellProgram* running = nullptr;
-  lumora::ProgramSetup setup;
-  setup.settingsFolder = settingsFolder;
-  setup.arguments = arguments;
-  setup.link = &link;
-  setup.hardware = &hardware;
   lumora::DiagnosticMessages diagnosticMessages;
-  if (dumpGrid) {
-    setup.diagnostic = true;
-    setup.messages = &diagnosticMessages;
-  }
-  lumora::ProgramTransport transport;
-  if (!dumpGrid) {  // printing the grid needs no controller
-    transport.Install(
-        setup.hooks, link, hardware, {settings.VexioActive, settings.VexioAddressIndex, settings.ComPort},
-        [&running]() -> lumora::MessageBoxService& { return running->Messages(); },
-        [&state] { return state.Language; });
-  }
-  setup.hooks.InitTimerLibrary = [] { INITLMRTIME(1); };
-  setup.hooks.ConfigurationRead = [&settings](bool fileValid) {
-    if (fileValid) SETCLKON(0);
-    SETVEXIOADR(lumora::VexioAddressTable[settings.VexioAddressIndex & 7]);
-  };
-  setup.hooks.StartTenMsTimer = [] { MAKE10MSTIMER(); };
-  setup.hooks.KillTimerLibrary = [] { KILLLMRTIME(); };
-  std::unique_ptr<lumora::ProgramControls> controls;
-  std::unique_ptr<lumora::ProgramDde> dde;
-  if (!dumpGrid) setup.hooks.SetupDde = [&dde] { dde->SetupDde(); };
-  // The cursor's and the time bar's locate of the clock goes through the
-  // cadenz AV link, which decides from the clock source whether it applies.
-  if (!dumpGrid) setup.hooks.SendClockToCadenz = [&dde](std::int32_t t) { dde->SendClockToCadenz(t); };
-  lumora::ProgramPlayback playback(link, hardware, settings);
-  playback.Install(setup.hooks);
-  lumora::ProgramWave wave;
-  wave.Install(setup.hooks);
-  lumora::ShellProgram program(state, settings, setup);
-  running = &program;
-  controls = std::make_unique<lumora::EngineControls>(playback, link);
-  dde = std::make_unique<lumora::ProgramDde>(program, state, settings, *controls);
-  lumora::ProgramControllerTools tools(program, state, settings, link, hardware, *controls);
-  program.WatchTerminationSignals(signalFd);
-  program.Start();
-  playback.Attach(program, state, transport.Drain());
-  if (!dumpGrid) tools.Wire();
-  if (lumora::PlaybackEngine* engine = playback.Engine()) {
-    // The cursor's steps move the same projectors and clock that playback
-    // shows; the display tick shows the column hint.
-    program.UsePlaybackState(playback.Model(), engine->Clock());
-    engine->Hooks().ColumnHint = [&program] { return program.Editing().CurrentHint(); };
-    program.Editing().SetHintFromTimer(true);
-    program.onClockSourceChosen = [engine](std::uint8_t source) { engine->SelectClockSource(source); };
-    if (!dumpGrid) {
-      engine->Hooks().CadenzLinkUp = [&dde] { return dde->Connected(); };
-      engine->Hooks().PokeCadenz = [&dde](const std::string& item) { dde->PokeCadenz(item); };
-      engine->Hooks().SendClockToCadenz = [&dde](lumora::ShowTime t) { dde->SendClockToCadenz(t); };
-    }
-  }
-  wave.Attach(program, state, settingsFolder, playback.Model(), nullptr);
-  if (playback.Engine()) wave.ConnectEngine(*playback.Engine());
-  if (clockSource >= 0 && playback.Engine())
-    playback.Engine()->SelectClockSource(static_cast<std::uint8_t>(clockSource));
-  if (dumpGrid) {
-    // A show it could not take was told on stderr; no grid follows.
-    const bool failed = diagnosticMessages.ErrorShown();
-    if (!failed) DumpGrid(program);
-    KILLLMRTIME();
-    return failed ? 1 : 0;
-  }
-  if (!instance.Problem().empty()) {
-    // Told from the running loop, where a signal can end the program in
-    // the middle of the box.
-    const std::string text = lumora::UnsafeInstanceText(state.Language, instance.Problem());
-    QTimer::singleShot(0, &program, [&program, text] {
-      program.Messages().ShowMessage(lumora::MsgKind::Warning, lumora::MsgButtons::Ok, text);
-    });
-  }
+  lumora::Program program({.settingsFolder = settingsFolder,
+                           .shows = options.shows,
+                           .lookOnly = options.dumpGrid,
+                           .messages = options.dumpGrid ? &diagnosticMessages : nullptr,
+                           .clockSource = options.clockSource});
+  program.Start(signalFd);
+  if (options.dumpGrid) return DumpGrid(program.Shell(), diagnosticMessages);
 
-  lumora::TMainForm& form = program.Form();
-  QObject::connect(&instance, &lumora::SingleInstanceServer::raiseRequested, &program,
-                   &lumora::ShellProgram::BringToFront);
-  lumora::AcceptHandedShows(instance, program);
-  form.show();
-  // From inside the event loop, as every box of start-up: a refusal's box
-  // must not keep a signal from ending the program.
-  if (!waveFile.empty()) QTimer::singleShot(0, &form, [&wave, waveFile] { wave.UseWaveFile(waveFile); });
-  if (play) QTimer::singleShot(0, &form, [&playback] { playback.PressSyncAndPlay(); });
-
-  if (!grabFile.isEmpty()) {
-    QTimer::singleShot(grabAfterMs, &form, [&form, grabFile] {
-      bool saved = form.grab().save(grabFile);
-      std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "saved" : "could not save", qPrintable(grabFile));
-      form.close();
-    });
-  }
+  TellUnsafeInstance(program, instance);
+  AcceptLaterStarts(instance, program.Shell());
+  program.Shell().Form().show();
+  RunOptions(program, options);
   return app.exec();
 }

@@ -68,7 +68,8 @@ QLabel* StatusPanel(QWidget* parent, const char* name, int width) {
 
 }  // namespace
 
-TMainForm::TMainForm(ShellState& state, QWidget* parent) : QWidget(parent), state_(state) {
+TMainForm::TMainForm(ShellState& state, MainFormOwner& owner, QWidget* parent)
+    : QWidget(parent), state_(state), owner_(owner) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("Lumora 3.3"));
@@ -105,10 +106,10 @@ TMainForm::TMainForm(ShellState& state, QWidget* parent) : QWidget(parent), stat
     connect(s, &QShortcut::activated, this, std::move(fn));
   };
   key(QKeySequence(Qt::Key_F1), [this] {
-    if (onHelp) onHelp();
+    owner_.ShowHelp();
   });
-  key(QKeySequence(Qt::Key_F2), [this] { Entry("Speichernals1")->trigger(); });
-  key(QKeySequence(Qt::Key_F3), [this] { Entry("Laden")->trigger(); });
+  key(QKeySequence(Qt::Key_F2), [this] { entries_.Speichernals1->trigger(); });
+  key(QKeySequence(Qt::Key_F3), [this] { entries_.Laden->trigger(); });
   key(QKeySequence(Qt::Key_F4), [this] { MenuBlockClick(); });
   key(QKeySequence(Qt::Key_F10), [this] { MenuDateiClick(); });
   key(QKeySequence(Qt::ALT | Qt::Key_X), [this] { close(); });
@@ -139,25 +140,25 @@ QWidget* TMainForm::BuildMenuPanel() {
   menuBlock_->onClick = [this] { MenuBlockClick(); };
   menuTool_->onClick = [this] { MenuToolClick(); };
   menuHilfe_->onClick = [this] {
-    if (onHelp) onHelp();
+    owner_.ShowHelp();
   };
 
   popupDatei_ = new QMenu(this);
   popupDatei_->setObjectName(QStringLiteral("PopupDatei"));
-  AddEntry(popupDatei_, "Laden", true);
-  AddEntry(popupDatei_, "NeueDatei2", true);
-  AddEntry(popupDatei_, "NewStandardProjekt1", false);
-  AddEntry(popupDatei_, "Speichern1", true);
-  AddEntry(popupDatei_, "Speichernals1", true);
-  AddEntry(popupDatei_, "Drucken", false);
-  AddEntry(popupDatei_, "WAVEDateiwhlen2", false);
+  entries_.Laden = AddEntry(popupDatei_, "Laden", true);
+  entries_.NeueDatei2 = AddEntry(popupDatei_, "NeueDatei2", true);
+  entries_.NewStandardProjekt1 = AddEntry(popupDatei_, "NewStandardProjekt1", false);
+  entries_.Speichern1 = AddEntry(popupDatei_, "Speichern1", true);
+  entries_.Speichernals1 = AddEntry(popupDatei_, "Speichernals1", true);
+  entries_.Drucken = AddEntry(popupDatei_, "Drucken", false);
+  entries_.WAVEDateiwhlen2 = AddEntry(popupDatei_, "WAVEDateiwhlen2", false);
   popupDatei_->addSeparator();
-  AddEntry(popupDatei_, "Einstellungen1", false);
-  AddEntry(popupDatei_, "FormatiereTC1", false);
-  AddEntry(popupDatei_, "Memoryfuncs", false);
-  AddEntry(popupDatei_, "BackupDateiladen1", true);
+  entries_.Einstellungen1 = AddEntry(popupDatei_, "Einstellungen1", false);
+  entries_.FormatiereTC1 = AddEntry(popupDatei_, "FormatiereTC1", false);
+  entries_.Memoryfuncs = AddEntry(popupDatei_, "Memoryfuncs", false);
+  entries_.BackupDateiladen1 = AddEntry(popupDatei_, "BackupDateiladen1", true);
   popupDatei_->addSeparator();
-  AddEntry(popupDatei_, "Exit1", true);
+  entries_.Exit1 = AddEntry(popupDatei_, "Exit1", true);
 
   popupEdit_ = new QMenu(this);
   popupEdit_->setObjectName(QStringLiteral("PopupBearbeiten"));
@@ -170,17 +171,24 @@ QWidget* TMainForm::BuildMenuPanel() {
 
   popupBlock_ = new QMenu(this);
   popupBlock_->setObjectName(QStringLiteral("PopupBlock"));
-  for (const char* name : {"MarkiereBlock1", "EntferneMarkierungen2", "Abrufvorbereiten1", "LadeBlock1", "LBStart"})
-    AddEntry(popupBlock_, name, false);
-  AddEntry(popupBlock_, "SichereBlock1", true);
-  for (const char* name : {"LscheBlock1", "VerschiebeBlock1", "KopiereBlock2", "Blockverl1", "dtomitEndzeitang1"})
-    AddEntry(popupBlock_, name, false);
+  BlockMenuEntries& block = entries_.Block;
+  block.MarkiereBlock1 = AddEntry(popupBlock_, "MarkiereBlock1", false);
+  block.EntferneMarkierungen2 = AddEntry(popupBlock_, "EntferneMarkierungen2", false);
+  block.Abrufvorbereiten1 = AddEntry(popupBlock_, "Abrufvorbereiten1", false);
+  block.LadeBlock1 = AddEntry(popupBlock_, "LadeBlock1", false);
+  block.LBStart = AddEntry(popupBlock_, "LBStart", false);
+  entries_.SichereBlock1 = AddEntry(popupBlock_, "SichereBlock1", true);
+  block.LscheBlock1 = AddEntry(popupBlock_, "LscheBlock1", false);
+  block.VerschiebeBlock1 = AddEntry(popupBlock_, "VerschiebeBlock1", false);
+  block.KopiereBlock2 = AddEntry(popupBlock_, "KopiereBlock2", false);
+  block.Blockverl1 = AddEntry(popupBlock_, "Blockverl1", false);
+  block.dtomitEndzeitang1 = AddEntry(popupBlock_, "dtomitEndzeitang1", false);
 
   popupTools_ = new QMenu(this);
   popupTools_->setObjectName(QStringLiteral("PopupTools"));
-  AddEntry(popupTools_, "EntryPreview", false);
-  AddEntry(popupTools_, "EntryToggler", true);
-  AddEntry(popupTools_, "EntryPrisma", true);
+  entries_.EntryPreview = AddEntry(popupTools_, "EntryPreview", false);
+  entries_.EntryToggler = AddEntry(popupTools_, "EntryToggler", true);
+  entries_.EntryPrisma = AddEntry(popupTools_, "EntryPrisma", true);
   return panel;
 }
 
@@ -208,21 +216,26 @@ QWidget* TMainForm::BuildSpeedPanel() {
   auto* panel = new QWidget(this);
   panel->setObjectName(QStringLiteral("SpeedPanel"));
   panel->setFixedHeight(29);
-  AddSpeedButton(panel, "OpenBtn", 4, QStyle::SP_DialogOpenButton, nullptr);
-  AddSpeedButton(panel, "BtnSave", 29, QStyle::SP_DialogSaveButton, nullptr);
-  AddSpeedButton(panel, "BtnWaveSelect", 60, QStyle::SP_MediaVolume, nullptr)->setEnabled(false);
-  AddSpeedButton(panel, "BtnOption", 85, -1, "E")->setEnabled(false);
-  AddSpeedButton(panel, "BtnDruck", 116, QStyle::SP_FileIcon, nullptr)->setEnabled(false);
-  AddSpeedButton(panel, "BtnInfo", 141, QStyle::SP_MessageBoxInformation, nullptr);
+  MainFormButtons& b = buttons_;
+  b.OpenBtn = AddSpeedButton(panel, "OpenBtn", 4, QStyle::SP_DialogOpenButton, nullptr);
+  b.BtnSave = AddSpeedButton(panel, "BtnSave", 29, QStyle::SP_DialogSaveButton, nullptr);
+  b.BtnWaveSelect = AddSpeedButton(panel, "BtnWaveSelect", 60, QStyle::SP_MediaVolume, nullptr);
+  b.BtnWaveSelect->setEnabled(false);
+  b.BtnOption = AddSpeedButton(panel, "BtnOption", 85, -1, "E");
+  b.BtnOption->setEnabled(false);
+  b.BtnDruck = AddSpeedButton(panel, "BtnDruck", 116, QStyle::SP_FileIcon, nullptr);
+  b.BtnDruck->setEnabled(false);
+  b.BtnInfo = AddSpeedButton(panel, "BtnInfo", 141, QStyle::SP_MessageBoxInformation, nullptr);
   auto* cadenz = new QWidget(panel);
   cadenz->setObjectName(QStringLiteral("cadenzPanel"));
   cadenz->setGeometry(172, 0, 104, 29);
-  AddSpeedButton(cadenz, "BtnTimeToLoc", 2, QStyle::SP_ArrowDown, nullptr);
-  AddSpeedButton(cadenz, "BtnPrepare", 27, -1, "P");
-  AddSpeedButton(cadenz, "BtnWnd", 52, QStyle::SP_TitleBarNormalButton, nullptr);
-  AddSpeedButton(cadenz, "BtnInsert", 77, -1, "Z");
+  b.cadenzPanel = cadenz;
+  b.BtnTimeToLoc = AddSpeedButton(cadenz, "BtnTimeToLoc", 2, QStyle::SP_ArrowDown, nullptr);
+  b.BtnPrepare = AddSpeedButton(cadenz, "BtnPrepare", 27, -1, "P");
+  b.BtnWnd = AddSpeedButton(cadenz, "BtnWnd", 52, QStyle::SP_TitleBarNormalButton, nullptr);
+  b.BtnInsert = AddSpeedButton(cadenz, "BtnInsert", 77, -1, "Z");
   cadenz->hide();  // shown only while cadenz AV is connected
-  AddSpeedButton(panel, "ExitBtn", 282, QStyle::SP_DialogCloseButton, nullptr);
+  b.ExitBtn = AddSpeedButton(panel, "ExitBtn", 282, QStyle::SP_DialogCloseButton, nullptr);
   return panel;
 }
 
@@ -249,7 +262,9 @@ QWidget* TMainForm::BuildUpperArea() {
   };
   QToolButton* edit = mode("BtnEdit", 4, 48, true);
   QToolButton* play = mode("BtnPlay", 54, 48, true);
-  mode("BtnSync", 104, 48, true);
+  buttons_.BtnEdit = edit;
+  buttons_.BtnPlay = play;
+  buttons_.BtnSync = mode("BtnSync", 104, 48, true);
   auto* group = new QButtonGroup(panel1);
   group->setExclusive(true);
   group->addButton(edit);
@@ -261,6 +276,7 @@ QWidget* TMainForm::BuildUpperArea() {
   reset->setGeometry(160, 4, 44, 22);
   reset->setFocusPolicy(Qt::NoFocus);
   reset->setEnabled(false);
+  buttons_.BtnResetClk = reset;
 
   clkPanel_ = new QLabel(QStringLiteral(" 0:00.00"), panel1);
   clkPanel_->setObjectName(QStringLiteral("ClkPanel"));
@@ -282,6 +298,7 @@ QWidget* TMainForm::BuildUpperArea() {
   chg->setGeometry(179, 68, 25, 21);
   chg->setFocusPolicy(Qt::NoFocus);
   chg->setEnabled(false);
+  buttons_.BtnClkChg = chg;
   row->addWidget(panel1);
 
   panelGauge_ = new QFrame(area);
@@ -312,6 +329,11 @@ QWidget* TMainForm::BuildStatusLine() {
 QAction* TMainForm::Entry(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
 
 QToolButton* TMainForm::Button(const char* name) const { return findChild<QToolButton*>(QString::fromLatin1(name)); }
+
+QLabel* TMainForm::MenuDatei() const { return menuDatei_; }
+QLabel* TMainForm::MenuBlock() const { return menuBlock_; }
+QLabel* TMainForm::MenuTool() const { return menuTool_; }
+QLabel* TMainForm::MenuHilfe() const { return menuHilfe_; }
 
 QWidget* TMainForm::ProjectorGauge(int i) const { return gauges_.at(i); }
 QLabel* TMainForm::ProjectorLabel(int i) const { return projectorLabels_.at(i); }
@@ -376,7 +398,7 @@ void TMainForm::ApplyLanguageTexts(UiLanguage lang) {
 }
 
 void TMainForm::SetModeButtonsEnabled(bool enabled) {
-  for (const char* name : {"BtnSync", "BtnPlay", "BtnEdit"}) Button(name)->setEnabled(enabled);
+  for (QToolButton* b : {buttons_.BtnSync, buttons_.BtnPlay, buttons_.BtnEdit}) b->setEnabled(enabled);
 }
 
 void TMainForm::ShowFileName(const std::string& path) {
@@ -440,7 +462,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  if (onCloseQuery && !onCloseQuery()) {
+  if (!owner_.FormCloseQuery()) {
     event->ignore();
     return;
   }

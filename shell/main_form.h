@@ -7,8 +7,8 @@
 
 #include <QWidget>
 #include <array>
-#include <functional>
 
+#include "editor/block_menu.h"
 #include "shell/app_state.h"
 
 class QAction;
@@ -24,13 +24,70 @@ class CaptionBar;
 enum class CaptionButton : int;
 class CueGrid;
 
+// What the window asks of the program that owns it.
+class MainFormOwner {
+ public:
+  virtual ~MainFormOwner() = default;
+  // Asked before the window closes, whatever asked it to close (caption
+  // bar, Exit, Alt+X, the desktop). False keeps the program running.
+  virtual bool FormCloseQuery() = 0;
+  // Help, from the help label and F1.
+  virtual void ShowHelp() = 0;
+};
+
 // A label of the menu bar; a click opens its menu.
 class MenuLabel;
+
+// The menu entries, each under its control name (which is also its
+// objectName).
+struct MainFormEntries {
+  // File
+  QAction* Laden = nullptr;
+  QAction* NeueDatei2 = nullptr;
+  QAction* NewStandardProjekt1 = nullptr;
+  QAction* Speichern1 = nullptr;
+  QAction* Speichernals1 = nullptr;
+  QAction* Drucken = nullptr;
+  QAction* WAVEDateiwhlen2 = nullptr;
+  QAction* Einstellungen1 = nullptr;
+  QAction* FormatiereTC1 = nullptr;
+  QAction* Memoryfuncs = nullptr;
+  QAction* BackupDateiladen1 = nullptr;
+  QAction* Exit1 = nullptr;
+  // Block Functions
+  BlockMenuEntries Block;
+  QAction* SichereBlock1 = nullptr;
+  // Tools
+  QAction* EntryPreview = nullptr;
+  QAction* EntryToggler = nullptr;
+  QAction* EntryPrisma = nullptr;
+};
+
+// The speed buttons, the mode and clock buttons, and the cadenz panel.
+struct MainFormButtons {
+  QToolButton* OpenBtn = nullptr;
+  QToolButton* BtnSave = nullptr;
+  QToolButton* BtnWaveSelect = nullptr;
+  QToolButton* BtnOption = nullptr;
+  QToolButton* BtnDruck = nullptr;
+  QToolButton* BtnInfo = nullptr;
+  QWidget* cadenzPanel = nullptr;  // shown only while cadenz AV is connected
+  QToolButton* BtnTimeToLoc = nullptr;
+  QToolButton* BtnPrepare = nullptr;
+  QToolButton* BtnWnd = nullptr;
+  QToolButton* BtnInsert = nullptr;
+  QToolButton* ExitBtn = nullptr;
+  QToolButton* BtnEdit = nullptr;
+  QToolButton* BtnPlay = nullptr;
+  QToolButton* BtnSync = nullptr;
+  QToolButton* BtnResetClk = nullptr;
+  QToolButton* BtnClkChg = nullptr;
+};
 
 class TMainForm : public QWidget {
   Q_OBJECT
  public:
-  explicit TMainForm(ShellState& state, QWidget* parent = nullptr);
+  TMainForm(ShellState& state, MainFormOwner& owner, QWidget* parent = nullptr);
 
   CueGrid* MGrid() const { return grid_; }
   QLabel* MessageBar() const { return messageBar_; }
@@ -46,7 +103,15 @@ class TMainForm : public QWidget {
   QMenu* PopupEdit() const { return popupEdit_; }
   QMenu* PopupBlock() const { return popupBlock_; }
   QMenu* PopupTools() const { return popupTools_; }
-  // A menu entry or button by its control name.
+  // The four labels of the menu bar.
+  QLabel* MenuDatei() const;
+  QLabel* MenuBlock() const;
+  QLabel* MenuTool() const;
+  QLabel* MenuHilfe() const;
+  const MainFormEntries& Entries() const { return entries_; }
+  const MainFormButtons& Buttons() const { return buttons_; }
+  // A menu entry or button by its control name (for tests and tools that
+  // know the controls only by name).
   QAction* Entry(const char* name) const;
   QToolButton* Button(const char* name) const;
 
@@ -67,12 +132,6 @@ class TMainForm : public QWidget {
   void MenuEditClick();
   void MenuBlockClick();
   void MenuToolClick();
-
-  // Asked before the window closes, whatever asked it to close (caption
-  // bar, Exit, Alt+X, the desktop). False keeps the program running.
-  std::function<bool()> onCloseQuery;
-  // Help, from the help label and F1.
-  std::function<void()> onHelp;
 
   QWidget* ProjectorGauge(int i) const;
   QLabel* ProjectorLabel(int i) const;
@@ -105,6 +164,7 @@ class TMainForm : public QWidget {
   Qt::Edges EdgesAt(const QPoint& p) const;
 
   ShellState& state_;
+  MainFormOwner& owner_;
   CaptionBar* caption_ = nullptr;
   CueGrid* grid_ = nullptr;
   QLabel* messageBar_ = nullptr;
@@ -120,6 +180,8 @@ class TMainForm : public QWidget {
   QMenu* popupEdit_ = nullptr;
   QMenu* popupBlock_ = nullptr;
   QMenu* popupTools_ = nullptr;
+  MainFormEntries entries_;
+  MainFormButtons buttons_;
   MenuLabel* menuDatei_ = nullptr;
   MenuLabel* menuEdit_ = nullptr;
   MenuLabel* menuBlock_ = nullptr;

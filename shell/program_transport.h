@@ -5,12 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "base/ui_language.h"
 #include "base/ui_services.h"
-#include "shell/startup.h"
+#include "controller/line_watch.h"
 
 namespace lumora {
 
@@ -28,17 +27,27 @@ struct TransportChoice {
 
 class ProgramTransport {
  public:
-  ProgramTransport();
+  ProgramTransport(ControllerLink& link, HardwareIdentity& hardware, TransportChoice choice);
   ~ProgramTransport();
-  // Fills the transport's steps of hooks. messages and language are asked
-  // when the choice runs (start-up has chosen the language by then).
-  void Install(SubsystemHooks& hooks, ControllerLink& link, HardwareIdentity& hardware, TransportChoice choice,
-               std::function<MessageBoxService&()> messages, std::function<UiLanguage()> language);
+
+  // Start-up's choice; its messages go to the given boxes in the given
+  // language. False: no transport, the program is edit-only.
+  bool Select(MessageBoxService& messages, UiLanguage language);
+  // Shutdown: the controller released once the transmit queue is empty
+  // (only when the projectors are active), then the port closed.
+  void ReleaseControllerIfActive();
+  void Close();
   // How the chosen transport's queue drains; null while there is none.
   TransmitDrain* Drain() const;
+  // The line as a lost one is looked for again: the serial port under its
+  // configured name; the card (or no transport) does not come back.
+  ReopenableLine& Line();
 
  private:
   struct Impl;
+  ControllerLink& link_;
+  HardwareIdentity& hardware_;
+  TransportChoice choice_;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -56,21 +56,19 @@ class KeptClock : public ShowClock {
 }  // namespace
 
 ShellProgram::ShellProgram(ShellState& state, Settings& settings, ProgramSetup setup)
-    : state_(state), settings_(settings), setup_(std::move(setup)) {
+    : state_(state), settings_(settings), setup_(std::move(setup)), parts_(setup_.parts ? *setup_.parts : noParts_) {
   hardware_ = setup_.hardware ? setup_.hardware : &ownHardware_;
   if (setup_.clock == nullptr) ownClock_ = std::make_unique<KeptClock>(settings_);
   clock_ = setup_.clock ? setup_.clock : ownClock_.get();
   state_.Arguments = setup_.arguments;
-  form_ = std::make_unique<TMainForm>(state_);
+  form_ = std::make_unique<TMainForm>(state_, static_cast<MainFormOwner&>(*this));
   model_ = new CueGridModel(
       table_,
       [this](const CueTable& t, int row, int col) { return CellText(t, row, col, settings_.TimeFormatSeconds); },
-      form_.get());
-  model_->onCountChanged = [this](int count) { form_->ShowCueCount(count); };
+      [this](int row, int col) { return EditsInPlace(col, table_[static_cast<std::size_t>(row)].Type); }, form_.get());
+  connect(model_, &CueGridModel::countChanged, form_.get(), &TMainForm::ShowCueCount);
   table_.SetListener(model_);
   form_->MGrid()->SetGridModel(model_);
-  form_->onCloseQuery = [this] { return FormCloseQuery(); };
-  form_->onHelp = [this] { ShowHelp(); };
 }
 
 ShellProgram::~ShellProgram() {
@@ -107,7 +105,6 @@ void ShellProgram::ChooseLanguage() {
   messages_ = setup_.messages ? setup_.messages : ownMessages_.get();
   dialogs_ = setup_.dialogs ? setup_.dialogs : ownDialogs_.get();
   commands_ = std::make_unique<FileCommands>(table_, files_, *messages_, *dialogs_, *this, state_.Language);
-  commands_->inPlayMode = [this] { return state_.PlayMode; };
 }
 
 bool ShellProgram::PrepareCueTable() {
@@ -118,15 +115,13 @@ bool ShellProgram::PrepareCueTable() {
 
 void ShellProgram::ClearFillerBuffer() { state_.FillerBuffer.fill(0); }
 
-void ShellProgram::InitTimerLibrary() {
-  if (setup_.hooks.InitTimerLibrary) setup_.hooks.InitTimerLibrary();
-}
+void ShellProgram::InitTimerLibrary() { parts_.InitTimerLibrary(); }
 
 void ShellProgram::ReadConfiguration() {
   ConfigReadResult r = ReadConfig(settings_);
   // The memory functions enable their entry themselves once the transport
   // is chosen (only a serial line carries their replies).
-  if (setup_.hooks.ConfigurationRead) setup_.hooks.ConfigurationRead(r.headerMatched);
+  parts_.ConfigurationRead(r.headerMatched);
 }
 
 void ShellProgram::ShowNewFileName() {
@@ -170,7 +165,7 @@ void ShellProgram::ShowEmptyTable() {
 }
 
 bool ShellProgram::SelectTransport() {
-  state_.TransportAvailable = setup_.hooks.SelectTransport ? setup_.hooks.SelectTransport() : false;
+  state_.TransportAvailable = parts_.SelectTransport(*messages_, state_.Language);
   return state_.TransportAvailable;
 }
 
@@ -178,27 +173,18 @@ void ShellProgram::DisableModeButtons() { form_->SetModeButtonsEnabled(false); }
 
 void ShellProgram::ApplyResizeRule() { form_->FormResize(); }
 
-void ShellProgram::SetupDde() {
-  if (setup_.hooks.SetupDde) setup_.hooks.SetupDde();
-}
+void ShellProgram::SetupDde() { parts_.SetupDde(); }
 
-void ShellProgram::StartTenMsTimer() {
-  if (setup_.hooks.StartTenMsTimer) setup_.hooks.StartTenMsTimer();
-}
+void ShellProgram::StartTenMsTimer() { parts_.StartTenMsTimer(); }
 
 void ShellProgram::EnableDisplayTimer() {
   QTimer* t = form_->DispTimer();
   connect(t, &QTimer::timeout, this, [this] {
-    if (setup_.hooks.DisplayTick) {
-      setup_.hooks.DisplayTick();
-    } else {
-      form_->UhrPanel()->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
-    }
+    if (!parts_.DisplayTick()) form_->UhrPanel()->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
   });
   t->start();
-  if (!setup_.hooks.DisplayTick) {
-    form_->UhrPanel()->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
-  }
+  // Playback shows the time of day on its first tick; the window alone at once.
+  if (!parts_.DisplayTick()) form_->UhrPanel()->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
 }
 
 void ShellProgram::ApplyLanguageTexts() { form_->ApplyLanguageTexts(state_.Language); }
@@ -231,17 +217,11 @@ bool ShellProgram::FormCloseQuery() {
 
 bool ShellProgram::SaveChangesQuery() { return commands_->SaveChangesQuery(); }
 
-void ShellProgram::ReleaseControllerIfActive() {
-  if (setup_.hooks.ReleaseControllerIfActive) setup_.hooks.ReleaseControllerIfActive();
-}
+void ShellProgram::ReleaseControllerIfActive() { parts_.ReleaseControllerIfActive(); }
 
-void ShellProgram::CloseTransport() {
-  if (setup_.hooks.CloseTransport) setup_.hooks.CloseTransport();
-}
+void ShellProgram::CloseTransport() { parts_.CloseTransport(); }
 
-void ShellProgram::CloseWaveOutput() {
-  if (setup_.hooks.CloseWaveOutput) setup_.hooks.CloseWaveOutput();
-}
+void ShellProgram::CloseWaveOutput() { parts_.CloseWaveOutput(); }
 
 void ShellProgram::SavePlacement() {
   WindowPlacement p;
@@ -263,7 +243,7 @@ void ShellProgram::SavePlacement() {
 
 void ShellProgram::KillTimerLibrary() {
   form_->DispTimer()->stop();
-  if (setup_.hooks.KillTimerLibrary) setup_.hooks.KillTimerLibrary();
+  parts_.KillTimerLibrary();
 }
 
 void ShellProgram::CloseHelp() {
@@ -273,6 +253,7 @@ void ShellProgram::CloseHelp() {
 // ---- what the File commands change in the window ----
 
 void ShellProgram::ShowFileName(const std::string& path) { form_->ShowFileName(path); }
+bool ShellProgram::InPlayMode() { return state_.PlayMode; }
 void ShellProgram::SetGridCursor(int row, int col) { form_->MGrid()->SetCurrentCell(row, col); }
 void ShellProgram::RefreshAllRows() { model_->RefreshRowsFrom(0); }
 void ShellProgram::ShowReplaced() {
@@ -286,34 +267,36 @@ void ShellProgram::ShowSaved() {
 
 void ShellProgram::WireCommands() {
   TMainForm& f = *form_;
+  const MainFormEntries& e = f.Entries();
+  const MainFormButtons& b = f.Buttons();
   using Open = FileCommands::OpenSender;
   using Save = FileCommands::SaveSender;
-  connect(f.Entry("Laden"), &QAction::triggered, this, [this] { commands_->OpenItemClick(Open::Show); });
-  connect(f.Button("OpenBtn"), &QToolButton::clicked, this, [this] { commands_->OpenItemClick(Open::Show); });
-  connect(f.Entry("BackupDateiladen1"), &QAction::triggered, this, [this] { commands_->OpenItemClick(Open::Backup); });
-  connect(f.Entry("NeueDatei2"), &QAction::triggered, this, [this] { commands_->NeueDatei1Click(); });
-  connect(f.Entry("Speichern1"), &QAction::triggered, this, [this] { commands_->SaveItemClick(); });
-  connect(f.Button("BtnSave"), &QToolButton::clicked, this, [this] { commands_->SaveItemClick(); });
-  connect(f.Entry("Speichernals1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(Save::SaveAs); });
-  connect(f.Entry("SichereBlock1"), &QAction::triggered, this, [this] { commands_->Speichernals1Click(Save::Block); });
-  connect(f.Entry("Exit1"), &QAction::triggered, &f, &QWidget::close);
-  connect(f.Button("ExitBtn"), &QToolButton::clicked, &f, &QWidget::close);
-  connect(f.Button("BtnInfo"), &QToolButton::clicked, this, [this] { InfoClick(); });
-  f.Entry("Einstellungen1")->setEnabled(true);
-  f.Button("BtnOption")->setEnabled(true);
-  connect(f.Entry("Einstellungen1"), &QAction::triggered, this, [this] { OptionenClick(); });
-  connect(f.Button("BtnOption"), &QToolButton::clicked, this, [this] { OptionenClick(); });
-  connect(f.Entry("EntryToggler"), &QAction::triggered, this, [this] { EntryTogglerClick(); });
-  connect(f.Entry("EntryPrisma"), &QAction::triggered, this, [this] { EntryPrismaClick(); });
+  connect(e.Laden, &QAction::triggered, this, [this] { commands_->OpenItemClick(Open::Show); });
+  connect(b.OpenBtn, &QToolButton::clicked, this, [this] { commands_->OpenItemClick(Open::Show); });
+  connect(e.BackupDateiladen1, &QAction::triggered, this, [this] { commands_->OpenItemClick(Open::Backup); });
+  connect(e.NeueDatei2, &QAction::triggered, this, [this] { commands_->NeueDatei1Click(); });
+  connect(e.Speichern1, &QAction::triggered, this, [this] { commands_->SaveItemClick(); });
+  connect(b.BtnSave, &QToolButton::clicked, this, [this] { commands_->SaveItemClick(); });
+  connect(e.Speichernals1, &QAction::triggered, this, [this] { commands_->Speichernals1Click(Save::SaveAs); });
+  connect(e.SichereBlock1, &QAction::triggered, this, [this] { commands_->Speichernals1Click(Save::Block); });
+  connect(e.Exit1, &QAction::triggered, &f, &QWidget::close);
+  connect(b.ExitBtn, &QToolButton::clicked, &f, &QWidget::close);
+  connect(b.BtnInfo, &QToolButton::clicked, this, [this] { InfoClick(); });
+  e.Einstellungen1->setEnabled(true);
+  b.BtnOption->setEnabled(true);
+  connect(e.Einstellungen1, &QAction::triggered, this, [this] { OptionenClick(); });
+  connect(b.BtnOption, &QToolButton::clicked, this, [this] { OptionenClick(); });
+  connect(e.EntryToggler, &QAction::triggered, this, [this] { EntryTogglerClick(); });
+  connect(e.EntryPrisma, &QAction::triggered, this, [this] { EntryPrismaClick(); });
   WireEditorCommands();
 }
 
 void ShellProgram::WireEditorCommands() {
   TMainForm& f = *form_;
-  auto seconds = [this] { return settings_.TimeFormatSeconds; };
-  blockMenu_ = new BlockMenu(*f.MGrid(), table_, *model_, *messages_, *dialogs_, state_.Language, seconds, &f,
-                             &history_->Recorder());
-  blockMenu_->Connect([&f](const char* name) { return f.Entry(name); });
+  const MainFormEntries& e = f.Entries();
+  blockMenu_ = new BlockMenu(*f.MGrid(), table_, *model_, *messages_, *dialogs_, state_.Language,
+                             settings_.TimeFormatSeconds, &f, &history_->Recorder());
+  blockMenu_->Connect(e.Block);
 
   editMenu_ = new EditMenu(*f.MGrid(), table_, *model_, *history_, *messages_, state_.Language,
                            settings_.TimeFormatSeconds, state_.PlayMode, &f);
@@ -321,8 +304,8 @@ void ShellProgram::WireEditorCommands() {
                       f.Entry("Kopieren1"), f.Entry("Einsetzen1")});
 
   standardShow_ = new TStandardProjekt(state_.Language, &f);
-  f.Entry("NewStandardProjekt1")->setEnabled(true);
-  connect(f.Entry("NewStandardProjekt1"), &QAction::triggered, this, [this] {
+  e.NewStandardProjekt1->setEnabled(true);
+  connect(e.NewStandardProjekt1, &QAction::triggered, this, [this] {
     StepScope step(&history_->Recorder(), StepKind::StandardShow);
     NewStandardProjekt1Click(table_, *model_, *standardShow_, [this] { return commands_->NeueDatei1Click(); });
   });
@@ -336,10 +319,10 @@ void ShellProgram::WireEditorCommands() {
   auto print = [this] {
     if (!state_.PlayMode) printer_->DruckenClick();
   };
-  f.Entry("Drucken")->setEnabled(true);
-  f.Button("BtnDruck")->setEnabled(true);
-  connect(f.Entry("Drucken"), &QAction::triggered, this, print);
-  connect(f.Button("BtnDruck"), &QToolButton::clicked, this, print);
+  e.Drucken->setEnabled(true);
+  f.Buttons().BtnDruck->setEnabled(true);
+  connect(e.Drucken, &QAction::triggered, this, print);
+  connect(f.Buttons().BtnDruck, &QToolButton::clicked, this, print);
 }
 
 void ShellProgram::WireEditing() {
@@ -356,11 +339,7 @@ void ShellProgram::WireEditing() {
   s.playMode = [this] { return state_.PlayMode; };
   s.steps = &history_->Recorder();
   s.locateClock = [this](ShowTime t) {
-    if (setup_.hooks.SendClockToCadenz) {
-      setup_.hooks.SendClockToCadenz(t);
-    } else {
-      LocateClock(t);
-    }
+    if (!parts_.SendClockToCadenz(t)) LocateClock(t);
   };
   editing_ = std::make_unique<GridEditing>(s, form_.get());
   connect(form_.get(), &TMainForm::resized, editing_.get(), &GridEditing::HideSlideBars);
@@ -397,18 +376,11 @@ void ShellProgram::InfoClick() {
 
 void ShellProgram::OptionenClick() {
   if (state_.PlayMode) return;
-  // The dialog mirrors the main window's own clock-source popup, where
-  // there is one.
-  bool cadenz = true;
-  if (auto* clk = form_->findChild<QMenu*>(QStringLiteral("PopupClkSrc")); clk && clk->actions().size() >= 4)
-    cadenz = clk->actions().at(3)->isEnabled();
-  optionDlg_->FormShow(settings_, settings_.ComPort, cadenz);
+  optionDlg_->FormShow(settings_, settings_.ComPort, parts_.CadenzSourceOffered());
   const int result = optionDlg_->exec();
   if (result != QDialog::Accepted && result != TOptionDlg::SaveResult) return;
   ApplyOptions(optionDlg_->Values(), settings_);
-  if (onClockSourceChosen) {
-    onClockSourceChosen(settings_.ClockSource);
-  } else {
+  if (!parts_.ClockSourceChosen(settings_.ClockSource)) {
     form_->PanelClksrc()->setText(QString::fromLatin1(ClockSourceName(settings_.ClockSource)));
   }
   if (setup_.link) SendTimecodeOptions(*setup_.link, settings_.TimecodeInput, settings_.TcTolerance);

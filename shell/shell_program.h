@@ -1,7 +1,8 @@
-// The running program as one composition: the cue table and file names,
-// the main window, the grid's model, the File commands and the order of
-// start-up and shutdown. The program entry makes one of these with the
-// real dialogs; UI tests make one with scripted dialogs.
+// The window's program: the cue table and file names, the main window,
+// the grid's model and editing, the File commands and the order of
+// start-up and shutdown. The program's composition (shell/program.h) makes
+// one with the real dialogs and the other subsystems as its parts; UI tests
+// make one with scripted dialogs, alone or with a few parts.
 #pragma once
 
 #include <QObject>
@@ -18,6 +19,8 @@
 #include "editor/edit_menu.h"
 #include "shell/app_state.h"
 #include "shell/file_commands.h"
+#include "shell/main_form.h"
+#include "shell/program_parts.h"
 #include "shell/startup.h"
 #include "show/config.h"
 #include "show/cue_table.h"
@@ -46,7 +49,9 @@ struct ProgramSetup {
   std::vector<std::string> arguments;     // the first names a show to load
   MessageBoxService* messages = nullptr;  // nullptr: Qt message boxes
   FileDialogService* dialogs = nullptr;   // nullptr: Qt file dialogs
-  SubsystemHooks hooks;
+  // The timer library, transport, cadenz AV link, playback and WAVE play,
+  // as the program's composition gives them. nullptr: the window alone.
+  ProgramParts* parts = nullptr;
   // The controller command path; its mirror gives the slide numbers shown
   // under the projectors, and the cursor's steps through the show go out
   // on it. nullptr: all slides at 0, nothing is sent.
@@ -64,7 +69,11 @@ struct ProgramSetup {
   bool diagnostic = false;
 };
 
-class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps, public FileCommandsView {
+class ShellProgram : public QObject,
+                     private StartupSteps,
+                     private ShutdownSteps,
+                     private MainFormOwner,
+                     public FileCommandsView {
   Q_OBJECT
  public:
   ShellProgram(ShellState& state, Settings& settings, ProgramSetup setup);
@@ -115,6 +124,7 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   void RefreshAllRows() override;
   void ShowReplaced() override;
   void ShowSaved() override;
+  bool InPlayMode() override;
 
   // A later start asked this one to come forward (restored when minimised).
   void BringToFront();
@@ -125,12 +135,8 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   void InfoClick();
   // The options dialog (menu entry and speed button); nothing in Play mode.
   void OptionenClick();
-  // The clock source chosen with OK or Save, for the clock-source handling
-  // of the running program (which then shows it). Unset: only the panel
-  // shows the new source.
-  std::function<void(std::uint8_t source)> onClockSourceChosen;
   TOptionDlg& OptionDlg() { return *optionDlg_; }
-  void ShowHelp();
+  void ShowHelp() override;
   void EntryTogglerClick();
   void EntryPrismaClick();
 
@@ -170,11 +176,13 @@ class ShellProgram : public QObject, private StartupSteps, private ShutdownSteps
   // Steps 1-3 of locating the clock for the cursor while the cadenz AV link
   // does not provide its own: Edit mode only, not for TC ext or cadenz AV.
   void LocateClock(ShowTime t);
-  bool FormCloseQuery();
+  bool FormCloseQuery() override;
 
   ShellState& state_;
   Settings& settings_;
   ProgramSetup setup_;
+  NoProgramParts noParts_;
+  ProgramParts& parts_;
   CueTable table_;
   HardwareIdentity ownHardware_;
   HardwareIdentity* hardware_ = nullptr;

@@ -1,11 +1,8 @@
 // The order of start-up and shutdown. Each step is one call; the steps
 // that belong to other subsystems (timer library, configuration, transport,
-// DDE, display timer) are calls into those subsystems, so that each of them
-// fills in its own step without the order changing.
+// DDE, display timer) are calls into those subsystems (shell/program_parts.h),
+// so that each of them answers its own step without the order changing.
 #pragma once
-
-#include <cstdint>
-#include <functional>
 
 namespace lumora {
 
@@ -51,27 +48,5 @@ class ShutdownSteps {
 
 // True when the program may end; false leaves everything as it was.
 bool RunShutdown(ShutdownSteps& steps);
-
-// What other subsystems contribute to start-up and shutdown. An empty
-// function is a step whose subsystem is not part of this build; it then
-// does nothing (for the transport: no transport, the program is edit-only).
-struct SubsystemHooks {
-  std::function<void()> InitTimerLibrary;
-  // After LUMORA.CFG was read: the timer library's share (clock stopped
-  // when the file was valid, the card's address).
-  std::function<void(bool fileValid)> ConfigurationRead;
-  std::function<bool()> SelectTransport;
-  std::function<void()> SetupDde;
-  std::function<void()> StartTenMsTimer;
-  std::function<void()> DisplayTick;  // every 200 ms once enabled
-  // Locates the show clock to a ShowTime for the grid cursor and the time
-  // slide bar (the cadenz AV link's SendClockToCadenz). Empty: the clock is
-  // set directly, in Edit mode, for the sources TC int and WAVE.
-  std::function<void(std::int32_t showTime)> SendClockToCadenz;
-  std::function<void()> ReleaseControllerIfActive;
-  std::function<void()> CloseTransport;
-  std::function<void()> CloseWaveOutput;
-  std::function<void()> KillTimerLibrary;
-};
 
 }  // namespace lumora

@@ -88,4 +88,9 @@ const char* DesignedCaption(const char* control) {
   return nullptr;
 }
 
+std::string LineLossText(UiLanguage language, const std::string& device, const std::string& reason) {
+  const std::string why = reason.empty() ? std::string(Pick(language, msg::LineTakesNoBytes)) : reason;
+  return FormatText(Pick(language, msg::LineLost), device + ": " + why);
+}
+
 }  // namespace lumora

@@ -40,7 +40,28 @@ inline constexpr LanguageText HelpMissing{"Das Handbuch wurde nicht gefunden.", 
 inline constexpr LanguageText ConfigWriteFailed{"Die Einstellungen konnten nicht gesichert werden:\r%s",
                                                 "The settings could not be saved:\r%s",
                                                 "De instellingen konden niet worden opgeslagen:\r%s"};
+// The line to the show controller went away; %s is the device and the
+// system's reason (LineLossText).
+inline constexpr LanguageText LineLost{"Verbindung zum Steuergerät verloren: %s",
+                                       "Line to the show controller lost: %s",
+                                       "Verbinding met de besturing verloren: %s"};
+// The reason when the line only stopped taking bytes.
+inline constexpr LanguageText LineTakesNoBytes{"nimmt keine Bytes an", "takes no bytes", "neemt geen bytes aan"};
+inline constexpr LanguageText LineLostKept{
+    "Die Show bleibt erhalten. Sobald das Gerät wieder da ist, wird neues Verbinden angeboten.",
+    "The show is kept. Once the device is back, you are offered to reconnect.",
+    "De show blijft behouden. Zodra het apparaat terug is, wordt opnieuw verbinden aangeboden."};
+// %s: the device.
+inline constexpr LanguageText LineBack{"%s ist wieder da.\rNeu verbinden ?", "%s is back.\rReconnect ?",
+                                       "%s is er weer.\rOpnieuw verbinden ?"};
+inline constexpr LanguageText LineReconnected{"Wieder verbunden mit %s: Sync und Play setzen die Show fort.",
+                                              "Reconnected to %s: Sync and Play go on with the show.",
+                                              "Opnieuw verbonden met %s: Sync en Play zetten de show voort."};
 }  // namespace msg
+
+// "Line to the show controller lost: DEVICE: REASON" in the language; an
+// empty reason says that the line takes no bytes.
+std::string LineLossText(UiLanguage language, const std::string& device, const std::string& reason);
 
 // Dialog titles and filters of the File commands.
 namespace dlg {

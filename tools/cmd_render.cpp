@@ -17,6 +17,7 @@
 #include "playback/wave_playback.h"
 #include "playback/wave_texts.h"
 #include "show/show_file.h"
+#include "tools/progress_bar.h"
 #include "tools/subcommand.h"
 
 namespace lumora::tool {
@@ -34,28 +35,6 @@ std::optional<unsigned long> Number(const std::string& text) {
   }
   return std::stoul(text);
 }
-
-// A bar on stderr, redrawn at most a hundred times.
-class Progress {
- public:
-  Progress(bool on, std::int64_t fromMs, std::int64_t toMs) : on_(on), from_(fromMs), to_(toMs) {}
-  void At(std::int64_t ms) {
-    if (!on_ || to_ <= from_) return;
-    const int pct = static_cast<int>(100 * (ms - from_) / (to_ - from_));
-    if (pct == shown_) return;
-    shown_ = pct;
-    const int bar = pct * 40 / 100;
-    std::fprintf(stderr, "\r[%-40.*s] %3d%%", bar, "########################################", pct);
-  }
-  void Done() {
-    if (on_ && shown_ >= 0) std::fputc('\n', stderr);
-  }
-
- private:
-  bool on_;
-  std::int64_t from_, to_;
-  int shown_ = -1;
-};
 
 int Run(const std::vector<std::string>& args) {
   const UiLanguage lang = UiLanguageFromEnvironment();
@@ -129,7 +108,7 @@ int Run(const std::vector<std::string>& args) {
     return 2;
   }
   const std::int64_t endMs = format.Frames * 1000 / format.Rate;
-  Progress progress(isatty(STDERR_FILENO) != 0, player.PositionMs(), endMs);
+  ProgressBar progress(isatty(STDERR_FILENO) != 0, player.PositionMs(), endMs);
   WaveOutputFailure failure;
   const bool ok = player.RunToEnd(failure, [&](std::int64_t ms) { progress.At(ms); });
   progress.Done();

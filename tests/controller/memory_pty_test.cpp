@@ -57,7 +57,7 @@ class MemoryOnPty : public ::testing::TestWithParam<Family> {
   void Open(std::vector<std::string> extra = {}) {
     extra.insert(extra.begin(), {"--family", GetParam().arg});
     ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), extra, 10000)) << sim.error();
-    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
+    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.ErrorText();
     link.Transport = &transport;
     link.ProjectorsActive = true;
   }
@@ -135,7 +135,7 @@ TEST(MemoryOnPtyNoAnswer, SilentLineGivesNoDirectoryAndNoAcknowledge) {
   char name[256];
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
   SerialPort port;
-  ASSERT_TRUE(port.Open(name)) << port.errorText();
+  ASSERT_TRUE(port.Open(name)) << port.ErrorText();
   SerialTransport transport{port};
   ControllerLink link;
   link.Transport = &transport;
@@ -165,7 +165,7 @@ TEST(MemoryFunctionsFlow, ProjectorsOnForTheDirectoryOffAfterAndTheMessages) {
   CtlsimProcess sim;
   ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--family", "3"}, 10000)) << sim.error();
   SerialPort port;
-  ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
+  ASSERT_TRUE(port.Open(sim.ptyPath())) << port.ErrorText();
   SerialTransport transport{port};
   ControllerLink link;
   link.Transport = &transport;
@@ -227,7 +227,7 @@ TEST(MemoryFunctionsFlow, SwitchedOnByTheMemoryFunctionsTheControllerGetsItsFami
     CtlsimProcess sim;
     ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--family", f.arg}, 10000)) << sim.error();
     SerialPort port;
-    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
+    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.ErrorText();
     SerialTransport transport{port};
     ControllerLink link;
     link.Transport = &transport;

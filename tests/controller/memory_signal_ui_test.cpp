@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "controller/memory_dialog.h"
@@ -18,7 +19,8 @@
 #include "devices/ctlsim_process.h"
 #include "platform/serial_port.h"
 #include "platform/termination_signals.h"
-#include "shell/program_tools.h"
+#include "controller/program_tools.h"
+#include "shell/program_parts.h"
 #include "tests/controller/linked_controls.h"
 #include "tests/shell/ui_fixture.h"
 
@@ -42,7 +44,7 @@ TEST_F(MemorySignal, ASignalAtAnyMomentEndsTheExchangeFirstAndThenTheProgram) {
     CtlsimProcess sim;
     ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--family", "3"}, 10000)) << sim.error();
     SerialPort port;
-    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
+    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.ErrorText();
     auto line = std::make_unique<SerialTransport>(port);
     link.Transport = line.get();
     link.ProjectorsActive = true;
@@ -55,12 +57,21 @@ TEST_F(MemorySignal, ASignalAtAnyMomentEndsTheExchangeFirstAndThenTheProgram) {
     setup.dialogs = &dialogs_;
     bool exchangeRunning = false;
     bool closedUnderTheExchange = false;
-    setup.hooks.CloseTransport = [&] {
+    // Shutdown closes the line: what the exchange must outlive.
+    class CloseWatch final : public NoProgramParts {
+     public:
+      explicit CloseWatch(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
+      void CloseTransport() override { onClose_(); }
+
+     private:
+      std::function<void()> onClose_;
+    } closeWatch([&] {
       closedUnderTheExchange = closedUnderTheExchange || exchangeRunning;
       link.Transport = nullptr;
       line.reset();
       port.Close();
-    };
+    });
+    setup.parts = &closeWatch;
     program_ = std::make_unique<ShellProgram>(state_, settings_, setup);
     program_->WatchTerminationSignals(signalFd);
     program_->Start();

@@ -78,10 +78,6 @@ TEST_F(ToolsUi, MemoryDialogShowsTheSlotsAndTransmitsTheSelectedRow) {
   }
   TMemoryDlg dlg(UiLanguage::Dutch);
   int transmitted = 0;
-  dlg.onTransmit = [&](int row) {
-    transmitted = row;
-    return true;
-  };
   QStringList cells;
   WhileModal(dlg, [&] {
     QTableWidget* g = dlg.MemGrid();
@@ -91,7 +87,10 @@ TEST_F(ToolsUi, MemoryDialogShowsTheSlotsAndTransmitsTheSelectedRow) {
     g->selectRow(1);
     dlg.OKBtn()->click();
   });
-  dlg.ShowDirectory(dir);
+  dlg.ShowDirectory(dir, [&](int row) {
+    transmitted = row;
+    return true;
+  });
   EXPECT_EQ(cells, (QStringList{"2", "SHOW1   ", "  10", "01-Jan-26", "ext ", "0.3s", " 101"}));
   EXPECT_EQ(transmitted, 2);
   EXPECT_EQ(dlg.windowTitle(), "Memory functies");
@@ -130,7 +129,7 @@ TEST_F(ToolsUi, EverySlotAndEverySlidePositionIsWhollyVisible) {
     TMemoryDlg dlg(UiLanguage::English);
     QStringList hidden = {"not shown"};
     WhileModal(dlg, [&] { hidden = CellsNotWhollyVisible(dlg.MemGrid()); });
-    dlg.ShowDirectory(dir);
+    dlg.ShowDirectory(dir, [](int) { return false; });
     EXPECT_TRUE(hidden.isEmpty()) << hidden.join(' ').toStdString();
   }
   PreviewContext ctx{link, model, clock};

@@ -15,7 +15,7 @@
 #include "platform/serial_port.h"
 #include "show/clock_source.h"
 #include "shell/main_form.h"
-#include "shell/program_tools.h"
+#include "controller/program_tools.h"
 #include "tests/controller/linked_controls.h"
 #include "tests/controller/recording_transport.h"
 #include "tests/shell/ui_fixture.h"
@@ -92,7 +92,7 @@ TEST_F(ToolsWiring, TheUploadHeaderNamesTheClockSourceInUseNotTheSavedOne) {
     CtlsimProcess sim;
     ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--family", "3"}, 10000)) << sim.error();
     SerialPort port;
-    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
+    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.ErrorText();
     SerialTransport line{port};
     link.Transport = &line;
     link.ProjectorsActive = true;

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -31,19 +33,19 @@ using test::Pty;
 TEST(SerialPort, OpensExclusively) {
   Pty pty;
   SerialPort a, b;
-  ASSERT_TRUE(a.Open(pty.path)) << a.errorText();
+  ASSERT_TRUE(a.Open(pty.path)) << a.ErrorText();
   EXPECT_FALSE(b.Open(pty.path));
-  EXPECT_EQ(b.error(), SerialOpenError::Busy);
+  EXPECT_EQ(b.Error(), SerialOpenError::Busy);
   a.Close();
-  EXPECT_TRUE(b.Open(pty.path)) << "free again once closed: " << b.errorText();
+  EXPECT_TRUE(b.Open(pty.path)) << "free again once closed: " << b.ErrorText();
 }
 
 TEST(SerialPort, MissingDeviceAndNonTerminal) {
   SerialPort p;
   EXPECT_FALSE(p.Open("/dev/lumora-no-such-port"));
-  EXPECT_EQ(p.error(), SerialOpenError::Missing);
+  EXPECT_EQ(p.Error(), SerialOpenError::Missing);
   EXPECT_FALSE(p.Open("/dev/null"));
-  EXPECT_EQ(p.error(), SerialOpenError::NotATerminal);
+  EXPECT_EQ(p.Error(), SerialOpenError::NotATerminal);
   EXPECT_FALSE(p.IsOpen());
 }
 
@@ -115,6 +117,7 @@ TEST(SerialPort, ReceivesAndFlushesInput) {
   t.FlushReceive();
   EXPECT_EQ(t.ReceiveQueueCount(), 0);
   EXPECT_EQ(t.ReadByte(), 0) << "nothing waiting reads as 0";
+  EXPECT_FALSE(port.LineLost()) << "a line with nothing to read is no lost one";
 }
 
 TEST(SerialPort, FarEndGoneDoesNotHangTheQueue) {
@@ -126,6 +129,42 @@ TEST(SerialPort, FarEndGoneDoesNotHangTheQueue) {
   std::vector<std::uint8_t> bytes(96, 'x');
   port.Write(bytes.data(), bytes.size(), milliseconds(100));
   EXPECT_TRUE(port.WaitTransmitEmpty(milliseconds(3000)));
+}
+
+// Waits at most limit_ms for the port to find its line gone.
+bool LostWithin(SerialPort& port, int limit_ms) {
+  const auto until = std::chrono::steady_clock::now() + milliseconds(limit_ms);
+  while (!port.LineLost() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(5));
+  return port.LineLost();
+}
+
+TEST(SerialPortLoss, AFarEndThatGoesAwayIsFoundWithTheSystemsReasonAndEndsTheQueue) {
+  struct Case {
+    const char* what;
+    std::size_t queued;
+  } cases[] = {
+      {"while the line is idle", 0},
+      {"while a second's worth of bytes is going out", 960},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pty pty;
+    SerialPort port;
+    ASSERT_TRUE(port.Open(pty.path)) << port.ErrorText();
+    std::vector<std::uint8_t> bytes(c.queued + 1, 'x');
+    if (c.queued > 0) {
+      ASSERT_TRUE(port.Write(bytes.data(), c.queued, milliseconds(100)));
+    }
+    EXPECT_FALSE(port.LineLost());
+    pty.CloseFar();
+    EXPECT_TRUE(LostWithin(port, 2000)) << "the hang-up went unnoticed";
+    EXPECT_EQ(port.LossText(), std::strerror(EIO));
+    // Nothing waits for bytes that can no longer leave.
+    EXPECT_EQ(port.TransmitQueueCount(), 0u);
+    EXPECT_TRUE(port.WaitTransmitEmpty(milliseconds(0)));
+    EXPECT_FALSE(port.Write(bytes.data(), 1, milliseconds(100))) << "a lost line takes no bytes";
+    EXPECT_TRUE(port.IsOpen()) << "the port stays until it is closed or opened again";
+  }
 }
 
 TEST(SerialPortsConfig, ComPortsFromTheIni) {

@@ -64,7 +64,7 @@ TEST(CtlsimPty, AnswersTheGCommandWithAGReply) {
       sim.Start(CtlsimBesideThisProgram(), {"--hardware", "3", "--hw-version", "12", "--version-digits", "2"}, 10000))
       << sim.error();
   SerialPort port;
-  ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
+  ASSERT_TRUE(port.Open(sim.ptyPath())) << port.ErrorText();
   SerialTransport transport(port);
   ControllerLink link;
   link.ProjectorsActive = true;
@@ -183,7 +183,7 @@ TEST(CtlsimPty, PacedCuesArriveInOrderAtTheirTimes) {
   CtlsimProcess sim;
   ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--log", log}, 10000)) << sim.error();
   SerialPort port;
-  ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
+  ASSERT_TRUE(port.Open(sim.ptyPath())) << port.ErrorText();
   SerialTransport transport(port);
   ControllerLink link;
   link.ProjectorsActive = true;

@@ -69,8 +69,9 @@ class BlockCommandsTest : public ::testing::Test {
     table_.SetModified(false);
   }
   BlockCommands Make(UiLanguage lang = UiLanguage::English) {
-    return BlockCommands(table_, refresh_, cursor_, dialogs_, boxes_, files_, lang);
+    return BlockCommands(table_, refresh_, cursor_, dialogs_, boxes_, files_, lang, seconds_);
   }
+  bool seconds_ = false;
   CueTable table_;
   NoRefresh refresh_;
   FixedCursor cursor_;

@@ -186,7 +186,7 @@ TEST_F(MustShowTest, SteppingDownWithSyncOnMovesTheStandInsProjectors) {
   CtlsimProcess sim;
   ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--state", statePath}, 10000)) << sim.error();
   SerialPort port;
-  ASSERT_TRUE(port.Open(sim.ptyPath())) << port.errorText();
+  ASSERT_TRUE(port.Open(sim.ptyPath())) << port.ErrorText();
   SerialTransport line(port);
   transport_ = &line;
   link_.ProjectorsActive = true;

@@ -161,7 +161,7 @@ TEST(Dispatch, AJumpRestartsAClockHeldAtAWaitMark) {
 
 TEST(Dispatch, TheJumpMessageStaysTenTicksThenTheColumnHintReturns) {
   PlaybackFixture f;
-  f.engine.Hooks().ColumnHint = [] { return std::string("hint"); };
+  f.peers.hint = "hint";
   f.engine.DispTimerTimer();
   EXPECT_EQ(f.view.message, "hint");
   f.engine.Clock().SetClock(100);
@@ -236,55 +236,31 @@ TEST(Modes, PlayLocksTheGridAtTheSendPositionAndEditUndoesIt) {
 
 TEST(Modes, OnlyTheButtonsThemselvesAreEchoedToCadenz) {
   PlaybackFixture f;
-  std::vector<std::string> pokes;
-  f.engine.Hooks().CadenzLinkUp = [] { return true; };
-  f.engine.Hooks().PokeCadenz = [&](const std::string& item) { pokes.push_back(item); };
+  f.peers.cadenzUp = true;
   f.engine.BtnPlayClick(Sender::Program);
   f.engine.BtnEditClick(Sender::Program);
   f.engine.BtnPlayClick(Sender::Button);
   f.engine.BtnEditClick(Sender::Button);
-  EXPECT_EQ(pokes, (std::vector<std::string>{"Play", "Stop"}));
+  EXPECT_EQ(f.peers.pokes, (std::vector<std::string>{"Play", "Stop"}));
 }
 
 TEST(Modes, WaveSourceStartsAndStopsTheWave) {
   PlaybackFixture f(ClockSourceWave);
   f.Show({{10, 0}, {50, 0}});
   f.counter.value = 30 * 5;
-  int started = -1, stopped = 0;
-  f.engine.Hooks().StartSoftwarePlay = [&](std::uint16_t from) { started = from; };
-  f.engine.Hooks().StopWavePlay = [&] { ++stopped; };
-  std::optional<std::int64_t> position = 2000;
-  f.engine.Hooks().WavePositionMs = [&] { return position; };
+  f.peers.wavePosition = 2000;
   f.engine.BtnPlayClick(Sender::Button);
-  EXPECT_EQ(started, 1);
+  EXPECT_EQ(f.peers.startedFrom, 1);
   EXPECT_FALSE(f.counter.on);
   f.engine.DispTimerTimer();
   EXPECT_EQ(f.counter.value, 2000 / 10 + 2);
-  position.reset();
+  f.peers.wavePosition.reset();
   f.counter.value = 7;
   f.engine.DispTimerTimer();
   EXPECT_EQ(f.counter.value, 7) << "no wave playing, the clock stays";
   f.engine.BtnEditClick(Sender::Button);
-  EXPECT_EQ(stopped, 1);
+  EXPECT_EQ(f.peers.stops, 1);
 }
-
-// A wave that plays from StartSoftwarePlay until StopWavePlay, as the
-// program's wave output does.
-struct FakeWave {
-  bool playing = false;
-  int stops = 0;
-  void Connect(PlaybackEngine& engine) {
-    engine.Hooks().StartSoftwarePlay = [this](std::uint16_t) { playing = true; };
-    engine.Hooks().StopWavePlay = [this] {
-      ++stops;
-      playing = false;
-    };
-    engine.Hooks().WavePositionMs = [this]() -> std::optional<std::int64_t> {
-      if (!playing) return std::nullopt;
-      return 4000;
-    };
-  }
-};
 
 TEST(Modes, TheWaveStopsWhenTheSourceLeavesWaveInPlayAndAtEditWhateverTheSource) {
   struct Case {
@@ -298,19 +274,18 @@ TEST(Modes, TheWaveStopsWhenTheSourceLeavesWaveInPlayAndAtEditWhateverTheSource)
     SCOPED_TRACE(c.what);
     PlaybackFixture f(ClockSourceWave);
     f.Show({{10, 0}, {500, 0}});
-    FakeWave wave;
-    wave.Connect(f.engine);
+    f.peers.playsWave = true;
     f.engine.BtnPlayClick(Sender::Button);
-    ASSERT_TRUE(wave.playing);
+    ASSERT_TRUE(f.peers.wavePosition.has_value());
     for (std::uint8_t s : c.switchesInPlay) f.engine.SelectClockSource(s);
-    EXPECT_EQ(wave.playing, !c.stoppedBeforeEdit);
+    EXPECT_EQ(f.peers.wavePosition.has_value(), !c.stoppedBeforeEdit);
     if (!c.switchesInPlay.empty() && c.switchesInPlay.back() == ClockSourceTcInt) {
       f.counter.value = 100;
       f.Tick();
       EXPECT_EQ(f.counter.value, 120) << "the clock runs from the new source, not from the wave";
     }
     f.engine.BtnEditClick(Sender::Button);
-    EXPECT_FALSE(wave.playing);
+    EXPECT_FALSE(f.peers.wavePosition.has_value());
     // Back in Edit with WAVE chosen: Reset Clock holds, no wave moves it.
     f.engine.SelectClockSource(ClockSourceWave);
     f.engine.BtnResetClkClick();
@@ -323,7 +298,7 @@ TEST(Modes, AnOutdatedControllerInPlayIsToldInTheMessageBarAndInABoxOnlyOnceEdit
   PlaybackFixture f;
   f.Show({{10, 0}, {30, 0}, {50, 0}});
   std::vector<std::function<void()>> later;
-  f.engine.Hooks().Later = [&](std::function<void()> step) { later.push_back(std::move(step)); };
+  f.peers.later = &later;
   f.SyncAndPlay();
   f.line.replies = "G0\r";  // type 0: always the version warning
   f.Tick();

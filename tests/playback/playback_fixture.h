@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,46 @@ class RecordingView final : public PlaybackView {
   void ShowProjectors(const ProjectorFrame& f) override { frame = f; }
 };
 
+// What the engine asked of WAVE play and cadenz AV, and what the test lets
+// them answer.
+class RecordingPeers final : public NoPlaybackPeers {
+ public:
+  std::string hint;
+  bool cadenzUp = false;
+  std::vector<std::string> pokes;
+  int startedFrom = -1;
+  int stops = 0;
+  std::optional<std::int64_t> wavePosition;
+  // A wave that plays from StartSoftwarePlay until StopWavePlay, as the
+  // program's wave output does.
+  bool playsWave = false;
+  // Where Later puts its steps; null runs them at once.
+  std::vector<std::function<void()>>* later = nullptr;
+  // The program's wave these calls go to, when set.
+  PlaybackPeers* wave = nullptr;
+  void StartSoftwarePlay(std::uint16_t from) override {
+    startedFrom = from;
+    if (playsWave) wavePosition = 4000;
+    if (wave) wave->StartSoftwarePlay(from);
+  }
+  void StopWavePlay() override {
+    ++stops;
+    if (playsWave) wavePosition.reset();
+    if (wave) wave->StopWavePlay();
+  }
+  void Later(std::function<void()> step) override {
+    if (later) {
+      later->push_back(std::move(step));
+    } else {
+      step();
+    }
+  }
+  std::optional<std::int64_t> WavePositionMs() override { return wave ? wave->WavePositionMs() : wavePosition; }
+  bool CadenzLinkUp() override { return cadenzUp; }
+  void PokeCadenz(const std::string& item) override { pokes.push_back(item); }
+  std::string ColumnHint() override { return hint; }
+};
+
 struct PlaybackFixture {
   CueTable table;
   ControllerLink link;
@@ -107,8 +149,9 @@ struct PlaybackFixture {
   CountingMessages messages;
   QueueLine line;
   RecordingView view;
+  RecordingPeers peers;
   PlaybackEngine engine{
-      PlaybackContext{table, link, model, replies, hardware, settings, counter, messages, UiLanguage::English}};
+      PlaybackContext{table, link, model, replies, hardware, settings, counter, messages, UiLanguage::English, peers}};
 
   explicit PlaybackFixture(std::uint8_t source = ClockSourceTcInt) {
     link.Transport = &line;

@@ -12,7 +12,7 @@
 #include <optional>
 #include <thread>
 
-#include "shell/program_wave.h"
+#include "playback/program_wave.h"
 #include "tests/playback/playback_fixture.h"
 #include "tests/playback/wave_fixture.h"
 #include "tests/shell/ui_fixture.h"
@@ -20,6 +20,18 @@
 
 namespace lumora {
 namespace {
+
+// The program's wave as the engine's peer, as lmr32's composition hands it.
+class WaveAsPeers final : public NoPlaybackPeers {
+ public:
+  explicit WaveAsPeers(ProgramWave& wave) : wave_(wave) {}
+  void StartSoftwarePlay(std::uint16_t from) override { wave_.StartSoftwarePlay(from); }
+  void StopWavePlay() override { wave_.StopWavePlay(); }
+  std::optional<std::int64_t> WavePositionMs() override { return wave_.WavePositionMs(); }
+
+ private:
+  ProgramWave& wave_;
+};
 
 class UiWave : public test::UiTest {
  protected:
@@ -36,7 +48,7 @@ class UiWave : public test::UiTest {
     ASSERT_TRUE(testing::WriteSound(Path("tone.wav"), testing::NoiseSamples(30 * 2205 + 100)));
     ASSERT_TRUE(testing::WriteSound(Path("tone48.wav"), testing::NoiseSamples(4800), 2, 48000));
     Start();
-    wave.Attach(*program_, state_, home_.path(), model, nullptr);
+    wave = std::make_unique<ProgramWave>(*program_, state_, home_.path(), model, nullptr);
   }
   QString Bar() { return program_->Form().WaveNameBar()->text(); }
   void Click() {
@@ -44,7 +56,7 @@ class UiWave : public test::UiTest {
     QApplication::processEvents();
   }
   ProjectorModel model;
-  ProgramWave wave;
+  std::unique_ptr<ProgramWave> wave;
 };
 
 TEST_F(UiWave, TheButtonAndTheMenuEntryChooseAndARefusedFileChangesNothing) {
@@ -86,17 +98,17 @@ TEST_F(UiWave, PlayIntoAFileOutputWritesTheShowsSound) {
   program_->Table()[0].Target = 1;
   program_->Table()[0].Time = 10;
   program_->Table().SetCueCount(1);
-  wave.StartSoftwarePlay(0);
-  ASSERT_TRUE(wave.Playback().WavePlaying());
-  ASSERT_TRUE(wave.WavePositionMs().has_value());
+  wave->StartSoftwarePlay(0);
+  ASSERT_TRUE(wave->Playback().WavePlaying());
+  ASSERT_TRUE(wave->WavePositionMs().has_value());
   // The file output writes as fast as the main loop lets it.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!wave.Player().Ended() && std::chrono::steady_clock::now() < deadline) QApplication::processEvents();
-  ASSERT_TRUE(wave.Player().Ended());
-  EXPECT_EQ(wave.WavePositionMs(), std::optional<std::int64_t>((30 * 2205 + 100) * 1000 / 44100))
+  while (!wave->Player().Ended() && std::chrono::steady_clock::now() < deadline) QApplication::processEvents();
+  ASSERT_TRUE(wave->Player().Ended());
+  EXPECT_EQ(wave->WavePositionMs(), std::optional<std::int64_t>((30 * 2205 + 100) * 1000 / 44100))
       << "at the end the position stays at the end; WAVE play lasts until Edit";
-  wave.StopWavePlay();
-  EXPECT_FALSE(wave.Playback().WavePlaying());
+  wave->StopWavePlay();
+  EXPECT_FALSE(wave->Playback().WavePlaying());
   SF_INFO info{};
   const std::vector<short> got = testing::ReadSound(out, &info);
   EXPECT_EQ(got.size(), 2u * (20 * 2205 + 100)) << "from the cue's time (0.5 s) to the end";
@@ -115,7 +127,8 @@ TEST_F(UiWave, AnOutputThatCannotStartIsSaidInTheMessageBarAndPlayGoesOn) {
     if (program_) {
       program_->Form().close();
       program_.reset();
-      wave.Player().CloseFile();  // as the program's end closes the wave output
+      wave->Player().CloseFile();  // as the program's end closes the wave output
+      wave.reset();
     }
     state_ = ShellState{};
     Begin(c.output);
@@ -123,8 +136,8 @@ TEST_F(UiWave, AnOutputThatCannotStartIsSaidInTheMessageBarAndPlayGoesOn) {
       dialogs_.Choose(Path("tone.wav"));
       Click();
     }
-    wave.StartSoftwarePlay(0);
-    EXPECT_FALSE(wave.Playback().WavePlaying());
+    wave->StartSoftwarePlay(0);
+    EXPECT_FALSE(wave->Playback().WavePlaying());
     EXPECT_EQ(program_->Form().MessageBar()->text().toStdString().rfind(c.says, 0), 0u)
         << program_->Form().MessageBar()->text().toStdString();
   }
@@ -146,14 +159,14 @@ TEST_F(UiWave, AnOutputTypedByHandIsTakenAsWrittenAndOneNamingNothingIsRefusedBy
     if (program_) {
       program_->Form().close();
       program_.reset();
-      wave.Player().CloseFile();
+      wave->Player().CloseFile();
     }
     state_ = ShellState{};
     BeginWithIni(c.ini);
     dialogs_.Choose(Path("tone.wav"));
     Click();
-    wave.StartSoftwarePlay(0);
-    EXPECT_FALSE(wave.Playback().WavePlaying());
+    wave->StartSoftwarePlay(0);
+    EXPECT_FALSE(wave->Playback().WavePlaying());
     EXPECT_EQ(program_->Form().MessageBar()->text().toStdString().rfind(c.says, 0), 0u)
         << program_->Form().MessageBar()->text().toStdString();
   }
@@ -164,12 +177,12 @@ TEST_F(UiWave, AFileOutputWhosePathHoldsACommaWritesThere) {
   BeginWithIni("[Wave]\nOutput=file:" + out + "\n");
   dialogs_.Choose(Path("tone.wav"));
   Click();
-  wave.StartSoftwarePlay(0);
-  ASSERT_TRUE(wave.Playback().WavePlaying()) << program_->Form().MessageBar()->text().toStdString();
+  wave->StartSoftwarePlay(0);
+  ASSERT_TRUE(wave->Playback().WavePlaying()) << program_->Form().MessageBar()->text().toStdString();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!wave.Player().Ended() && std::chrono::steady_clock::now() < deadline) QApplication::processEvents();
-  ASSERT_TRUE(wave.Player().Ended());
-  wave.StopWavePlay();
+  while (!wave->Player().Ended() && std::chrono::steady_clock::now() < deadline) QApplication::processEvents();
+  ASSERT_TRUE(wave->Player().Ended());
+  wave->StopWavePlay();
   SF_INFO info{};
   EXPECT_EQ(testing::ReadSound(out, &info).size(), 2u * (30 * 2205 + 100));
 }
@@ -181,10 +194,10 @@ TEST_F(UiWave, ASinkAt48kHzIsSaidInTheMessageBarWhileTheShowPlaysOn) {
   Begin("pulse");
   dialogs_.Choose(Path("tone.wav"));
   Click();
-  wave.StartSoftwarePlay(0);
-  EXPECT_TRUE(wave.Playback().WavePlaying()) << program_->Form().MessageBar()->text().toStdString();
+  wave->StartSoftwarePlay(0);
+  EXPECT_TRUE(wave->Playback().WavePlaying()) << program_->Form().MessageBar()->text().toStdString();
   EXPECT_EQ(program_->Form().MessageBar()->text().toStdString(), "Data track will be altered: output ci (48000 Hz)");
-  wave.StopWavePlay();
+  wave->StopWavePlay();
   unsetenv("PULSE_SERVER");
 }
 
@@ -200,14 +213,15 @@ TEST_F(UiWave, EditAfterTheSourceLeftWaveInPlayLeavesNoStreamOnTheSoundServer) {
   Click();
   test::PlaybackFixture f(ClockSourceWave);
   f.Show({{10, 0}, {20, 0}});
-  wave.ConnectEngine(f.engine);
+  WaveAsPeers asPeers(*wave);
+  f.peers.wave = &asPeers;
 
   f.engine.BtnPlayClick(Sender::Button);
-  ASSERT_TRUE(wave.Playback().WavePlaying()) << program_->Form().MessageBar()->text().toStdString();
+  ASSERT_TRUE(wave->Playback().WavePlaying()) << program_->Form().MessageBar()->text().toStdString();
   EXPECT_FALSE(streams().empty()) << "the wave plays as a stream of Lumora's";
   f.engine.SelectClockSource(ClockSourceTcInt);  // F9
   f.engine.BtnEditClick(Sender::Button);
-  EXPECT_FALSE(wave.Playback().WavePlaying());
+  EXPECT_FALSE(wave->Playback().WavePlaying());
   EXPECT_EQ(streams(), "");
   unsetenv("PULSE_SERVER");
 }

@@ -70,7 +70,7 @@ TEST(TransportSelection, ConfiguredPortFree) {
   ASSERT_TRUE(SelectPort(f.settings, f.hw, env, f.connection));
   EXPECT_TRUE(f.messages.shown.empty());
   EXPECT_EQ(f.settings.ComPort, 1);
-  EXPECT_EQ(f.connection.Comm.path(), f.com2.path);
+  EXPECT_EQ(f.connection.Comm.Path(), f.com2.path);
   EXPECT_EQ(f.connection.Transport, f.connection.Serial.get());
   CloseTransport(f.settings, env, f.connection);
   SerialPort again;
@@ -85,7 +85,7 @@ TEST(TransportSelection, ConfiguredPortBusyTheOtherIsUsed) {
   auto env = f.Env(f.empty);
   ASSERT_TRUE(SelectPort(f.settings, f.hw, env, f.connection));
   EXPECT_EQ(f.settings.ComPort, 0) << "a later save stores COM1";
-  EXPECT_EQ(f.connection.Comm.path(), f.com1.path);
+  EXPECT_EQ(f.connection.Comm.Path(), f.com1.path);
   ASSERT_EQ(f.messages.shown.size(), 1u);
   EXPECT_EQ(f.messages.shown[0],
             "Port COM2 not available.\rNow, Port COM1 is in use.\rPlease Correct Option-Settings.");

@@ -295,6 +295,20 @@ TEST_F(ProcessTest, TwoStartsAtTheSameMomentLeaveOneRunning) {
 namespace lumora::test {
 namespace {
 
+// The window with the transport as its only part beside it.
+class TransportOnly final : public NoProgramParts {
+ public:
+  explicit TransportOnly(ProgramTransport& transport) : transport_(transport) {}
+  bool SelectTransport(MessageBoxService& messages, UiLanguage language) override {
+    return transport_.Select(messages, language);
+  }
+  void ReleaseControllerIfActive() override { transport_.ReleaseControllerIfActive(); }
+  void CloseTransport() override { transport_.Close(); }
+
+ private:
+  ProgramTransport& transport_;
+};
+
 class TransportStepTest : public UiTest {
  protected:
   ShellProgram& StartWithTransport(const std::string& com1, const std::string& com2) {
@@ -304,9 +318,7 @@ class TransportStepTest : public UiTest {
     setup.messages = &boxes_;
     setup.dialogs = &dialogs_;
     setup.link = &link_;
-    transport_.Install(
-        setup.hooks, link_, hardware_, {settings_.VexioActive, settings_.VexioAddressIndex, settings_.ComPort},
-        [this]() -> MessageBoxService& { return boxes_; }, [this] { return state_.Language; });
+    setup.parts = &parts_;
     setup.hardware = &hardware_;
     program_ = std::make_unique<ShellProgram>(state_, settings_, setup);
     program_->Start();
@@ -314,7 +326,8 @@ class TransportStepTest : public UiTest {
   }
   ControllerLink link_;
   HardwareIdentity hardware_;
-  ProgramTransport transport_;
+  ProgramTransport transport_{link_, hardware_, {settings_.VexioActive, settings_.VexioAddressIndex, settings_.ComPort}};
+  TransportOnly parts_{transport_};
 };
 
 TEST_F(TransportStepTest, WithoutAPortTheProgramIsEditOnlyAfterTheMessage) {

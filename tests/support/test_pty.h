@@ -27,8 +27,14 @@ struct Pty {
     tcsetattr(slave, TCSANOW, &tio);
   }
   ~Pty() {
-    close(master);
+    if (master >= 0) close(master);
     close(slave);
+  }
+  // The far end goes away, as when the program at the other end of the
+  // line ends: the line hangs up.
+  void CloseFar() {
+    close(master);
+    master = -1;
   }
   // Reads from the far end until n bytes came or the limit passed.
   std::string ReadFar(std::size_t n, int limit_ms) {

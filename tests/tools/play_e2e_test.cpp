@@ -2,10 +2,13 @@
 // commands that reach the controller, complete, in order and none early,
 // with the internal clock and with the time code of a playing tape; the end
 // from SIGTERM; and the refusals of bad calls.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -219,6 +222,73 @@ TEST_F(PlayE2E, SigtermEndsCleanlyWithTheControllerReleased) {
   const std::vector<std::string> got = Texts(ReadCtlsimLog(dir / "ctl.log"));
   EXPECT_EQ(got.back(), "Q");
   for (const auto& c : got) EXPECT_NE(c, "Y10202") << "the cue a minute ahead never went";
+}
+
+TEST_F(PlayE2E, AStandInKilledMidShowEndsThePlayWithExitOneAndTheReason) {
+  // A cue every second for 20 s; the stand-in dies after the first.
+  std::vector<CueRecord> cues;
+  for (std::uint8_t i = 1; i <= 20; ++i) cues.push_back(At(20 * i, Cue(CueType::Ctrl, 1, i, i)));
+  const std::string show = dir / "k.LMR";
+  WriteShow(show, cues);
+  StartSim({});
+  const std::string line = sim.ptyPath();
+  ChildProcess play;
+  ASSERT_TRUE(play.Start(LMRTOOL_PATH, {"play", show, "--port", line}, Env(), dir / "play.out", dir / "play.err"));
+  bool first = false;
+  for (int i = 0; i < 200 && !first; ++i) {
+    for (const LoggedCr& l : ReadCtlsimLog(dir / "ctl.log")) first = first || l.Command == "Y10101";
+    if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(first);
+  ASSERT_EQ(kill(sim.pid(), SIGKILL), 0);
+  sim.Stop();
+  EXPECT_EQ(play.Wait(30000), 1) << play.Err();
+  EXPECT_NE(play.Err().find("lmrtool play: Line to the show controller lost: " + line + ": Input/output error"),
+            std::string::npos)
+      << play.Err();
+  EXPECT_EQ(play.Out().find("  19 CTRL"), std::string::npos) << "the show did not play on into nothing";
+}
+
+TEST_F(PlayE2E, AfterAHomeCueSetsTheInternalClockBackEachPassIsPrintedAgain) {
+  // HOME at 2 s sets the own clock to 0: the show starts again, and each
+  // pass prints its cues as the first did; what lies behind the HOME is
+  // never reached.
+  struct Case {
+    const char* what;
+    std::vector<CueRecord> cues;
+  } cases[] = {
+      {"HOME the last cue", {At(10, Cue(CueType::Ctrl, 1, 1, 1)), At(40, Cue(CueType::Home, 0x0001))}},
+      {"a cue behind the HOME",
+       {At(10, Cue(CueType::Ctrl, 1, 1, 1)), At(40, Cue(CueType::Home, 0x0001)), At(200, Cue(CueType::Ctrl, 1, 2, 2))}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((dir / "ctl.log").c_str());
+    const std::string show = dir / "h.LMR";
+    WriteShow(show, c.cues);
+    StartSim({});
+    ChildProcess play;
+    ASSERT_TRUE(
+        play.Start(LMRTOOL_PATH, {"play", show, "--port", sim.ptyPath()}, Env(), dir / "play.out", dir / "play.err"));
+    // Until the first cue has arrived three times: the third pass (at most 30 s).
+    std::size_t passes = 0;
+    for (int i = 0; i < 300 && passes < 3; ++i) {
+      passes = 0;
+      for (const LoggedCr& l : ReadCtlsimLog(dir / "ctl.log")) passes += l.Command == "Y10101" ? 1 : 0;
+      if (passes < 3) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_GE(passes, 3u) << "the show did not start again";
+    // The line of the cue just sent comes when the clock has passed it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    play.Signal(SIGTERM);
+    EXPECT_EQ(play.Wait(20000), 0) << play.Err();
+    sim.Stop();
+    const std::string out = play.Out();
+    std::size_t printed = 0;
+    for (std::size_t at = out.find("   0 CTRL"); at != std::string::npos; at = out.find("   0 CTRL", at + 1)) ++printed;
+    EXPECT_GE(printed, 3u) << out;
+    EXPECT_EQ(out.find("   2 CTRL"), std::string::npos) << out;
+  }
 }
 
 TEST_F(PlayE2E, BadCallsAreRefusedWithExitTwo) {

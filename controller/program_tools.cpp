@@ -1,4 +1,4 @@
-#include "shell/program_tools.h"
+#include "controller/program_tools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,12 +89,13 @@ void ProgramControllerTools::Wire() {
       lang, *generation_, [this] { return hardware_.HardwareType; }, &f);
   previewDlg_ = std::make_unique<TPreViewDlg>(lang, *previewSession_, &f);
   // The replies come only over a serial line, so only there.
-  f.Entry("Memoryfuncs")->setEnabled(state_.TransportAvailable && !settings_.VexioActive);
-  f.Entry("FormatiereTC1")->setEnabled(true);
-  f.Entry("EntryPreview")->setEnabled(true);
-  connect(f.Entry("Memoryfuncs"), &QAction::triggered, this, [this] { MemoryfuncsClick(); });
-  connect(f.Entry("FormatiereTC1"), &QAction::triggered, this, [this] { FormatiereTC1Click(); });
-  connect(f.Entry("EntryPreview"), &QAction::triggered, this, [this] { PreViewClick(0); });
+  const MainFormEntries& e = f.Entries();
+  e.Memoryfuncs->setEnabled(state_.TransportAvailable && !settings_.VexioActive);
+  e.FormatiereTC1->setEnabled(true);
+  e.EntryPreview->setEnabled(true);
+  connect(e.Memoryfuncs, &QAction::triggered, this, [this] { MemoryfuncsClick(); });
+  connect(e.FormatiereTC1, &QAction::triggered, this, [this] { FormatiereTC1Click(); });
+  connect(e.EntryPreview, &QAction::triggered, this, [this] { PreViewClick(0); });
   connect(&f, &TMainForm::previewClicked, this, [this](int p) { PreViewClick(p); });
   for (int p = 0; p < 15; ++p) {
     auto* key = new QShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_A + p)), &f);
@@ -121,25 +122,23 @@ void ProgramControllerTools::MemoryfuncsClick() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   lumora::MemoryfuncsClick(m, [&] {
     QApplication::restoreOverrideCursor();
-    memoryDlg_->onTransmit = [&](int row) {
+    memoryDlg_->ShowDirectory(directory_, [&](int row) {
       QApplication::setOverrideCursor(Qt::WaitCursor);
       const int blocks = UploadBlocks(show.CueCount, m.Hardware.HardwareType);
       bool close = TransmitToRow(m, show, row, [&](int b) { memoryDlg_->SetGauge(b, blocks); });
       QApplication::restoreOverrideCursor();
       return close;
-    };
-    memoryDlg_->ShowDirectory(directory_);
-    memoryDlg_->onTransmit = nullptr;
+    });
     QApplication::setOverrideCursor(Qt::WaitCursor);
   });
   QApplication::restoreOverrideCursor();
-  if (QToolButton* sync = program_.Form().Button("BtnSync")) sync->setChecked(controls_.ProjectorsActive());
+  program_.Form().Buttons().BtnSync->setChecked(controls_.ProjectorsActive());
 }
 
 void ProgramControllerTools::FormatiereTC1Click() {
   if (controls_.PlayMode()) return;
   if (!controls_.ProjectorsActive()) controls_.SetProjectorsActive(true);
-  if (QToolButton* sync = program_.Form().Button("BtnSync")) sync->setChecked(controls_.ProjectorsActive());
+  program_.Form().Buttons().BtnSync->setChecked(controls_.ProjectorsActive());
   ClockBefore before = RememberClock(*formatClock_);
   formatDlg_->ShowFor(settings_.TimeFormatSeconds);
   RestoreClock(*formatClock_, before);

@@ -1,7 +1,7 @@
-#include "shell/engine_controls.h"
+#include "playback/engine_controls.h"
 
 #include "controller/controller_commands.h"
-#include "shell/program_playback.h"
+#include "playback/program_playback.h"
 
 namespace lumora {
 

@@ -1,4 +1,4 @@
-#include "shell/program_dde.h"
+#include "dde/program_dde.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -45,8 +45,7 @@ class ProgramDde::Host final : public CadenzHost {
     d_.program_.Form().MessageBar()->setText(QString::fromStdString(text));
   }
   void SetCadenzPanelVisible(bool visible) override {
-    if (QWidget* panel = d_.program_.Form().findChild<QWidget*>(QStringLiteral("cadenzPanel")))
-      panel->setVisible(visible);
+    d_.program_.Form().Buttons().cadenzPanel->setVisible(visible);
   }
   void PressPlay() override { d_.controls_.PlayFromProgram(); }
   void PressEdit() override { d_.controls_.EditFromProgram(); }
@@ -148,10 +147,11 @@ void ProgramDde::SetupDde() {
   link_ = std::make_unique<CadenzLink>(*host_, *conversation_, state_.CadenzFrequency, state_.Language);
   server_ = std::make_unique<CadenzServer>(*link_);
   TMainForm& f = program_.Form();
-  connect(f.Button("BtnWnd"), &QToolButton::clicked, this, [this] { BtnWndClick(); });
-  connect(f.Button("BtnTimeToLoc"), &QToolButton::clicked, this, [this] { BtnTimeToLocClick(); });
-  connect(f.Button("BtnPrepare"), &QToolButton::clicked, this, [this] { BtnPrepareClick(); });
-  connect(f.Button("BtnInsert"), &QToolButton::clicked, this, [this] { BtnInsertClick(); });
+  const MainFormButtons& b = f.Buttons();
+  connect(b.BtnWnd, &QToolButton::clicked, this, [this] { BtnWndClick(); });
+  connect(b.BtnTimeToLoc, &QToolButton::clicked, this, [this] { BtnTimeToLocClick(); });
+  connect(b.BtnPrepare, &QToolButton::clicked, this, [this] { BtnPrepareClick(); });
+  connect(b.BtnInsert, &QToolButton::clicked, this, [this] { BtnInsertClick(); });
 
   QDBusConnection bus = QDBusConnection::sessionBus();
   QString reason;

@@ -1,14 +1,14 @@
 // WAVE play as lmr32 runs it: the wave player with its output from
 // lumora.ini ([Wave] Output), the software controller of libemuctl and the
 // data track, the wave file's button, menu entry and name bar. The playback
-// engine reaches it through three calls (its WAVE hooks); everything runs on
-// the main thread, the output's threads only ask for a refill.
+// engine reaches it through three calls (the WAVE share of its peers);
+// everything runs on the main thread, the output's threads only ask for a
+// refill.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,30 +23,25 @@ namespace lumora {
 class PlaybackEngine;
 class ShellProgram;
 struct ShellState;
-struct SubsystemHooks;
 
 class ProgramWave final : public QObject {
   Q_OBJECT
  public:
-  ProgramWave();
+  // The window's button and menu entry, the settings folder (lumora.ini's
+  // [Wave] Output), the projector model the start sequence comes from, and
+  // the engine that holds this object's messages as long as the jump
+  // message (nullptr: they go to the message bar, until the next tick).
+  ProgramWave(ShellProgram& program, ShellState& state, const QString& settingsFolder, const ProjectorModel& model,
+              PlaybackEngine* heldBy);
   ~ProgramWave() override;
 
-  // The wave output is closed at shutdown.
-  void Install(SubsystemHooks& hooks);
-  // After start-up: the window's controls, the settings, the projector model
-  // the start sequence comes from, and how to show a message that outlasts
-  // the display timer's column hint.
-  void Attach(ShellProgram& program, ShellState& state, const QString& settingsFolder, const ProjectorModel& model,
-              std::function<void(const std::string&)> showHeld);
-
-  // The engine's WAVE steps (Play, Edit, the display timer's clock) go to
-  // this object; its messages are held as long as the jump message.
-  void ConnectEngine(PlaybackEngine& engine);
+  // At shutdown: the wave stops and its output and file are closed.
+  void CloseWaveOutput();
   // A wave file named at start (lmr32 --wave): checked and taken as if
   // chosen in the dialog; false when refused (the reason was shown).
   bool UseWaveFile(const std::string& path);
 
-  // The engine's WAVE hooks.
+  // What the engine asks of WAVE play.
   void StartSoftwarePlay(std::uint16_t sendIndex);
   void StopWavePlay();
   std::optional<std::int64_t> WavePositionMs();
@@ -65,11 +60,11 @@ class ProgramWave final : public QObject {
   EmuctlController controller_;
   EmuctlFrames frames_;
   std::unique_ptr<WavePlayback> playback_;
-  ShellProgram* program_ = nullptr;
-  ShellState* state_ = nullptr;
-  const ProjectorModel* model_ = nullptr;
+  ShellProgram& program_;
+  ShellState& state_;
+  const ProjectorModel& model_;
+  PlaybackEngine* heldBy_;
   std::string outputSetting_;
-  std::function<void(const std::string&)> showHeld_;
 };
 
 }  // namespace lumora

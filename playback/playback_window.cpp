@@ -1,4 +1,4 @@
-#include "shell/playback_window.h"
+#include "playback/playback_window.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QShortcut>
 #include <QToolButton>
+#include <vector>
 
 #include "editor/cue_grid.h"
 #include "shell/app_state.h"
@@ -18,30 +19,32 @@ namespace {
 
 // The controls Play mode disables: menus, file, print, wave, options, the
 // about box and the clock-source button.
-constexpr const char* kPlayLocked[] = {"MenuBlock", "MenuDatei", "MenuTool", "MenuHilfe",     "BtnInfo",  "OpenBtn",
-                                       "BtnClkChg", "BtnSave",   "BtnDruck", "BtnWaveSelect", "BtnOption"};
+std::vector<QWidget*> PlayLocked(const TMainForm& f) {
+  const MainFormButtons& b = f.Buttons();
+  return {f.MenuBlock(), f.MenuDatei(), f.MenuTool(), f.MenuHilfe(),     b.BtnInfo,  b.OpenBtn,
+          b.BtnClkChg,   b.BtnSave,     b.BtnDruck,   b.BtnWaveSelect,   b.BtnOption};
+}
 
 }  // namespace
 
 PlaybackWindow::PlaybackWindow(TMainForm& form, ShellState& state, PlaybackEngine& engine)
     : form_(form), state_(state), engine_(engine) {
   engine_.SetView(this);
-  engine_.Hooks().GridRow = [this] { return static_cast<std::uint16_t>(std::max(0, form_.MGrid()->CurrentRow())); };
 
-  connect(form_.Button("BtnPlay"), &QToolButton::clicked, this, [this] {
+  connect(form_.Buttons().BtnPlay, &QToolButton::clicked, this, [this] {
     // The button group already shows it down; the engine decides.
     engine_.BtnPlayClick(Sender::Button);
     SetModeButtonDown(engine_.Playing());
   });
-  connect(form_.Button("BtnEdit"), &QToolButton::clicked, this, [this] {
+  connect(form_.Buttons().BtnEdit, &QToolButton::clicked, this, [this] {
     engine_.BtnEditClick(Sender::Button);
     SetModeButtonDown(engine_.Playing());
   });
-  connect(form_.Button("BtnSync"), &QToolButton::clicked, this, [this] {
+  connect(form_.Buttons().BtnSync, &QToolButton::clicked, this, [this] {
     engine_.BtnSyncClick();
     SetSyncButtonDown(engine_.ProjectorsActive());
   });
-  QToolButton* reset = form_.Button("BtnResetClk");
+  QToolButton* reset = form_.Buttons().BtnResetClk;
   reset->setEnabled(true);
   connect(reset, &QToolButton::clicked, this, [this] { engine_.BtnResetClkClick(); });
 
@@ -52,10 +55,10 @@ PlaybackWindow::PlaybackWindow(TMainForm& form, ShellState& state, PlaybackEngin
     a->setObjectName(QStringLiteral("TCSrc%1").arg(i));
     connect(a, &QAction::triggered, this, [this, i] { engine_.SelectClockSource(static_cast<std::uint8_t>(i)); });
   }
-  QToolButton* chg = form_.Button("BtnClkChg");
+  QToolButton* chg = form_.Buttons().BtnClkChg;
   chg->setEnabled(true);
   connect(chg, &QToolButton::clicked, this, [this] { BtnClkChgClick(); });
-  connect(form_.Button("BtnTimeToLoc"), &QToolButton::clicked, this,
+  connect(form_.Buttons().BtnTimeToLoc, &QToolButton::clicked, this,
           [this] { engine_.TakeClockIntoCue(static_cast<std::uint16_t>(std::max(0, form_.MGrid()->CurrentRow()))); });
 
   auto key = [this](QKeySequence seq, std::function<void()> fn) {
@@ -70,7 +73,7 @@ PlaybackWindow::PlaybackWindow(TMainForm& form, ShellState& state, PlaybackEngin
   });
   key(QKeySequence(Qt::ALT | Qt::Key_P), [this] { engine_.BtnPlayClick(Sender::Button); });
   key(QKeySequence(Qt::ALT | Qt::Key_Y), [this] {
-    if (form_.Button("BtnSync")->isEnabled()) engine_.BtnSyncClick();
+    if (form_.Buttons().BtnSync->isEnabled()) engine_.BtnSyncClick();
   });
   key(QKeySequence(Qt::Key_F6),
       [this] { engine_.TakeClockIntoCue(static_cast<std::uint16_t>(std::max(0, form_.MGrid()->CurrentRow()))); });
@@ -97,9 +100,7 @@ void PlaybackWindow::BtnClkChgClick() {
 
 void PlaybackWindow::SetPlayControlsEnabled(bool enabled) {
   state_.PlayMode = !enabled;
-  for (const char* name : kPlayLocked) {
-    QWidget* w = form_.findChild<QWidget*>(QString::fromLatin1(name));
-    if (w == nullptr) continue;
+  for (QWidget* w : PlayLocked(form_)) {
     if (!enabled) {
       lockedEnabled_[w] = w->isEnabled();
       w->setEnabled(false);
@@ -136,14 +137,14 @@ void PlaybackWindow::SetGridRow(int row) {
 }
 
 void PlaybackWindow::SetModeButtonDown(bool play) {
-  form_.Button("BtnPlay")->setChecked(play);
-  form_.Button("BtnEdit")->setChecked(!play);
+  form_.Buttons().BtnPlay->setChecked(play);
+  form_.Buttons().BtnEdit->setChecked(!play);
 }
 
-void PlaybackWindow::SetSyncButtonDown(bool down) { form_.Button("BtnSync")->setChecked(down); }
+void PlaybackWindow::SetSyncButtonDown(bool down) { form_.Buttons().BtnSync->setChecked(down); }
 
 void PlaybackWindow::SetSyncHint(const std::string& text) {
-  form_.Button("BtnSync")->setToolTip(QString::fromStdString(text));
+  form_.Buttons().BtnSync->setToolTip(QString::fromStdString(text));
 }
 
 void PlaybackWindow::ShowMessage(const std::string& text) { form_.MessageBar()->setText(QString::fromStdString(text)); }

@@ -1,0 +1,64 @@
+// Where the program listens to a sound input (for LTC): the sound server
+// (libpulse, a source or a sink's monitor), an ALSA device, or a sound file
+// read at its own pace as if it were coming in live. One mono stream of
+// float samples, handed over in blocks, each with the moment its first
+// sample entered the input: the capture latency the server or the device
+// reports is already taken off.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lumora {
+
+enum class CaptureError {
+  None,
+  NoServer,       // no sound server answered in time
+  DeviceMissing,  // no such device, source or file
+  DeviceBusy,     // someone else holds the device
+  FormatRefused,  // the device takes no format we can read
+  ReadFailed,     // the input broke off
+  BadSetting,     // the setting names nothing this program knows
+};
+
+struct CaptureFailure {
+  CaptureError Error = CaptureError::None;
+  std::string Detail;  // the library's or the system's own words, may be empty
+};
+
+struct CaptureBlock {
+  std::vector<float> Samples;    // mono, -1..1; the first channel of a multi-channel input
+  std::int64_t FirstSampleUs = 0;  // CLOCK_MONOTONIC, µs, latency taken off
+};
+
+class AudioCapture {
+ public:
+  virtual ~AudioCapture() = default;
+  virtual bool Open(CaptureFailure& failure) = 0;
+  // Samples per second of the blocks, known once open.
+  virtual double Rate() const = 0;
+  // The latency last reported (µs): how long a sample takes from the input
+  // to us. 0 for a file.
+  virtual std::int64_t LatencyUs() const = 0;
+  // Waits at most timeoutMs for the next block. True with an empty block
+  // when nothing came in time; false when the input failed.
+  virtual bool Read(CaptureBlock& block, int timeout_ms, CaptureFailure& failure) = 0;
+  virtual void Close() = 0;
+};
+
+// "pulse" (the default source), "pulse:SOURCE" (a sink's monitor is
+// "SINK.monitor"), "alsa:DEVICE" or "file:PATH". nullptr with BadSetting
+// for anything else.
+std::unique_ptr<AudioCapture> MakeAudioCapture(const std::string& setting, CaptureFailure& failure);
+
+std::unique_ptr<AudioCapture> MakePulseCapture(std::string source);
+std::unique_ptr<AudioCapture> MakeAlsaCapture(std::string device);
+// The file's blocks come at the pace of its rate; after its end, silence.
+std::unique_ptr<AudioCapture> MakeFileCapture(std::string path);
+
+// CLOCK_MONOTONIC in µs, the time base of the blocks.
+std::int64_t MonotonicUs();
+
+}  // namespace lumora

@@ -1,0 +1,92 @@
+// The program's composition in this process, on a private session bus
+// (the test runs under dbus-run-session) with lumora-cadenz playing cadenz
+// AV and lumora-ctlsim on COM1: what one subsystem asks of another reaches
+// it through the composition, as in lmr32.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QToolButton>
+#include <chrono>
+#include <memory>
+
+#include "devices/ctlsim_process.h"
+#include "dde/program_dde.h"
+#include "editor/cue_grid.h"
+#include "editor/grid_editing.h"
+#include "shell/program.h"
+#include "tests/dde/bus_helpers.h"
+#include "tests/shell/ui_fixture.h"
+
+namespace lumora::test {
+namespace {
+
+class ProgramOnBus : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    ASSERT_TRUE(cadenz.Start(QStringLiteral(LUMORA_CADENZ_PATH), {}));
+    ASSERT_EQ(cadenz.Line(10000), "ready");
+    ASSERT_TRUE(ctlsim.Start(CtlsimBesideThisProgram(), {}, 10000)) << ctlsim.error();
+    WritePorts(home_.path(), ctlsim.ptyPath(), Path("no-com2"));
+    // Two cues, 15 s and 25 s into the show.
+    WriteShow(Path("two.lmr"), {Cue(CueType::Altn, 300, 1), Cue(CueType::Altn, 500, 2)});
+    program = std::make_unique<Program>(ProgramRun{.settingsFolder = home_.path(),
+                                                   .shows = {Path("two.lmr")},
+                                                   .messages = &boxes_,
+                                                   .clockSource = ClockSourceTcInt});
+    program->Start(-1);
+    ASSERT_TRUE(boxes_.Shown().empty()) << boxes_.Shown()[0].text;
+    // cadenz AV answers the program's first request from the event loop.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!program->Dde().Connected() && std::chrono::steady_clock::now() < deadline) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_TRUE(program->Dde().Connected()) << "cadenz AV did not answer";
+  }
+  void TearDown() override {
+    if (program) {
+      program->Shell().Table().SetModified(false);
+      program->Shell().Form().close();
+      program.reset();
+    }
+    ctlsim.Stop();
+    UiTest::TearDown();
+  }
+  PlaybackEngine& Engine() { return *program->Playback().Engine(); }
+
+  Child cadenz;
+  CtlsimProcess ctlsim;
+  std::unique_ptr<Program> program;
+};
+
+TEST_F(ProgramOnBus, ACursorStepInEditModeLocatesTheEnginesClockAndTellsCadenz) {
+  program->Shell().Form().MGrid()->SetCurrentCell(1, 1);
+  EXPECT_EQ(Engine().Clock().Now(), 499) << "one step before the row's cue";
+  EXPECT_NE(cadenz.LineWith("\"text\":\"00:00:24:950\"", 5000), "") << "SetTime of the row's cue, one step before";
+}
+
+TEST_F(ProgramOnBus, TheModeButtonsThemselvesArePokedToCadenz) {
+  const MainFormButtons& b = program->Shell().Form().Buttons();
+  ASSERT_TRUE(b.BtnPlay->isEnabled()) << "a line to the controller was found";
+  b.BtnPlay->click();
+  EXPECT_TRUE(Engine().Playing());
+  EXPECT_NE(cadenz.LineWith("\"item\":\"Play\"", 5000), "");
+  b.BtnEdit->click();
+  EXPECT_FALSE(Engine().Playing());
+  EXPECT_NE(cadenz.LineWith("\"item\":\"Stop\"", 5000), "");
+}
+
+TEST_F(ProgramOnBus, TheDisplayTickShowsTheGridsColumnHint) {
+  // The entry row: no cue there, so the clock is not located (which would
+  // show the jump message instead).
+  program->Shell().Form().MGrid()->SetCurrentCell(2, 3);
+  program->Shell().Form().MessageBar()->clear();
+  Engine().DispTimerTimer();
+  const std::string hint = program->Shell().Editing().CurrentHint();
+  EXPECT_FALSE(hint.empty());
+  EXPECT_EQ(program->Shell().Form().MessageBar()->text().toStdString(), hint);
+}
+
+}  // namespace
+}  // namespace lumora::test
