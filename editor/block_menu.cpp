@@ -8,8 +8,9 @@
 namespace lumora {
 
 BlockMenu::BlockMenu(CueGrid& grid, CueTable& table, GridRefresh& refresh, MessageBoxService& messages,
-                     FileDialogService& files, UiLanguage lang, const bool& timeFormatSeconds, QWidget* parent)
-    : QObject(parent), grid_(grid), seconds_(timeFormatSeconds) {
+                     FileDialogService& files, UiLanguage lang, const bool& timeFormatSeconds, QWidget* parent,
+                     StepRecorder* steps)
+    : QObject(parent), grid_(grid), steps_(steps), seconds_(timeFormatSeconds) {
   mark_ = new TMarkBlockDlg(lang, parent);
   shift_ = new TShiftDlg(lang, parent);
   stretch_ = new TStretchDlg(lang, parent);
@@ -22,22 +23,32 @@ BlockMenu::~BlockMenu() = default;
 
 void BlockMenu::Connect(const BlockMenuEntries& e) {
   BlockCommands* c = commands_.get();
-  const std::pair<QAction*, std::function<void()>> handlers[] = {
-      {e.MarkiereBlock1, [c] { c->MarkiereBlock1Click(); }},
-      {e.EntferneMarkierungen2, [c] { c->EntferneMarkierungen2Click(); }},
-      {e.Abrufvorbereiten1, [c] { c->Abrufvorbereiten1Click(); }},
-      {e.LadeBlock1, [c] { c->LadeBlock1Click(false); }},
-      {e.LBStart, [c] { c->LadeBlock1Click(true); }},
-      {e.LscheBlock1, [c] { c->LscheBlock1Click(); }},
-      {e.VerschiebeBlock1, [c] { c->VerschiebeBlock1Click(); }},
-      {e.KopiereBlock2, [c] { c->KopiereBlock2Click(); }},
-      {e.Blockverl1, [c] { c->Blockverl1Click(); }},
-      {e.dtomitEndzeitang1, [c] { c->dtomitEndzeitang1Click(); }},
+  struct Handler {
+    QAction* action;
+    StepKind kind;
+    std::function<void()> run;
   };
-  for (const auto& [a, run] : handlers) {
+  const Handler handlers[] = {
+      {e.MarkiereBlock1, StepKind::BlockOperation, [c] { c->MarkiereBlock1Click(); }},
+      {e.EntferneMarkierungen2, StepKind::BlockOperation, [c] { c->EntferneMarkierungen2Click(); }},
+      {e.Abrufvorbereiten1, StepKind::PrepareSync, [c] { c->Abrufvorbereiten1Click(); }},
+      {e.LadeBlock1, StepKind::LoadBlock, [c] { c->LadeBlock1Click(false); }},
+      {e.LBStart, StepKind::LoadBlock, [c] { c->LadeBlock1Click(true); }},
+      {e.LscheBlock1, StepKind::BlockOperation, [c] { c->LscheBlock1Click(); }},
+      {e.VerschiebeBlock1, StepKind::BlockOperation, [c] { c->VerschiebeBlock1Click(); }},
+      {e.KopiereBlock2, StepKind::BlockOperation, [c] { c->KopiereBlock2Click(); }},
+      {e.Blockverl1, StepKind::BlockOperation, [c] { c->Blockverl1Click(); }},
+      {e.dtomitEndzeitang1, StepKind::BlockOperation, [c] { c->dtomitEndzeitang1Click(); }},
+  };
+  for (const Handler& h : handlers) {
+    QAction* a = h.action;
     if (!a) continue;
     a->setEnabled(true);
-    connect(a, &QAction::triggered, this, run);
+    StepRecorder* steps = steps_;
+    connect(a, &QAction::triggered, this, [steps, kind = h.kind, run = h.run] {
+      StepScope step(steps, kind);
+      run();
+    });
   }
 }
 

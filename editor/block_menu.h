@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "editor/block_commands.h"
+#include "editor/undo_steps.h"
 
 class QAction;
 class QWidget;
@@ -36,8 +37,9 @@ class TStretchDlg;
 class BlockMenu : public QObject, private BlockDialogs, private BlockCursor {
   Q_OBJECT
  public:
+  // Each entry's operation is one undo step of steps (none: no undo).
   BlockMenu(CueGrid& grid, CueTable& table, GridRefresh& refresh, MessageBoxService& messages, FileDialogService& files,
-            UiLanguage lang, const bool& timeFormatSeconds, QWidget* parent);
+            UiLanguage lang, const bool& timeFormatSeconds, QWidget* parent, StepRecorder* steps = nullptr);
   ~BlockMenu() override;
 
   // Wires every entry of the menu except "Save block" (a File command) and
@@ -56,6 +58,7 @@ class BlockMenu : public QObject, private BlockDialogs, private BlockCursor {
   void ResetTo(int row, int col) override;
 
   CueGrid& grid_;
+  StepRecorder* steps_;
   const bool& seconds_;  // the options' time form, read when used
   TMarkBlockDlg* mark_ = nullptr;
   TShiftDlg* shift_ = nullptr;

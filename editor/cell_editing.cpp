@@ -104,18 +104,20 @@ std::optional<std::string> StartText(const CueTable& table, int col, int row, bo
 }
 
 CellEditing::CellEditing(CueTable& table, GridRefresh& grid, RememberedValues& remembered,
-                         const bool& timeFormatSeconds, SlideNumberFn slideNumber)
+                         const bool& timeFormatSeconds, SlideNumberFn slideNumber, StepRecorder* steps)
     : table_(table),
       grid_(grid),
       remembered_(remembered),
       timeFormatSeconds_(timeFormatSeconds),
-      slideNumber_(std::move(slideNumber)) {}
+      slideNumber_(std::move(slideNumber)),
+      steps_(steps) {}
 
 std::string CellEditing::GetEditMask(int col, int row) const {
   return EditMask(col, table_[static_cast<std::size_t>(row)].Type, timeFormatSeconds_);
 }
 
 std::optional<std::string> CellEditing::GetEditText(int col, int row) {
+  if (steps_ != nullptr) steps_->Hold(StepKind::CellEdit);
   std::optional<std::string> text = StartText(table_, col, row, timeFormatSeconds_);
   Commit();
   return text;
@@ -191,9 +193,22 @@ void CellEditing::SetEditText(int col, int row, std::string_view s) {
   Commit();
 }
 
+void CellEditing::EditorClosed() {
+  if (steps_ != nullptr) steps_->Release();
+}
+
+bool CellEditing::CancelEdit() {
+  if (steps_ == nullptr) return false;
+  std::optional<TableChange> change = steps_->TakeHeld();
+  if (!change) return false;
+  change->Revert(table_);
+  return true;
+}
+
 bool CellEditing::KeyPress(int col, int row, char key) {
   const int n = table_.CueCount();
   if (row < 0 || row > n) return false;
+  StepScope step(steps_, StepKind::TypeKey);
   CueRecord& cue = table_[static_cast<std::size_t>(row)];
   if (EditsInPlace(col, cue.Type)) return false;
   const char k = Upper(key);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "editor/grid_refresh.h"
+#include "editor/undo_steps.h"
 #include "show/cue_table.h"
 
 namespace lumora {
@@ -44,8 +45,10 @@ using SlideNumberFn = std::function<std::uint8_t(int projector)>;
 
 class CellEditing {
  public:
+  // A whole cell edit, from opening the editor to closing it, and each
+  // single key are undo steps of steps (none without a recorder).
   CellEditing(CueTable& table, GridRefresh& grid, RememberedValues& remembered, const bool& timeFormatSeconds,
-              SlideNumberFn slideNumber);
+              SlideNumberFn slideNumber, StepRecorder* steps = nullptr);
 
   std::string GetEditMask(int col, int row) const;
   // The editor's starting text (nullopt: none supplied). Opening the editor
@@ -54,6 +57,11 @@ class CellEditing {
   // The editor's current text (UTF-8), on every change and once more when
   // the editor closes.
   void SetEditText(int col, int row, std::string_view text);
+  // The editor closed (after its last SetEditText): the edit is one step.
+  void EditorClosed();
+  // Esc in the editor: the table goes back to how it was when the editor
+  // opened, and no step is left. False when there is nothing to take back.
+  bool CancelEdit();
 
   // A key typed while the cell is not being edited in place. Returns true
   // when the cursor is to move one column to the right (after a type letter).
@@ -73,6 +81,7 @@ class CellEditing {
   RememberedValues& remembered_;
   const bool& timeFormatSeconds_;
   SlideNumberFn slideNumber_;
+  StepRecorder* steps_;
 };
 
 // The starting text of a cell (nullopt when none is supplied), without the

@@ -1,6 +1,7 @@
 #include "editor/grid_commands.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "show/grid_text.h"
 
@@ -96,8 +97,13 @@ std::string ColumnHint(UiLanguage lang, int col, std::uint8_t type) {
 }
 
 GridCommands::GridCommands(CueTable& table, GridRefresh& grid, CellEditing& cells, RememberedValues& remembered,
-                           std::function<void(ShowTime)> locateClock)
-    : table_(table), grid_(grid), cells_(cells), remembered_(remembered), locateClock_(std::move(locateClock)) {}
+                           std::function<void(ShowTime)> locateClock, StepRecorder* steps)
+    : table_(table),
+      grid_(grid),
+      cells_(cells),
+      remembered_(remembered),
+      locateClock_(std::move(locateClock)),
+      steps_(steps) {}
 
 void GridCommands::Commit() {
   table_.CommitEntryRow();
@@ -106,12 +112,14 @@ void GridCommands::Commit() {
 
 void GridCommands::InsertKey(int row) {
   if (row < 0 || row > table_.CueCount()) return;
+  StepScope step(steps_, StepKind::Insert);
   table_.InsertCue(static_cast<std::uint16_t>(row));
 }
 
 void GridCommands::DeleteKey(int col, int row) {
   const int n = table_.CueCount();
   if (row < 0 || row > n) return;
+  StepScope step(steps_, StepKind::Delete);
   CueRecord& cue = table_[static_cast<std::size_t>(row)];
   switch (col) {
     case WaitMarkColumn: cue.Flags &= static_cast<std::uint8_t>(~WaitMark); break;
@@ -151,6 +159,14 @@ void GridCommands::DeleteKey(int col, int row) {
 bool GridCommands::MouseDownOnMark(int col, int row, bool leftButton) {
   const std::uint8_t mark = MarkOfColumn(col);
   if (mark == 0 || row < 0 || row > table_.CueCount()) return false;
+  // A left click and the drag that follows it are one step, up to the
+  // mouse-up; any other click is a step of its own.
+  std::optional<StepScope> click;
+  if (leftButton && steps_ != nullptr) {
+    steps_->Hold(StepKind::Mark);
+  } else {
+    click.emplace(steps_, StepKind::Mark);
+  }
   CueRecord& cue = table_[static_cast<std::size_t>(row)];
   cue.Flags ^= mark;
   dragColumn_ = col;
@@ -170,10 +186,20 @@ void GridCommands::MouseMove(int col, int row) {
   table_.SetModified(true);
 }
 
+void GridCommands::MouseUp() {
+  if (dragging_ && steps_ != nullptr) steps_->Release();
+  dragging_ = false;
+}
+
+void GridCommands::CloseBar() {
+  if (steps_ != nullptr) steps_->Release();
+}
+
 SlideBarSetup GridCommands::OpenTimeBar(int row) {
   const int n = table_.CueCount();
   SlideBarSetup s;
   if (row < 0 || row >= n) return s;
+  if (steps_ != nullptr) steps_->Hold(StepKind::TimeBar);
   const ShowTime t = table_[row].Time;
   const ShowTime prev = row > 0 ? table_[row - 1].Time : 0;
   const ShowTime next = row + 1 < n ? table_[row + 1].Time : t + SlideBarReach;
@@ -198,6 +224,7 @@ SlideBarSetup GridCommands::OpenGapBar(int row) {
   const int n = table_.CueCount();
   SlideBarSetup s;
   if (row < 0 || row >= n) return s;
+  if (steps_ != nullptr) steps_->Hold(StepKind::GapBar);
   const ShowTime t = table_[row].Time;
   const ShowTime next = row + 1 < n ? table_[row + 1].Time : t;
   barBase_ = t;
@@ -221,6 +248,7 @@ void GridCommands::GapBarChange(int row, std::int32_t position) {
 
 void GridCommands::RateItem(int row, int index) {
   if (index < 0 || index >= 14 || row < 0 || row > table_.CueCount()) return;
+  StepScope step(steps_, StepKind::Popup);
   remembered_.LastRate = RatePopupParams[index];
   table_[static_cast<std::size_t>(row)].Param = remembered_.LastRate;
   grid_.RefreshCell(row, ParamColumn);
@@ -229,6 +257,7 @@ void GridCommands::RateItem(int row, int index) {
 
 void GridCommands::MaskItem(int row, int bit) {
   if (row < 0 || row > table_.CueCount()) return;
+  StepScope step(steps_, StepKind::Popup);
   cells_.ToggleTarget(row, bit);
   grid_.RefreshCell(row, TargetColumn);
   Commit();
@@ -236,6 +265,7 @@ void GridCommands::MaskItem(int row, int bit) {
 
 void GridCommands::CtrlItem(int row, int index) {
   if (index < 0 || index >= 3 || row < 0 || row > table_.CueCount()) return;
+  StepScope step(steps_, StepKind::Popup);
   table_[static_cast<std::size_t>(row)].Target = static_cast<std::uint16_t>(index + 1);
   grid_.RefreshCell(row, TargetColumn);
   Commit();

@@ -11,6 +11,7 @@
 #include "base/ui_language.h"
 #include "editor/cell_editing.h"
 #include "editor/grid_refresh.h"
+#include "editor/undo_steps.h"
 #include "show/cue_table.h"
 #include "show/show_time.h"
 
@@ -59,8 +60,9 @@ std::string ColumnHint(UiLanguage lang, int col, std::uint8_t type);
 class GridCommands {
  public:
   // locateClock moves the show clock to a time (the time bar does so).
+  // Each action is an undo step of steps (none without a recorder).
   GridCommands(CueTable& table, GridRefresh& grid, CellEditing& cells, RememberedValues& remembered,
-               std::function<void(ShowTime)> locateClock);
+               std::function<void(ShowTime)> locateClock, StepRecorder* steps = nullptr);
 
   // Insert: a blank cue before row (refused at 1999 cues).
   void InsertKey(int row);
@@ -72,13 +74,15 @@ class GridCommands {
   // that mark state down the column. Returns whether the click hit a mark.
   bool MouseDownOnMark(int col, int row, bool leftButton);
   void MouseMove(int col, int row);
-  void MouseUp() { dragging_ = false; }
+  void MouseUp();
   bool Dragging() const { return dragging_; }
 
   SlideBarSetup OpenTimeBar(int row);
   void TimeBarChange(int row, std::int32_t position);
   SlideBarSetup OpenGapBar(int row);
   void GapBarChange(int row, std::int32_t position);
+  // A slide bar went away: its moves were one step.
+  void CloseBar();
 
   // Popup items acting on the current row.
   void RateItem(int row, int index);
@@ -93,6 +97,7 @@ class GridCommands {
   CellEditing& cells_;
   RememberedValues& remembered_;
   std::function<void(ShowTime)> locateClock_;
+  StepRecorder* steps_;
   bool dragging_ = false;
   int dragColumn_ = 0;
   std::uint8_t dragFlags_ = 0;

@@ -36,10 +36,12 @@ QString ToolkitMask(const std::string& mask) {
   return out + QStringLiteral("; ");
 }
 
-// A slide bar that goes away as soon as it loses the focus.
+// A slide bar that goes away as soon as it loses the focus; its moves
+// while it was shown are one undo step.
 class SlideBar : public QScrollBar {
  public:
-  SlideBar(const char* name, QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+  SlideBar(const char* name, QWidget* parent, GridCommands& commands)
+      : QScrollBar(Qt::Vertical, parent), commands_(commands) {
     setObjectName(QString::fromLatin1(name));
     setFocusPolicy(Qt::StrongFocus);
     setSingleStep(SlideBarSmallStep);
@@ -53,6 +55,13 @@ class SlideBar : public QScrollBar {
     QScrollBar::focusOutEvent(e);
     hide();
   }
+  void hideEvent(QHideEvent* e) override {
+    QScrollBar::hideEvent(e);
+    commands_.CloseBar();
+  }
+
+ private:
+  GridCommands& commands_;
 };
 
 // The in-place editor: a masked line edit whose every change of text is
@@ -86,14 +95,45 @@ class CellEditorDelegate : public QStyledItemDelegate {
   }
 
   void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    if (editor->property("cancelled").toBool()) return;
     auto* e = static_cast<QLineEdit*>(editor);
     cells_.SetEditText(index.column(), index.row(), e->displayText().toStdString());
   }
 
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+    // The whole edit, from opening to here, is one step.
+    cells_.EditorClosed();
+    QStyledItemDelegate::destroyEditor(editor, index);
+  }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) {
+      // Esc and Return belong to the open editor, not to the window's keys.
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        event->accept();
+        return true;
+      }
+    }
     if (event->type() == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(event);
+      auto* editor = qobject_cast<QWidget*>(watched);
+      if (k->key() == Qt::Key_Escape && editor != nullptr) {
+        // The cell as it was when the editor opened; the window's Esc
+        // (back to Edit mode) does not see it.
+        editor->setProperty("cancelled", true);
+        cells_.CancelEdit();
+        emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        return true;
+      }
+      if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && editor != nullptr) {
+        // Closes the editor whatever the mask thinks of the text, as the
+        // arrows and Tab do.
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return true;
+      }
       if (k->key() == Qt::Key_Insert) {
         // Insert works in every column, also while a cell is typed into:
         // the typed value goes to its own cue and the editor closes first,
@@ -129,8 +169,10 @@ GridEditing::GridEditing(const GridEditingSetup& setup, QWidget* popupParent)
   ControllerLink* link = setup_.link;
   cells_ = std::make_unique<CellEditing>(
       table, *setup_.model, remembered_, *setup_.timeFormatSeconds,
-      [link](int p) -> std::uint8_t { return link ? link->Mirror.SlideNumber[static_cast<std::size_t>(p)] : 0; });
-  commands_ = std::make_unique<GridCommands>(table, *setup_.model, *cells_, remembered_, setup_.locateClock);
+      [link](int p) -> std::uint8_t { return link ? link->Mirror.SlideNumber[static_cast<std::size_t>(p)] : 0; },
+      setup_.steps);
+  commands_ =
+      std::make_unique<GridCommands>(table, *setup_.model, *cells_, remembered_, setup_.locateClock, setup_.steps);
   if (setup_.link && setup_.projectors && setup_.clock) {
     follow_ = std::make_unique<CursorFollow>(table, *setup_.link, *setup_.projectors, *setup_.clock, setup_.playMode,
                                              setup_.locateClock);
@@ -143,8 +185,8 @@ GridEditing::GridEditing(const GridEditingSetup& setup, QWidget* popupParent)
   grid->SetEvents(this);
 
   BuildPopups();
-  timeBar_ = new SlideBar("ScrollBar1", popupParent_);
-  gapBar_ = new SlideBar("ScrollBar2", popupParent_);
+  timeBar_ = new SlideBar("ScrollBar1", popupParent_, *commands_);
+  gapBar_ = new SlideBar("ScrollBar2", popupParent_, *commands_);
   connect(timeBar_, &QScrollBar::valueChanged, this,
           [this](int p) { commands_->TimeBarChange(setup_.grid->CurrentRow(), p); });
   connect(gapBar_, &QScrollBar::valueChanged, this,

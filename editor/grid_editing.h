@@ -36,6 +36,7 @@ struct GridEditingSetup {
   ShowClock* clock = nullptr;                 // for HOME cues while following
   std::function<bool()> playMode;             // nothing follows the cursor in Play mode
   std::function<void(ShowTime)> locateClock;  // SendClockToCadenz
+  StepRecorder* steps = nullptr;              // the edit history's; none: no undo
 };
 
 class GridEditing : public QObject, private CueGridEvents {

@@ -48,7 +48,7 @@ bool FileCommands::SaveChangesQuery() {
   if (!table_.Modified()) return true;
   std::string q = SaveChangesQuestionText(lang_, FileNamePart(files_.CurrentFileName));
   switch (messages_.ShowMessage(MsgKind::Confirmation, MsgButtons::YesNoCancel, q)) {
-    case MsgAnswer::Yes: return SaveShow(files_.CurrentFileName, false);
+    case MsgAnswer::Yes: return SaveCurrent();
     case MsgAnswer::No: return true;
     default: return false;
   }
@@ -105,13 +105,16 @@ bool FileCommands::LoadFile(const std::string& source, bool offerRecovery) {
   view_.ShowFileName(files_.CurrentFileName);
   if (!lumora::LoadFile(files_, table_, source)) {
     // The table keeps the previous show. "No LUMORA file." is the
-    // system's message for any file it cannot take.
-    messages_.ShowMessage(MsgKind::Error, MsgButtons::Ok, NoShowFileText);
+    // system's message for any file it cannot take; the line under it
+    // says why.
+    messages_.ShowMessage(MsgKind::Error, MsgButtons::Ok,
+                          std::string(NoShowFileText) + "\r" + NotShowFileReason(source, lang_));
     return false;
   }
   view_.SetGridCursor(0, 1);
   view_.RefreshAllRows();
   table_.SetModified(false);
+  view_.ShowReplaced();
   if (offerRecovery) OfferRecovery();
   return true;
 }
@@ -127,7 +130,8 @@ void FileCommands::OfferRecovery() {
       return;
     }
     view_.SetGridCursor(0, 1);
-      view_.RefreshAllRows();
+    view_.RefreshAllRows();
+    view_.ShowReplaced();
     // These changes were never saved under the show's name.
     table_.SetModified(true);
   }
@@ -144,16 +148,25 @@ bool FileCommands::NeueDatei1Click() {
   table_.CommitEntryRow();
   view_.RefreshAllRows();
   table_.SetModified(false);
+  view_.ShowReplaced();
   return true;
 }
 
 void FileCommands::SaveItemClick() {
   if (InPlayMode()) return;
-  SaveShow(files_.CurrentFileName, false);
+  SaveCurrent();
 }
 
-void FileCommands::Speichernals1Click(SaveSender sender) {
-  const bool saveAs = sender == SaveSender::SaveAs;
+bool FileCommands::SaveCurrent() {
+  // The name of a new show is no place the user chose.
+  if (files_.CurrentFileName == NewShowName) return SaveAs(false);
+  return SaveShow(files_.CurrentFileName, false);
+}
+
+void FileCommands::Speichernals1Click(SaveSender sender) { SaveAs(sender == SaveSender::Block); }
+
+bool FileCommands::SaveAs(bool block) {
+  const bool saveAs = !block;
   FileDialogRequest req;
   req.title = Pick(lang_, saveAs ? dlg::SaveAsTitle : dlg::SaveBlockTitle);
   req.defaultExtension = "LMR";
@@ -162,13 +175,14 @@ void FileCommands::Speichernals1Click(SaveSender sender) {
   // Save as offers the show's own name; a block goes to a file of its own.
   if (saveAs) req.fileName = FileNamePart(files_.CurrentFileName);
   std::string chosen = dialogs_.SaveFile(req);
-  if (chosen.empty()) return;
-  SaveShow(chosen, !saveAs);
+  if (chosen.empty()) return false;
+  return SaveShow(chosen, !saveAs);
 }
 
 bool FileCommands::SaveShow(const std::string& name, bool markedOnly) {
   if (!lumora::SaveShow(files_, table_, name, markedOnly, messages_, lang_)) return false;
   view_.ShowFileName(files_.CurrentFileName);
+  if (!markedOnly) view_.ShowSaved();
   // A show saved normally has no changes left to recover.
   if (!markedOnly) {
     std::error_code ec;

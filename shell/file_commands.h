@@ -21,6 +21,11 @@ class FileCommandsView {
   virtual void ShowFileName(const std::string& path) = 0;  // " " + name without folder
   virtual void SetGridCursor(int row, int col) = 0;
   virtual void RefreshAllRows() = 0;
+  // Another show is in the table (opened, recovered or new): its edit
+  // history starts empty.
+  virtual void ShowReplaced() {}
+  // The show was saved: this state is the unmodified one.
+  virtual void ShowSaved() {}
   // Commands that do nothing in Play mode ask this.
   virtual bool InPlayMode() = 0;
 };
@@ -59,6 +64,10 @@ class FileCommands {
   // False when the user refused to overwrite or the write failed (then
   // reported with the system's reason; the show stays modified).
   bool SaveShow(const std::string& name, bool markedOnly);
+  // The show under its name; a show never named goes through Save as.
+  // False when it was not saved (the dialog cancelled included).
+  bool SaveCurrent();
+  bool SaveAs(bool block);
 
   // Keeps unsaved changes beside the show (for an end from outside).
   // Returns the path written, or empty when nothing was to be kept or the

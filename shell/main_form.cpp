@@ -123,10 +123,11 @@ QWidget* TMainForm::BuildMenuPanel() {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   menuDatei_ = new MenuLabel("MenuDatei", 50, panel);
+  menuEdit_ = new MenuLabel("MenuBearbeiten", 80, panel);
   menuBlock_ = new MenuLabel("MenuBlock", 145, panel);
   menuTool_ = new MenuLabel("MenuTool", 52, panel);
   menuHilfe_ = new MenuLabel("MenuHilfe", 46, panel);
-  for (MenuLabel* l : {menuDatei_, menuBlock_, menuTool_, menuHilfe_}) {
+  for (MenuLabel* l : {menuDatei_, menuEdit_, menuBlock_, menuTool_, menuHilfe_}) {
     // The translated captions are longer than the designed widths.
     l->setMinimumWidth(l->width());
     l->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -135,6 +136,7 @@ QWidget* TMainForm::BuildMenuPanel() {
   }
   row->addStretch(1);
   menuDatei_->onClick = [this] { MenuDateiClick(); };
+  menuEdit_->onClick = [this] { MenuEditClick(); };
   menuBlock_->onClick = [this] { MenuBlockClick(); };
   menuTool_->onClick = [this] { MenuToolClick(); };
   menuHilfe_->onClick = [this] {
@@ -157,6 +159,15 @@ QWidget* TMainForm::BuildMenuPanel() {
   entries_.BackupDateiladen1 = AddEntry(popupDatei_, "BackupDateiladen1", true);
   popupDatei_->addSeparator();
   entries_.Exit1 = AddEntry(popupDatei_, "Exit1", true);
+
+  popupEdit_ = new QMenu(this);
+  popupEdit_->setObjectName(QStringLiteral("PopupBearbeiten"));
+  AddEntry(popupEdit_, "Rueckgaengig1", false);
+  AddEntry(popupEdit_, "Wiederholen1", false);
+  popupEdit_->addSeparator();
+  AddEntry(popupEdit_, "Ausschneiden1", true);
+  AddEntry(popupEdit_, "Kopieren1", true);
+  AddEntry(popupEdit_, "Einsetzen1", true);
 
   popupBlock_ = new QMenu(this);
   popupBlock_->setObjectName(QStringLiteral("PopupBlock"));
@@ -437,6 +448,7 @@ void TMainForm::OpenMenuAt(QWidget* label, QMenu* menu) {
 }
 
 void TMainForm::MenuDateiClick() { OpenMenuAt(menuDatei_, popupDatei_); }
+void TMainForm::MenuEditClick() { OpenMenuAt(menuEdit_, popupEdit_); }
 void TMainForm::MenuBlockClick() { OpenMenuAt(menuBlock_, popupBlock_); }
 void TMainForm::MenuToolClick() { OpenMenuAt(menuTool_, popupTools_); }
 

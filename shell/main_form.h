@@ -100,6 +100,7 @@ class TMainForm : public QWidget {
   QTimer* DispTimer() const { return dispTimer_; }
   CaptionBar* KSTransForm1() const { return caption_; }
   QMenu* PopupDatei() const { return popupDatei_; }
+  QMenu* PopupEdit() const { return popupEdit_; }
   QMenu* PopupBlock() const { return popupBlock_; }
   QMenu* PopupTools() const { return popupTools_; }
   // The four labels of the menu bar.
@@ -128,6 +129,7 @@ class TMainForm : public QWidget {
   void KSTransForm1ButtonClick(CaptionButton button);
   // The label menus; nothing opens in Play mode except the help menu.
   void MenuDateiClick();
+  void MenuEditClick();
   void MenuBlockClick();
   void MenuToolClick();
 
@@ -175,11 +177,13 @@ class TMainForm : public QWidget {
   QWidget* panelGauge_ = nullptr;
   QTimer* dispTimer_ = nullptr;
   QMenu* popupDatei_ = nullptr;
+  QMenu* popupEdit_ = nullptr;
   QMenu* popupBlock_ = nullptr;
   QMenu* popupTools_ = nullptr;
   MainFormEntries entries_;
   MainFormButtons buttons_;
   MenuLabel* menuDatei_ = nullptr;
+  MenuLabel* menuEdit_ = nullptr;
   MenuLabel* menuBlock_ = nullptr;
   MenuLabel* menuTool_ = nullptr;
   MenuLabel* menuHilfe_ = nullptr;

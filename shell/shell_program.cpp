@@ -83,6 +83,8 @@ bool ShellProgram::Start() {
   // The forms that follow the main window are made once and kept.
   about_ = std::make_unique<TAboutBox>(state_.Language, form_.get());
   optionDlg_ = std::make_unique<TOptionDlg>(state_.Language, form_.get());
+  cursorPlace_ = std::make_unique<GridCursorPlace>(*form_->MGrid(), table_);
+  history_ = std::make_unique<EditHistory>(table_, *cursorPlace_, state_.Language);
   WireCommands();
   WireEditing();
   started_ = true;
@@ -254,6 +256,12 @@ void ShellProgram::ShowFileName(const std::string& path) { form_->ShowFileName(p
 bool ShellProgram::InPlayMode() { return state_.PlayMode; }
 void ShellProgram::SetGridCursor(int row, int col) { form_->MGrid()->SetCurrentCell(row, col); }
 void ShellProgram::RefreshAllRows() { model_->RefreshRowsFrom(0); }
+void ShellProgram::ShowReplaced() {
+  if (history_) history_->Clear();
+}
+void ShellProgram::ShowSaved() {
+  if (history_) history_->MarkSaved();
+}
 
 // ---- commands of the window ----
 
@@ -287,12 +295,18 @@ void ShellProgram::WireEditorCommands() {
   TMainForm& f = *form_;
   const MainFormEntries& e = f.Entries();
   blockMenu_ = new BlockMenu(*f.MGrid(), table_, *model_, *messages_, *dialogs_, state_.Language,
-                             settings_.TimeFormatSeconds, &f);
+                             settings_.TimeFormatSeconds, &f, &history_->Recorder());
   blockMenu_->Connect(e.Block);
+
+  editMenu_ = new EditMenu(*f.MGrid(), table_, *model_, *history_, *messages_, state_.Language,
+                           settings_.TimeFormatSeconds, state_.PlayMode, &f);
+  editMenu_->Connect({f.Entry("Rueckgaengig1"), f.Entry("Wiederholen1"), f.Entry("Ausschneiden1"),
+                      f.Entry("Kopieren1"), f.Entry("Einsetzen1")});
 
   standardShow_ = new TStandardProjekt(state_.Language, &f);
   e.NewStandardProjekt1->setEnabled(true);
   connect(e.NewStandardProjekt1, &QAction::triggered, this, [this] {
+    StepScope step(&history_->Recorder(), StepKind::StandardShow);
     NewStandardProjekt1Click(table_, *model_, *standardShow_, [this] { return commands_->NeueDatei1Click(); });
   });
 
@@ -323,6 +337,7 @@ void ShellProgram::WireEditing() {
   s.projectors = &projectors_;
   s.clock = clock_;
   s.playMode = [this] { return state_.PlayMode; };
+  s.steps = &history_->Recorder();
   s.locateClock = [this](ShowTime t) {
     if (!parts_.SendClockToCadenz(t)) LocateClock(t);
   };

@@ -16,6 +16,7 @@
 #include "controller/hardware_identity.h"
 #include "controller/projector_model.h"
 #include "controller/show_clock.h"
+#include "editor/edit_menu.h"
 #include "shell/app_state.h"
 #include "shell/file_commands.h"
 #include "shell/main_form.h"
@@ -86,6 +87,8 @@ class ShellProgram : public QObject,
   FileCommands& Commands() { return *commands_; }
   CueGridModel& GridModel() { return *model_; }
   GridEditing& Editing() { return *editing_; }
+  EditHistory& History() { return *history_; }
+  EditMenu& Edit() { return *editMenu_; }
   // The playback engine's projector model and clock replace the program's
   // own for the cursor's steps, the slide bar and HOME cues.
   void UsePlaybackState(ProjectorModel& projectors, ShowClock& clock);
@@ -119,6 +122,8 @@ class ShellProgram : public QObject,
   void ShowFileName(const std::string& path) override;
   void SetGridCursor(int row, int col) override;
   void RefreshAllRows() override;
+  void ShowReplaced() override;
+  void ShowSaved() override;
   bool InPlayMode() override;
 
   // A later start asked this one to come forward (restored when minimised).
@@ -192,7 +197,10 @@ class ShellProgram : public QObject,
   ProjectorModel projectors_;
   std::unique_ptr<ShowClock> ownClock_;
   ShowClock* clock_ = nullptr;
+  std::unique_ptr<GridCursorPlace> cursorPlace_;
+  std::unique_ptr<EditHistory> history_;  // before the editing that records into it
   std::unique_ptr<GridEditing> editing_;  // after form_: goes before the grid
+  EditMenu* editMenu_ = nullptr;
   std::unique_ptr<TAboutBox> about_;
   BlockMenu* blockMenu_ = nullptr;
   TStandardProjekt* standardShow_ = nullptr;

@@ -8,6 +8,12 @@ namespace {
 
 constexpr ControlText kCaptions[] = {
     {"MenuDatei", {"  Datei  ", "  File  ", "  Bestand  "}},
+    {"MenuBearbeiten", {"  Bearbeiten  ", "  Edit  ", "  Bewerken  "}},
+    {"Rueckgaengig1", {"Rückgängig", "Undo", "Ongedaan maken"}},
+    {"Wiederholen1", {"Wiederholen", "Redo", "Opnieuw"}},
+    {"Ausschneiden1", {"Ausschneiden", "Cut", "Knippen"}},
+    {"Kopieren1", {"Kopieren", "Copy", "Kopiëren"}},
+    {"Einsetzen1", {"Einsetzen", "Paste", "Plakken"}},
     {"MenuBlock", {"  Blockfunktionen  ", "  Block Functions  ", "  Blokfunkties  "}},
     {"MenuTool", {"  Tools  ", nullptr, nullptr}},
     {"MenuHilfe", {"  Hilfe  ", "  Help  ", "  Hulp  "}},

@@ -161,6 +161,25 @@ BlockReadStatus ReadBlockFile(const std::string& path, std::uint16_t cueCount, s
   return ParseBlockBytes(bytes.data(), bytes.size(), fileSize, cueCount, out);
 }
 
+std::string NotShowFileReason(const std::string& path, UiLanguage lang) {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t size = 0;
+  std::string why;
+  if (!ReadFileBytes(path, MaxShowFileBytes, bytes, &size, &why)) {
+    return FormatText(PickText(lang, "Die Datei ist nicht lesbar: %s", "The file cannot be read: %s",
+                               "Het bestand is niet leesbaar: %s"),
+                      why);
+  }
+  if (bytes.size() < ShowFileSignature.size()) {
+    return FormatText(PickText(lang, "Die Datei ist zu kurz (%s Bytes).", "The file is too short (%s bytes).",
+                               "Het bestand is te kort (%s bytes)."),
+                      std::to_string(bytes.size()));
+  }
+  return PickText(lang, "Die Datei beginnt nicht mit der Kennung einer Lumora-Datei.",
+                  "The file does not begin with the signature of a Lumora file.",
+                  "Het bestand begint niet met het kenmerk van een Lumora-bestand.");
+}
+
 const char* BlockReadText(BlockReadStatus status) {
   switch (status) {
     case BlockReadStatus::NoMemory: return NoMemoryText;

@@ -110,6 +110,11 @@ BlockReadStatus ReadBlockFile(const std::string& path, std::uint16_t cueCount, s
 // NoShowFileText or NoMemoryText for a failed status.
 const char* BlockReadText(BlockReadStatus status);
 
+// Why the file at path is no show file, for a second line under
+// NoShowFileText: too short for the signature, a wrong signature, or not
+// readable (with the system's reason).
+std::string NotShowFileReason(const std::string& path, UiLanguage lang);
+
 // --- Texts ---------------------------------------------------------------
 
 std::string OverwriteQuestionText(UiLanguage lang, const std::string& name);

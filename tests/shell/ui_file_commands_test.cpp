@@ -82,7 +82,7 @@ TEST_F(FileCommandsTest, AShowHandedOverByASecondStartOpensAfterTheSaveQuestion)
       {"unchanged", false, false, {}, "B.LMR", {}, " B.LMR", "b"},
       {"changes dropped", true, false, {MsgAnswer::No}, "B.LMR", {"Save file A.LMR ?"}, " B.LMR", "b"},
       {"cancelled", true, false, {MsgAnswer::Cancel}, "B.LMR", {"Save file A.LMR ?"}, " A.LMR", "edited"},
-      {"no show file", false, false, {}, "notes.txt", {"No LUMORA file."}, " A.LMR", "a"},
+      {"no show file", false, false, {}, "notes.txt", {"No LUMORA file.\rThe file is too short (11 bytes)."}, " A.LMR", "a"},
       {"in Play mode", true, true, {}, "B.LMR", {}, " A.LMR", "edited"},
   };
   for (const Case& c : cases) {
@@ -114,6 +114,37 @@ TEST_F(FileCommandsTest, AShowHandedOverByASecondStartOpensAfterTheSaveQuestion)
   }
 }
 
+// "No LUMORA file." says in a second line why the file was not taken.
+TEST_F(FileCommandsTest, AFileThatIsNoShowIsRefusedSayingWhy) {
+  std::filesystem::create_directory(Path("folder.LMR"));
+  {
+    std::FILE* f = std::fopen(Path("short.LMR").c_str(), "w");
+    std::fputs("LUMORA", f);
+    std::fclose(f);
+    f = std::fopen(Path("text.LMR").c_str(), "w");
+    for (int i = 0; i < 40; ++i) std::fputs("not a show at all\n", f);
+    std::fclose(f);
+  }
+  struct Case {
+    const char* file;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"short.LMR", "No LUMORA file.\rThe file is too short (6 bytes)."},
+      {"text.LMR", "No LUMORA file.\rThe file does not begin with the signature of a Lumora file."},
+      {"folder.LMR", "No LUMORA file.\rThe file cannot be read: Is a directory"},
+  };
+  ShellProgram& p = Start();
+  for (const Case& c : cases) {
+    boxes_.Clear();
+    dialogs_.Choose(Path(c.file));
+    p.Form().Entry("Laden")->trigger();
+    ASSERT_EQ(boxes_.Shown().size(), 1u) << c.file;
+    EXPECT_EQ(boxes_.Shown()[0].text, c.box);
+    EXPECT_EQ(p.Table().CueCount(), 0) << c.file;
+  }
+}
+
 TEST_F(FileCommandsTest, OpenBackupThenSaveWritesTheShowAndRotatesTheBackup) {
   std::string show = Path("A.LMR");
   std::string backup = Path("A.BAK");
@@ -138,17 +169,18 @@ TEST_F(FileCommandsTest, OpenBackupThenSaveWritesTheShowAndRotatesTheBackup) {
 }
 
 TEST_F(FileCommandsTest, ARefusedOverwriteCancelsAPendingNew) {
-  // A new show is called NONAME.LMR in the current folder; one is there.
+  // A new show is saved through Save as; the name chosen there is taken.
   WriteShow(Path("NONAME.LMR"), {Cue(CueType::Altn, 5, 1, "someone else's")});
   ShellProgram& p = Start();
   p.Table()[0] = Cue(CueType::Fade, 40, 4, "mine");
   p.Table().CommitEntryRow();
   p.Table().SetModified(true);
   boxes_.Answer(MsgAnswer::Yes);  // save the changes?
-  boxes_.Answer(MsgAnswer::No);   // overwrite NONAME.LMR?
+  dialogs_.Choose(Path("NONAME.LMR"));
+  boxes_.Answer(MsgAnswer::No);  // overwrite NONAME.LMR?
   p.Form().Entry("NeueDatei2")->trigger();
   ASSERT_EQ(boxes_.Shown().size(), 2u);
-  EXPECT_EQ(boxes_.Shown()[1].text, "File " + std::string("NONAME.LMR") + " exists. Overwrite ?");
+  EXPECT_EQ(boxes_.Shown()[1].text, "File " + Path("NONAME.LMR") + " exists. Overwrite ?");
   EXPECT_EQ(p.Table().CueCount(), 1);
   EXPECT_TRUE(p.Table().Modified());
   EXPECT_EQ(p.Form().CueanzBar()->text(), QStringLiteral("[0001]"));
@@ -172,6 +204,7 @@ TEST_F(FileCommandsTest, ARefusedOverwriteCancelsAPendingOpenOrExitToo) {
     boxes_.Answer(MsgAnswer::Yes);  // save the changes?
     boxes_.Answer(MsgAnswer::No);   // overwrite NONAME.LMR?
     std::size_t dialogsBefore = dialogs_.Shown().size();
+    dialogs_.Choose(Path("NONAME.LMR"));  // Save as, for the show never named
     dialogs_.Choose(Path("other.LMR"));
     bool closed = false;
     if (c.exit) {
@@ -180,8 +213,9 @@ TEST_F(FileCommandsTest, ARefusedOverwriteCancelsAPendingOpenOrExitToo) {
       p.Form().Entry("Laden")->trigger();
     }
     ASSERT_EQ(boxes_.Shown().size(), 2u) << c.what;
-    EXPECT_EQ(boxes_.Shown()[1].text, "File NONAME.LMR exists. Overwrite ?") << c.what;
-    EXPECT_EQ(dialogs_.Shown().size(), dialogsBefore) << c.what << ": the open dialog came all the same";
+    EXPECT_EQ(boxes_.Shown()[1].text, "File " + Path("NONAME.LMR") + " exists. Overwrite ?") << c.what;
+    EXPECT_EQ(dialogs_.Shown().size(), dialogsBefore + 1) << c.what << ": the open dialog came all the same";
+    EXPECT_TRUE(dialogs_.Shown().back().save) << c.what << ": the one dialog is Save as";
     EXPECT_FALSE(closed) << c.what;
     EXPECT_TRUE(p.Form().isVisible()) << c.what;
     EXPECT_EQ(p.Table().CueCount(), 1) << c.what;
@@ -210,6 +244,29 @@ TEST_F(FileCommandsTest, AFailedSaveIsReportedWithTheReasonAndTheShowStaysModifi
   EXPECT_TRUE(p.Table().Modified());
   EXPECT_EQ(p.Form().FileNameBar()->text(), QStringLiteral(" B.LMR"));
   EXPECT_EQ(Comment(FileBytes(show), 0), "before              ");
+}
+
+// A show never named is saved through the Save as dialog, from Save and
+// from the save question alike, never into the current folder unasked.
+TEST_F(FileCommandsTest, ANewShowIsSavedThroughSaveAsNeverIntoTheCurrentFolder) {
+  ShellProgram& p = Start();
+  p.Table()[0] = Cue(CueType::Altn, 10, 1, "one");
+  p.Table().CommitEntryRow();
+  p.Table().SetModified(true);
+  dialogs_.Choose("");  // cancelled
+  p.Form().Entry("Speichern1")->trigger();
+  ASSERT_EQ(dialogs_.Shown().size(), 1u);
+  EXPECT_EQ(dialogs_.Shown()[0].request.title, "Save File");
+  EXPECT_FALSE(std::filesystem::exists(Path(NewShowName)));
+  EXPECT_TRUE(p.Table().Modified());
+
+  boxes_.Answer(MsgAnswer::Yes);  // save the changes before New
+  dialogs_.Choose(Path("named.LMR"));
+  p.Form().Entry("NeueDatei2")->trigger();
+  ASSERT_EQ(dialogs_.Shown().size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(Path(NewShowName)));
+  EXPECT_EQ(FileBytes(Path("named.LMR")).size(), 256u + 32u);
+  EXPECT_EQ(p.Table().CueCount(), 0) << "the new show followed the save";
 }
 
 TEST_F(FileCommandsTest, SaveAsAndSaveBlockAskForANameWithTheirTitles) {

@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, AFileThatIsNoShowIsRejectedAndTheTableStaysEmpty) {
   std::fclose(fp);
   TMainForm& f = Start({bad}).Form();
   ASSERT_EQ(boxes_.Shown().size(), 1u);
-  EXPECT_EQ(boxes_.Shown()[0].text, "No LUMORA file.");
+  EXPECT_EQ(boxes_.Shown()[0].text, "No LUMORA file.\rThe file does not begin with the signature of a Lumora file.");
   EXPECT_EQ(boxes_.Shown()[0].kind, MsgKind::Error);
   EXPECT_EQ(Text(f, "CueanzBar"), QStringLiteral("[0000]"));
   EXPECT_EQ(Text(f, "FileNameBar"), QStringLiteral(" NONAME.LMR"));

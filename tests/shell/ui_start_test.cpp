@@ -132,10 +132,16 @@ TEST_F(StartTest, DumpGridOfAFileItRejectsSaysSoOnStderrAndExitsOne) {
     ASSERT_TRUE(rec.open(QIODevice::WriteOnly));
     rec.write("x");
   }
-  for (const std::string& path : {bad, Path("MISSING.LMR"), home_.path().toStdString()}) {
+  // The message's second line, why, follows on the same line of stderr.
+  const std::pair<std::string, std::string> refused[] = {
+      {bad, "The file is too short (17 bytes)."},
+      {Path("MISSING.LMR"), "The file cannot be read: No such file or directory"},
+      {home_.path().toStdString(), "The file cannot be read: Is a directory"},
+  };
+  for (const auto& [path, why] : refused) {
     ProcessRun r = RunLmr32({QStringLiteral("--dump-grid"), QString::fromStdString(path)}, QuietEnv(home_.path()));
     EXPECT_EQ(r.status, 1) << path << " (-1: it hung)";
-    EXPECT_EQ(r.err, "lmr32: No LUMORA file.\n") << path;
+    EXPECT_EQ(r.err.toStdString(), "lmr32: No LUMORA file. " + why + "\n") << path;
     EXPECT_EQ(r.out, "") << path;
   }
   ProcessRun good = RunLmr32({QStringLiteral("--dump-grid"), QString::fromStdString(show)}, QuietEnv(home_.path()));
