@@ -6,10 +6,10 @@ namespace lumora {
 
 namespace {
 
-constexpr const char* kItems[] = {"SetLoc", "Freq", "ArrLoad", "ArrClose", "SetLocPlay", "Play", "Stop"};
+constexpr const char* Items[] = {"SetLoc", "Freq", "ArrLoad", "ArrClose", "SetLocPlay", "Play", "Stop"};
 
 bool IsItem(const std::string& item) {
-  for (const char* name : kItems)
+  for (const char* name : Items)
     if (item == name) return true;
   return false;
 }

@@ -5,9 +5,9 @@
 namespace lumora {
 
 namespace {
-constexpr int kColumns = 11;
-constexpr int kTimeColumn = 1;
-constexpr int kGapColumn = 7;
+constexpr int Columns = 11;
+constexpr int TimeColumn = 1;
+constexpr int GapColumn = 7;
 }  // namespace
 
 CueGridModel::CueGridModel(const CueTable& table, CellTextFn cellText, EditableFn editable, QObject* parent)
@@ -18,7 +18,7 @@ CueGridModel::CueGridModel(const CueTable& table, CellTextFn cellText, EditableF
       rows_(table.CueCount() + 1) {}
 
 int CueGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
-int CueGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
+int CueGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Columns; }
 
 QVariant CueGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || role != Qt::DisplayRole) return {};
@@ -43,10 +43,10 @@ void CueGridModel::ChangedRange(int firstRow, int lastRow, int firstCol, int las
 }
 
 void CueGridModel::RefreshCell(int row, int col) { ChangedRange(row, row, col, col); }
-void CueGridModel::RefreshRow(int row) { ChangedRange(row, row, 0, kColumns - 1); }
-void CueGridModel::RefreshRowsFrom(int row) { ChangedRange(row, table_.CueCount(), 0, kColumns - 1); }
-void CueGridModel::RefreshTimesFrom(int row) { ChangedRange(row, table_.CueCount(), kTimeColumn, kTimeColumn); }
-void CueGridModel::RefreshAllGaps() { ChangedRange(0, table_.CueCount(), kGapColumn, kGapColumn); }
+void CueGridModel::RefreshRow(int row) { ChangedRange(row, row, 0, Columns - 1); }
+void CueGridModel::RefreshRowsFrom(int row) { ChangedRange(row, table_.CueCount(), 0, Columns - 1); }
+void CueGridModel::RefreshTimesFrom(int row) { ChangedRange(row, table_.CueCount(), TimeColumn, TimeColumn); }
+void CueGridModel::RefreshAllGaps() { ChangedRange(0, table_.CueCount(), GapColumn, GapColumn); }
 
 void CueGridModel::CueCountChanged(std::uint16_t count) {
   int wanted = count + 1;
@@ -61,14 +61,14 @@ void CueGridModel::CueCountChanged(std::uint16_t count) {
     endRemoveRows();
   }
   // The old and new last cue and entry row change their gap and line texts.
-  ChangedRange(std::min(before, wanted) - 2, wanted - 1, 0, kColumns - 1);
+  ChangedRange(std::min(before, wanted) - 2, wanted - 1, 0, Columns - 1);
   emit countChanged(count);
 }
 
 void CueGridModel::RowsChanged(std::uint16_t first, std::uint16_t last) {
-  ChangedRange(first, last, 0, kColumns - 1);
+  ChangedRange(first, last, 0, Columns - 1);
   // The gap of the row above is measured to the first changed row's time.
-  if (first > 0) ChangedRange(first - 1, first - 1, kGapColumn, kGapColumn);
+  if (first > 0) ChangedRange(first - 1, first - 1, GapColumn, GapColumn);
 }
 
 }  // namespace lumora

@@ -18,7 +18,7 @@ std::uint8_t MarkOfColumn(int col) {
   }
 }
 
-constexpr LanguageText kSameColumnHints[11] = {
+constexpr LanguageText SameColumnHints[11] = {
     {"Wait-Marker ( X ) eingeben", "Wait-Marker ( X )", "toets wait marker (X) "},
     {"Ereigniszeit des Cues", "Event-Time of Cue", "kloktijd van de cue"},
     {"Relativ-Block Marker", "Relative-block Marker", "toets relatief-blok marker (R)"},
@@ -31,39 +31,39 @@ constexpr LanguageText kSameColumnHints[11] = {
     {"Zeilen-Nummer", "Line-Nr.", "regelnummer"},
     {"Block-Markierung", "Block-Marker", "Blok marker"},
 };
-constexpr LanguageText kRelays{"Relais wählen", "select relays", "welke relais?"};
-constexpr LanguageText kProjectors{"Projektoren wählen", "select projectors", "welke projectoren?"};
-constexpr LanguageText kRate{"Geschwindigkeit in sec.", "Rate in sec.", "snelheid in sec. "};
-constexpr LanguageText kDark{"Dauer der Dunkel-Phase", "duration of Dark-phase", "lengte donkerfase"};
-constexpr LanguageText kSlide{"Dia-Nummer des Wechsels", "Slide-Nr to change to", "Gewenst dianr."};
-constexpr LanguageText kDataByte{"Datenbyte (Hexadezimal)", "Data-Byte (Hexadecimal)", "gegevens byte (hex)"};
-constexpr LanguageText kSteps{"Anzahl der Wechsel-Schritte", "Number of slide-changes", "Hoeveel dia's?"};
-constexpr LanguageText kVolt{"Spannungwert 0 bis 9.9 V", "Voltage (0 to 9.9 V)", "spanning van 0 - 9,9 Volt"};
-constexpr LanguageText kZoom{"Brennweite 0 bis 99%", "Focal Length 0 to 99%", "brandpuntsafstand van 0-99%"};
-constexpr LanguageText kBrightness{"Helligkeit in % oder STOP", "Brightness in % or STOP",
+constexpr LanguageText Relays{"Relais wählen", "select relays", "welke relais?"};
+constexpr LanguageText Projectors{"Projektoren wählen", "select projectors", "welke projectoren?"};
+constexpr LanguageText RateHint{"Geschwindigkeit in sec.", "Rate in sec.", "snelheid in sec. "};
+constexpr LanguageText DarkHint{"Dauer der Dunkel-Phase", "duration of Dark-phase", "lengte donkerfase"};
+constexpr LanguageText SlideHint{"Dia-Nummer des Wechsels", "Slide-Nr to change to", "Gewenst dianr."};
+constexpr LanguageText DataByte{"Datenbyte (Hexadezimal)", "Data-Byte (Hexadecimal)", "gegevens byte (hex)"};
+constexpr LanguageText Steps{"Anzahl der Wechsel-Schritte", "Number of slide-changes", "Hoeveel dia's?"};
+constexpr LanguageText VoltHint{"Spannungwert 0 bis 9.9 V", "Voltage (0 to 9.9 V)", "spanning van 0 - 9,9 Volt"};
+constexpr LanguageText ZoomHint{"Brennweite 0 bis 99%", "Focal Length 0 to 99%", "brandpuntsafstand van 0-99%"};
+constexpr LanguageText BrightnessHint{"Helligkeit in % oder STOP", "Brightness in % or STOP",
                                    "licht niveau in % of STOP "};
-constexpr LanguageText kLight{"Dauer der   Hell -Phase", "duration of Light-phase", "lengte lichtfase "};
+constexpr LanguageText LightHint{"Dauer der   Hell -Phase", "duration of Light-phase", "lengte lichtfase "};
 
 const LanguageText* HintOf(int col, CueType t) {
   switch (col) {
-    case TargetColumn: return t == CueType::Rel ? &kRelays : &kProjectors;
+    case TargetColumn: return t == CueType::Rel ? &Relays : &Projectors;
     case ParamColumn:
-      if (IsRateType(t)) return &kRate;
-      if (t == CueType::Puls) return &kDark;
-      if (t == CueType::Tray) return &kSlide;
-      if (t == CueType::Ctrl) return &kDataByte;
-      if (t == CueType::Back || t == CueType::Next) return &kSteps;
-      if (t == CueType::Volt) return &kVolt;
-      if (t == CueType::Zoom) return &kZoom;
+      if (IsRateType(t)) return &RateHint;
+      if (t == CueType::Puls) return &DarkHint;
+      if (t == CueType::Tray) return &SlideHint;
+      if (t == CueType::Ctrl) return &DataByte;
+      if (t == CueType::Back || t == CueType::Next) return &Steps;
+      if (t == CueType::Volt) return &VoltHint;
+      if (t == CueType::Zoom) return &ZoomHint;
       return nullptr;
     case LevelColumn:
-      if (t == CueType::Fade) return &kBrightness;
-      if (t == CueType::Puls) return &kLight;
-      if (t == CueType::Ctrl) return &kDataByte;
+      if (t == CueType::Fade) return &BrightnessHint;
+      if (t == CueType::Puls) return &LightHint;
+      if (t == CueType::Ctrl) return &DataByte;
       return nullptr;
     default:
       if (col < 0 || col >= GridColumnCount) return nullptr;
-      return &kSameColumnHints[col];
+      return &SameColumnHints[col];
   }
 }
 

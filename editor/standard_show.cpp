@@ -11,11 +11,11 @@ namespace {
 // The two projectors of the k-th dissolve: the picture passes from one
 // projector to the next and from the last back to A.
 std::uint16_t DissolveTarget(int projectors, int k) {
-  static constexpr std::uint16_t kFour[4] = {9, 3, 6, 12};  // k mod 4 = 0, 1, 2, 3
-  static constexpr std::uint16_t kThree[3] = {5, 3, 6};     // k mod 3 = 0, 1, 2
+  static constexpr std::uint16_t Four[4] = {9, 3, 6, 12};  // k mod 4 = 0, 1, 2, 3
+  static constexpr std::uint16_t Three[3] = {5, 3, 6};     // k mod 3 = 0, 1, 2
   switch (projectors) {
-    case 4: return kFour[k % 4];
-    case 3: return kThree[k % 3];
+    case 4: return Four[k % 4];
+    case 3: return Three[k % 3];
     default: return 3;
   }
 }

@@ -46,8 +46,8 @@ void ResetSoftController(SoftControllerState& state) { state = SoftControllerSta
 
 FrameWord PositionFrame(const SoftControllerState& s, int pair) {
   const FrameWord b3 = TrayPairBase + static_cast<FrameWord>((pair + 2) % 8);
-  const FrameWord b2 = s.TrayPositions[2 * pair] % kTrayRing + 1;
-  const FrameWord b1 = s.TrayPositions[2 * pair + 1] % kTrayRing + 1;
+  const FrameWord b2 = s.TrayPositions[2 * pair] % TrayRing + 1;
+  const FrameWord b1 = s.TrayPositions[2 * pair + 1] % TrayRing + 1;
   return (b3 << 24) | (b2 << 16) | (b1 << 8);
 }
 
@@ -76,9 +76,9 @@ FrameWord IdleFrame(const SoftControllerState& s, std::uint32_t cycle) {
 bool QueueFrame(SoftControllerState& s, FrameWord w) {
   // A full ring keeps what it has: overwriting would lose the oldest frame
   // and leave the count behind the indices.
-  if (s.QueueCount >= kFrameQueueSize) return false;
+  if (s.QueueCount >= FrameQueueSize) return false;
   s.FrameQueue[s.QueueWrite] = w;
-  s.QueueWrite = static_cast<std::uint8_t>((s.QueueWrite + 1) % kFrameQueueSize);
+  s.QueueWrite = static_cast<std::uint8_t>((s.QueueWrite + 1) % FrameQueueSize);
   s.QueueCount = static_cast<std::uint8_t>(s.QueueCount + 1);
   return true;
 }
@@ -129,7 +129,7 @@ void InterpretCommand(SoftControllerState& s, std::string_view text) {
       s.LampState = static_cast<std::uint16_t>(s.LampState ^ f.Mask);
       for (int n = 0; n < 16; ++n) {
         if (changed & (1u << n)) {
-          s.TrayPositions[n] = static_cast<std::uint8_t>((s.TrayPositions[n] + 1) % kTrayRing);
+          s.TrayPositions[n] = static_cast<std::uint8_t>((s.TrayPositions[n] + 1) % TrayRing);
         }
       }
       w = KindWord(FrameKind::Dissolve) + RateNibble(s, f.D6) * (1u << 12) + ProjectorNibbles(s.LampState);
@@ -157,12 +157,12 @@ void InterpretCommand(SoftControllerState& s, std::string_view text) {
 FrameWord TakeNextFrameWord(SoftControllerState& s) {
   if (s.QueueCount > 0) {
     const FrameWord w = s.FrameQueue[s.QueueRead];
-    s.QueueRead = static_cast<std::uint8_t>((s.QueueRead + 1) % kFrameQueueSize);
+    s.QueueRead = static_cast<std::uint8_t>((s.QueueRead + 1) % FrameQueueSize);
     s.QueueCount = static_cast<std::uint8_t>(s.QueueCount - 1);
     return w;
   }
   const FrameWord w = IdleFrame(s, s.IdleCycle);
-  s.IdleCycle = (s.IdleCycle + 1) % kIdleCycleLength;
+  s.IdleCycle = (s.IdleCycle + 1) % IdleCycleLength;
   return w;
 }
 

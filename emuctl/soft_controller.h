@@ -16,9 +16,9 @@ namespace lumora {
 
 // Every frame word built by the interpreter leaves the checksum bits 0.
 
-inline constexpr std::size_t kFrameQueueSize = 128;
-inline constexpr int kTrayRing = 81;  // tray positions 0..80
-inline constexpr int kIdleCycleLength = 13;
+inline constexpr std::size_t FrameQueueSize = 128;
+inline constexpr int TrayRing = 81;  // tray positions 0..80
+inline constexpr int IdleCycleLength = 13;
 
 // Everything the library remembers. Zero-initialised, which is the state at
 // load; the exported library keeps exactly one.
@@ -33,7 +33,7 @@ struct SoftControllerState {
   std::uint8_t NRate = 0;        // 0..199, the free rate set by N
   std::uint16_t NRateCode = 0;   // derived from NRate, at most 100
   std::uint32_t IdleCycle = 0;   // 0..12, next idle frame
-  std::array<FrameWord, kFrameQueueSize> FrameQueue{};
+  std::array<FrameWord, FrameQueueSize> FrameQueue{};
   std::uint8_t QueueWrite = 0;  // 7-bit ring indices
   std::uint8_t QueueRead = 0;
   std::uint8_t QueueCount = 0;  // 0..128

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (!in.empty()) {
     const auto end = in.find('\n');
     lumora::InterpretCommand(s, in.substr(0, end));
-    if (s.QueueCount > lumora::kFrameQueueSize) std::abort();
-    if (s.QueueWrite != (s.QueueRead + s.QueueCount) % lumora::kFrameQueueSize) std::abort();
+    if (s.QueueCount > lumora::FrameQueueSize) std::abort();
+    if (s.QueueWrite != (s.QueueRead + s.QueueCount) % lumora::FrameQueueSize) std::abort();
     if (s.NRate >= 200 || s.NRateCode > 100) std::abort();
     if (end == std::string_view::npos) break;
     in.remove_prefix(end + 1);
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lumora::EncodeFrame(w, frame);
     const auto d = lumora::DecodeFrame(frame);
     if (d.Word != w || !d.SymbolsValid || !d.ChecksumValid) std::abort();
-    if (s.IdleCycle >= static_cast<std::uint32_t>(lumora::kIdleCycleLength)) std::abort();
+    if (s.IdleCycle >= static_cast<std::uint32_t>(lumora::IdleCycleLength)) std::abort();
   }
   return 0;
 }

@@ -17,10 +17,10 @@ namespace lumora {
 
 namespace {
 
-constexpr char kRaiseVerb[] = "raise";
-constexpr char kTaken[] = "ok\n";         // lets the asking side end without waiting out its limit
-constexpr char kUnknown[] = "unknown\n";  // a verb this program does not know
-constexpr int kLongestRequest = 64 * 1024;
+constexpr char RaiseVerb[] = "raise";
+constexpr char TakenReply[] = "ok\n";         // lets the asking side end without waiting out its limit
+constexpr char UnknownReply[] = "unknown\n";  // a verb this program does not know
+constexpr int LongestRequest = 64 * 1024;
 // Connections served at once; more wait in the kernel's queue, where they
 // cost no descriptor. A start asks once and goes, so a few are plenty.
 constexpr int MaxConnections = 8;
@@ -113,7 +113,7 @@ Handover SendToRunningInstance(const QString& socketPath, const QString& verb, c
 }
 
 bool AskRunningInstanceToRaise(const QString& socketPath, int timeoutMs) {
-  return SendToRunningInstance(socketPath, QString::fromLatin1(kRaiseVerb), {}, timeoutMs) == Handover::Taken;
+  return SendToRunningInstance(socketPath, QString::fromLatin1(RaiseVerb), {}, timeoutMs) == Handover::Taken;
 }
 
 InstanceStart BecomeFirstInstance(SingleInstanceServer& server, const QString& socketPath, int timeoutMs) {
@@ -128,7 +128,7 @@ InstanceStart BecomeFirstInstance(SingleInstanceServer& server, const QString& s
   // Held only while asking and starting to listen; a start that cannot
   // get it in time goes on without it rather than not at all.
   lock.tryLock(timeoutMs);
-  switch (SendToRunningInstance(socketPath, QString::fromLatin1(kRaiseVerb), {}, timeoutMs)) {
+  switch (SendToRunningInstance(socketPath, QString::fromLatin1(RaiseVerb), {}, timeoutMs)) {
     case Handover::Taken: return InstanceStart::HandedOver;
     case Handover::ForeignPeer:
       server.SetProblem(socketPath.toStdString() + " is held by a program of another user");
@@ -192,7 +192,7 @@ void SingleInstanceServer::OnConnection() {
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
       while (socket->canReadLine()) OnRequest(socket, socket->readLine());
       // A line without its end that grows without bound is no request.
-      if (socket->bytesAvailable() > kLongestRequest) socket->abort();
+      if (socket->bytesAvailable() > LongestRequest) socket->abort();
     });
   }
 }
@@ -202,11 +202,11 @@ void SingleInstanceServer::OnRequest(QLocalSocket* socket, const QByteArray& lin
   const int space = text.indexOf(QLatin1Char(' '));
   const QString verb = space < 0 ? text : text.left(space);
   const QString argument = space < 0 ? QString() : text.mid(space + 1);
-  const bool known = verb == QLatin1String(kRaiseVerb) || verb == QLatin1String(kOpenShowVerb);
-  socket->write(known ? kTaken : kUnknown);
+  const bool known = verb == QLatin1String(RaiseVerb) || verb == QLatin1String(OpenShowVerb);
+  socket->write(known ? TakenReply : UnknownReply);
   socket->flush();
   emit requestReceived(verb, argument);
-  if (verb == QLatin1String(kRaiseVerb)) emit raiseRequested();
+  if (verb == QLatin1String(RaiseVerb)) emit raiseRequested();
 }
 
 }  // namespace lumora

@@ -46,7 +46,7 @@ QString SingleInstanceSocketPath(const QString& settingsFolder, std::string* pro
 long PeerUserId(int socketDescriptor);
 
 // The verb that hands a show to the running program.
-inline constexpr char kOpenShowVerb[] = "open";
+inline constexpr char OpenShowVerb[] = "open";
 
 enum class Handover {
   NobodyListens,  // no running program (or only a stale socket file)

@@ -56,8 +56,8 @@ struct SinkReport {
 };
 
 // One player buffer is WaveBufferBytes: 50 ms of 16-bit stereo at 44100 Hz.
-inline constexpr std::size_t kWaveBufferCount = 10;
-inline constexpr std::uint32_t kWaveRate = 44100;
+inline constexpr std::size_t WaveBufferCount = 10;
+inline constexpr std::uint32_t WaveRate = 44100;
 
 class WaveOutput {
  public:

@@ -17,8 +17,8 @@
 namespace lumora {
 namespace {
 
-constexpr std::size_t kTailBytes = 4 * WaveBufferBytes;  // 200 ms
-constexpr snd_pcm_uframes_t kPeriodFrames = 1102;        // 25 ms
+constexpr std::size_t TailBytes = 4 * WaveBufferBytes;  // 200 ms
+constexpr snd_pcm_uframes_t PeriodFrames = 1102;        // 25 ms
 
 WaveOutputError OpenErrorOf(int err) {
   switch (-err) {
@@ -52,9 +52,9 @@ class AlsaWaveOutput final : public WaveOutput {
     }
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
-    unsigned rate = kWaveRate;
-    snd_pcm_uframes_t period = kPeriodFrames;
-    snd_pcm_uframes_t buffer = 4 * kPeriodFrames;
+    unsigned rate = WaveRate;
+    snd_pcm_uframes_t period = PeriodFrames;
+    snd_pcm_uframes_t buffer = 4 * PeriodFrames;
     if ((err = snd_pcm_hw_params_any(pcm_, hw)) < 0 || (err = snd_pcm_hw_params_set_rate_resample(pcm_, hw, 0)) < 0 ||
         (err = snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
         (err = snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_S16_LE)) < 0 ||
@@ -84,7 +84,7 @@ class AlsaWaveOutput final : public WaveOutput {
     return true;
   }
 
-  void Finish() override { queue_.Finish(kTailBytes); }
+  void Finish() override { queue_.Finish(TailBytes); }
   bool Drained() override { return drained_; }
 
   void Stop() override {
@@ -106,7 +106,7 @@ class AlsaWaveOutput final : public WaveOutput {
  private:
   // The device's own thread: blocks in writei, so the device sets the pace.
   void WriteLoop() {
-    std::vector<std::uint8_t> chunk(kPeriodFrames * 4);
+    std::vector<std::uint8_t> chunk(PeriodFrames * 4);
     while (running_) {
       const std::size_t got = queue_.Pull(chunk);
       if (got == 0) {
@@ -136,7 +136,7 @@ class AlsaWaveOutput final : public WaveOutput {
 
   std::string device_;
   snd_pcm_t* pcm_ = nullptr;
-  WaveByteQueue queue_{kWaveBufferCount};
+  WaveByteQueue queue_{WaveBufferCount};
   std::thread writer_;
   std::atomic<bool> running_{false};
   std::atomic<bool> drained_{false};

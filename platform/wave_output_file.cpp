@@ -40,7 +40,7 @@ class FileWaveOutput final : public WaveOutput {
   // Buffers per read and write when rendering: 48 of them (423 KB, 2.4 s of
   // sound) stay in a core's cache between the read, the data track and the
   // write, with one read and one write for all of them.
-  static constexpr std::size_t kBlockBuffers = 48;
+  static constexpr std::size_t BlockBufferCount = 48;
 
   explicit FileWaveOutput(std::string path) : path_(std::move(path)) {}
   ~FileWaveOutput() override {
@@ -73,7 +73,7 @@ class FileWaveOutput final : public WaveOutput {
     }
     ::fchmod(fd, mode);
     SF_INFO info{};
-    info.samplerate = kWaveRate;
+    info.samplerate = WaveRate;
     info.channels = 2;
     info.format = EndsWithFlac(path_) ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     // The descriptor stays ours: libsndfile writes the header at sf_close,
@@ -93,8 +93,8 @@ class FileWaveOutput final : public WaveOutput {
     return true;
   }
 
-  std::size_t Room() override { return file_ ? kWaveBufferCount : 0; }
-  std::size_t BlockBuffers() const override { return kBlockBuffers; }
+  std::size_t Room() override { return file_ ? WaveBufferCount : 0; }
+  std::size_t BlockBuffers() const override { return BlockBufferCount; }
 
   bool QueueBlock(std::vector<std::uint8_t>& block, std::size_t bytes, WaveOutputFailure& failure) override {
     if (!file_) {

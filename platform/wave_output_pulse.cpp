@@ -15,7 +15,7 @@ namespace lumora {
 namespace {
 
 // 200 ms of silence after the last buffer, so that the end is heard whole.
-constexpr std::size_t kTailBytes = 4 * WaveBufferBytes;
+constexpr std::size_t TailBytes = 4 * WaveBufferBytes;
 
 WaveOutputError ErrorOf(int pa_error) {
   switch (pa_error) {
@@ -76,7 +76,7 @@ class PulseWaveOutput final : public WaveOutput {
 
   void Finish() override {
     if (!stream_) return;
-    queue_.Finish(kTailBytes);
+    queue_.Finish(TailBytes);
     pa_threaded_mainloop_lock(loop_);
     Feed(pa_stream_writable_size(stream_));
     pa_threaded_mainloop_unlock(loop_);
@@ -162,7 +162,7 @@ class PulseWaveOutput final : public WaveOutput {
   }
 
   bool OpenStream(WaveOutputFailure& failure) {
-    const pa_sample_spec format{PA_SAMPLE_S16LE, kWaveRate, 2};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, WaveRate, 2};
     pa_channel_map map;
     pa_channel_map_init_stereo(&map);
     stream_ = pa_stream_new(context_, "Lumora show", &format, &map);
@@ -227,7 +227,7 @@ class PulseWaveOutput final : public WaveOutput {
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
-  WaveByteQueue queue_{kWaveBufferCount};
+  WaveByteQueue queue_{WaveBufferCount};
   SinkReport sink_;
   std::atomic<bool> drained_{false};
   bool draining_ = false;

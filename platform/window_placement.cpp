@@ -13,7 +13,7 @@ struct Key {
   int WindowPlacement::*field;
 };
 
-constexpr Key kKeys[] = {
+constexpr Key Keys[] = {
     {"PlaceFlags", &WindowPlacement::Flags},       {"PlaceShowCmd", &WindowPlacement::ShowCmd},
     {"PlaceMinPosX", &WindowPlacement::MinPosX},   {"PlaceMinPosY", &WindowPlacement::MinPosY},
     {"PlaceMaxPosX", &WindowPlacement::MaxPosX},   {"PlaceMaxPosY", &WindowPlacement::MaxPosY},
@@ -27,7 +27,7 @@ WindowPlacement ReadWindowPlacement(const QString& iniPath, const QString& secti
   WindowPlacement p;
   QSettings ini(iniPath, QSettings::IniFormat);
   ini.beginGroup(section);
-  for (const Key& k : kKeys) {
+  for (const Key& k : Keys) {
     bool ok = false;
     int v = ini.value(QLatin1String(k.name)).toInt(&ok);
     if (ok) p.*k.field = v;
@@ -39,7 +39,7 @@ bool WriteWindowPlacement(const QString& iniPath, const QString& section, const 
   QDir().mkpath(QFileInfo(iniPath).absolutePath());
   QSettings ini(iniPath, QSettings::IniFormat);
   ini.beginGroup(section);
-  for (const Key& k : kKeys) ini.setValue(QLatin1String(k.name), p.*k.field);
+  for (const Key& k : Keys) ini.setValue(QLatin1String(k.name), p.*k.field);
   ini.endGroup();
   ini.sync();
   if (ini.status() != QSettings::NoError) {

@@ -7,7 +7,7 @@ namespace lumora {
 namespace {
 
 // Bit 0 of the left sample within a sample frame read as one native word.
-constexpr std::uint32_t kLeftLowBit = std::endian::native == std::endian::little ? 1u : 1u << 24;
+constexpr std::uint32_t LeftLowBit = std::endian::native == std::endian::little ? 1u : 1u << 24;
 
 // Frame bit k is in the sample frames from ceil(2205 k / 200) up to
 // ceil(2205 (k + 1) / 200) - 1: eleven sample frames, twelve for the bits 0,
@@ -21,27 +21,27 @@ constexpr std::uint32_t kLeftLowBit = std::endian::native == std::endian::little
 // vector instructions. lmrtool render runs this for every 50 ms of an
 // hour-long show, and it should cost little beside copying the sound.
 struct NibbleBits {
-  static constexpr std::size_t kLong = 45;
-  std::uint32_t words[2][16][kLong]{};  // [first bit has twelve][nibble]
+  static constexpr std::size_t Long = 45;
+  std::uint32_t words[2][16][Long]{};  // [first bit has twelve][nibble]
   constexpr NibbleBits() {
     for (std::size_t longFirst = 0; longFirst < 2; ++longFirst) {
       for (unsigned value = 0; value < 16; ++value) {
         std::size_t at = 0;
         for (unsigned b = 0; b < 4; ++b) {
           const std::size_t run = longFirst != 0 && b == 0 ? 12 : 11;
-          const std::uint32_t bit = (value >> (3 - b)) & 1u ? kLeftLowBit : 0u;
+          const std::uint32_t bit = (value >> (3 - b)) & 1u ? LeftLowBit : 0u;
           for (std::size_t j = 0; j < run; ++j) words[longFirst][value][at++] = bit;
         }
       }
     }
   }
 };
-constexpr NibbleBits kNibbleBits;
+constexpr NibbleBits NibbleTable;
 
 inline void SetLowBit(std::uint8_t* sampleFrame, std::uint32_t bit) {
   std::uint32_t w;
   std::memcpy(&w, sampleFrame, 4);
-  w = (w & ~kLeftLowBit) | bit;
+  w = (w & ~LeftLowBit) | bit;
   std::memcpy(sampleFrame, &w, 4);
 }
 
@@ -53,7 +53,7 @@ void EmbedDataTrackFrame(std::span<std::uint8_t, WaveBufferBytes> buffer,
   for (std::size_t n = 0; n < 2 * DataTrackFrameBytes; ++n) {
     const unsigned value = (frame[n / 2] >> (n % 2 == 0 ? 4 : 0)) & 0xFu;
     const bool longFirst = n % 10 == 0;
-    const std::uint32_t* bits = kNibbleBits.words[longFirst ? 1 : 0][value];
+    const std::uint32_t* bits = NibbleTable.words[longFirst ? 1 : 0][value];
     // A fixed count of 44, so that the loop becomes vector code.
     for (std::size_t j = 0; j < 44; ++j) SetLowBit(p + 4 * j, bits[j]);
     if (longFirst) {

@@ -7,8 +7,8 @@ namespace lumora {
 FileDialogRequest WaveOpenDialogRequest(UiLanguage lang) {
   FileDialogRequest req;
   req.title = WaveOpenDialogTitle(lang);
-  req.defaultExtension = kWaveDefaultExtension;
-  req.filter = std::string(kWaveOpenFilter) + "|" +
+  req.defaultExtension = WaveDefaultExtension;
+  req.filter = std::string(WaveOpenFilter) + "|" +
                PickText(lang, "Klangdateien(*.WAV;*.AIF;*.AIFF;*.FLAC)", "Sound files(*.WAV;*.AIF;*.AIFF;*.FLAC)",
                         "Geluidsbestanden(*.WAV;*.AIF;*.AIFF;*.FLAC)") +
                "|*.WAV;*.AIF;*.AIFF;*.FLAC";
@@ -33,7 +33,7 @@ std::optional<std::string> ChooseWaveFile(WaveChoice& c, const std::string& path
   std::string reason;
   if (!probe.Open(path, reason)) {
     c.Messages.ShowMessage(MsgKind::Error, MsgButtons::Ok,
-                           std::string(kErrorReadingWaveFile) + "\r" + name + ": " + reason);
+                           std::string(ErrorReadingWaveFile) + "\r" + name + ": " + reason);
     return std::nullopt;
   }
   if (!probe.Format().Playable()) {
@@ -43,7 +43,7 @@ std::optional<std::string> ChooseWaveFile(WaveChoice& c, const std::string& path
   probe.Close();
   if (!c.Player.OpenFile(path, reason)) {
     c.Messages.ShowMessage(MsgKind::Error, MsgButtons::Ok,
-                           std::string(kErrorReadingWaveFile) + "\r" + name + ": " + reason);
+                           std::string(ErrorReadingWaveFile) + "\r" + name + ": " + reason);
     return std::nullopt;
   }
   c.WaveFileName = path;

@@ -69,7 +69,7 @@ bool WavePlayer::Start(std::unique_ptr<WaveOutput> output, WaveOutputFailure& fa
   output_ = std::move(output);
   filling_ = true;
   // All ten buffers now, however little the device takes at once.
-  for (std::size_t n = 0; n < kWaveBufferCount && !atEnd_ && output_->Room() > 0; ++n) {
+  for (std::size_t n = 0; n < WaveBufferCount && !atEnd_ && output_->Room() > 0; ++n) {
     if (!FillOne(failure)) {
       filling_ = false;
       Stop();
@@ -100,7 +100,7 @@ void WavePlayer::Service() {
   WaveOutputFailure failure;
   // At most ten at a time, so that an output that never waits (a file)
   // does not hold the main thread; it asks again through its callback.
-  for (std::size_t n = 0; n < kWaveBufferCount && !atEnd_ && output_ && output_->Room() > 0; ++n) {
+  for (std::size_t n = 0; n < WaveBufferCount && !atEnd_ && output_ && output_->Room() > 0; ++n) {
     if (!FillOne(failure)) {
       filling_ = false;
       Fail(failure);

@@ -10,11 +10,11 @@
 namespace lumora {
 
 // The wave player's own error for a file it cannot read (one version only).
-inline constexpr const char* kErrorReadingWaveFile = "Error reading wave file";
+inline constexpr const char* ErrorReadingWaveFile = "Error reading wave file";
 
 const char* WaveOpenDialogTitle(UiLanguage lang);
-inline constexpr const char* kWaveOpenFilter = "Wave-Files(*.WAV)|*.WAV";
-inline constexpr const char* kWaveDefaultExtension = "WAV";
+inline constexpr const char* WaveOpenFilter = "Wave-Files(*.WAV)|*.WAV";
+inline constexpr const char* WaveDefaultExtension = "WAV";
 
 // A file in a format whose samples cannot carry the data track.
 std::string WaveFormatRefusedText(UiLanguage lang, const std::string& fileName, const WaveFileFormat& format);

@@ -46,7 +46,7 @@ class MenuLabel : public QLabel {
 
 namespace {
 
-constexpr int kFrame = 5;  // the window's own frame, in the old desktop's style
+constexpr int Frame = 5;  // the window's own frame, in the old desktop's style
 
 QString Utf8(const char* s) { return QString::fromUtf8(s); }
 
@@ -80,7 +80,7 @@ TMainForm::TMainForm(ShellState& state, MainFormOwner& owner, QWidget* parent)
   setMouseTracking(true);
 
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(kFrame, kFrame, kFrame, kFrame);
+  outer->setContentsMargins(Frame, Frame, Frame, Frame);
   outer->setSpacing(0);
 
   caption_ = new CaptionBar(this);
@@ -373,7 +373,7 @@ void TMainForm::CreateProjectorControls() {
   }
 }
 
-void TMainForm::SetBaseColumnWidths() { grid_->SetColumnWidths(kBaseColumnWidths.data(), kGridColumns); }
+void TMainForm::SetBaseColumnWidths() { grid_->SetColumnWidths(BaseColumnWidths.data(), GridColumns); }
 
 // The hints of the speed buttons, the mode area and the status line, from
 // the one table; German is the designer's language, shown until the
@@ -413,7 +413,7 @@ void TMainForm::ShowCueCount(int count) {
 
 void TMainForm::FormResize() {
   ResizeLayout layout = ComputeResizeLayout(width());
-  grid_->SetColumnWidths(layout.columnWidths.data(), kGridColumns);
+  grid_->SetColumnWidths(layout.columnWidths.data(), GridColumns);
   for (int i = 0; i < 16 && gauges_[i] != nullptr; ++i) {
     gauges_[i]->move(GaugeLeft(layout.gaugeStep, i), gauges_[i]->y());
     projectorLabels_[i]->move(GaugeLeft(layout.gaugeStep, i), projectorLabels_[i]->y());
@@ -428,7 +428,7 @@ void TMainForm::KSTransForm1ButtonClick(CaptionButton button) {
   switch (button) {
     case CaptionButton::Minimize: showMinimized(); break;
     case CaptionButton::Restore:
-      setGeometry(state_.Restore.Left, state_.Restore.Top, kBaseWindowWidth, state_.Restore.Height);
+      setGeometry(state_.Restore.Left, state_.Restore.Top, BaseWindowWidth, state_.Restore.Height);
       break;
     case CaptionButton::Maximize: {
       QRect display = screen() ? screen()->geometry() : QRect(0, 0, width(), height());
@@ -485,10 +485,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 Qt::Edges TMainForm::EdgesAt(const QPoint& p) const {
   Qt::Edges edges;
-  if (p.x() < kFrame) edges |= Qt::LeftEdge;
-  if (p.x() >= width() - kFrame) edges |= Qt::RightEdge;
-  if (p.y() < kFrame) edges |= Qt::TopEdge;
-  if (p.y() >= height() - kFrame) edges |= Qt::BottomEdge;
+  if (p.x() < Frame) edges |= Qt::LeftEdge;
+  if (p.x() >= width() - Frame) edges |= Qt::RightEdge;
+  if (p.y() < Frame) edges |= Qt::TopEdge;
+  if (p.y() >= height() - Frame) edges |= Qt::BottomEdge;
   return edges;
 }
 

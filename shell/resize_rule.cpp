@@ -3,18 +3,18 @@
 namespace lumora {
 
 ResizeLayout ComputeResizeLayout(int windowWidth) {
-  ResizeLayout layout{kBaseColumnWidths, 25};
-  if (windowWidth <= kBaseWindowWidth) return layout;
-  int extra = windowWidth - kBaseWindowWidth;
+  ResizeLayout layout{BaseColumnWidths, 25};
+  if (windowWidth <= BaseWindowWidth) return layout;
+  int extra = windowWidth - BaseWindowWidth;
   int rest = 0;
-  for (int w : kBaseColumnWidths) rest += w;
-  for (int i = 0; i < kGridColumns; ++i) {
-    int share = extra * kBaseColumnWidths[i] / rest;
-    layout.columnWidths[i] = kBaseColumnWidths[i] + share;
+  for (int w : BaseColumnWidths) rest += w;
+  for (int i = 0; i < GridColumns; ++i) {
+    int share = extra * BaseColumnWidths[i] / rest;
+    layout.columnWidths[i] = BaseColumnWidths[i] + share;
     extra -= share;
-    rest -= kBaseColumnWidths[i];
+    rest -= BaseColumnWidths[i];
   }
-  layout.gaugeStep = (windowWidth - kBaseWindowWidth) / 15 + 25;
+  layout.gaugeStep = (windowWidth - BaseWindowWidth) / 15 + 25;
   return layout;
 }
 

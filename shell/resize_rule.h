@@ -8,12 +8,12 @@
 
 namespace lumora {
 
-inline constexpr int kGridColumns = 11;
-inline constexpr std::array<int, kGridColumns> kBaseColumnWidths{14, 56, 14, 44, 140, 38, 34, 44, 160, 36, 10};
-inline constexpr int kBaseWindowWidth = 628;
+inline constexpr int GridColumns = 11;
+inline constexpr std::array<int, GridColumns> BaseColumnWidths{14, 56, 14, 44, 140, 38, 34, 44, 160, 36, 10};
+inline constexpr int BaseWindowWidth = 628;
 
 struct ResizeLayout {
-  std::array<int, kGridColumns> columnWidths;
+  std::array<int, GridColumns> columnWidths;
   int gaugeStep;  // horizontal distance between two projectors
 };
 

@@ -64,7 +64,7 @@ std::string ShowFromHandoverArgument(const QString& argument) {
 }
 
 bool HandShowToRunningInstance(const QString& socketPath, const std::string& show, int timeoutMs) {
-  return SendToRunningInstance(socketPath, QString::fromLatin1(kOpenShowVerb), ShowHandoverArgument(show), timeoutMs) ==
+  return SendToRunningInstance(socketPath, QString::fromLatin1(OpenShowVerb), ShowHandoverArgument(show), timeoutMs) ==
          Handover::Taken;
 }
 
@@ -112,7 +112,7 @@ void AcceptHandedShows(SingleInstanceServer& server, ShellProgram& program) {
   auto* shows = new HandedShows(program);
   QObject::connect(&server, &SingleInstanceServer::requestReceived, shows,
                    [shows](const QString& verb, const QString& argument) {
-                     if (verb != QLatin1String(kOpenShowVerb)) return;
+                     if (verb != QLatin1String(OpenShowVerb)) return;
                      std::string show = ShowFromHandoverArgument(argument);
                      if (show.empty()) return;
                      shows->Take(std::move(show));

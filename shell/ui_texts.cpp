@@ -6,7 +6,7 @@ namespace lumora {
 
 namespace {
 
-constexpr ControlText kCaptions[] = {
+constexpr ControlText Captions[] = {
     {"MenuDatei", {"  Datei  ", "  File  ", "  Bestand  "}},
     {"MenuBearbeiten", {"  Bearbeiten  ", "  Edit  ", "  Bewerken  "}},
     {"Rueckgaengig1", {"Rückgängig", "Undo", "Ongedaan maken"}},
@@ -52,7 +52,7 @@ constexpr ControlText kCaptions[] = {
     {"BtnInsert", {"Z", nullptr, nullptr}},
 };
 
-constexpr ControlText kHints[] = {
+constexpr ControlText Hints[] = {
     {"OpenBtn", {"Laden", "Open", "Openen"}},
     {"BtnSave", {"Speichern", "Save", "Opslaan"}},
     {"BtnWaveSelect", {"Wave Datei wählen", "Select Wave File", "Wave file kiezen"}},
@@ -78,11 +78,11 @@ constexpr ControlText kHints[] = {
 
 }  // namespace
 
-std::span<const ControlText> MainFormCaptions() { return kCaptions; }
-std::span<const ControlText> MainFormHints() { return kHints; }
+std::span<const ControlText> MainFormCaptions() { return Captions; }
+std::span<const ControlText> MainFormHints() { return Hints; }
 
 const char* DesignedCaption(const char* control) {
-  for (const ControlText& c : kCaptions) {
+  for (const ControlText& c : Captions) {
     if (std::strcmp(c.control, control) == 0) return c.text.de;
   }
   return nullptr;

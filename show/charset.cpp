@@ -7,7 +7,7 @@ namespace lumora {
 namespace {
 
 // Windows-1252, bytes 0x80..0x9F; 0xA0..0xFF are the Latin-1 code points.
-constexpr std::array<char32_t, 32> kWin1252High = {
+constexpr std::array<char32_t, 32> Win1252High = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
@@ -15,7 +15,7 @@ constexpr std::array<char32_t, 32> kWin1252High = {
 };
 
 // Code page 850, bytes 0x80..0xFF.
-constexpr std::array<char32_t, 128> kCp850High = {
+constexpr std::array<char32_t, 128> Cp850High = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
     0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
@@ -36,11 +36,11 @@ constexpr std::array<char32_t, 128> kCp850High = {
 
 constexpr char32_t Win1252(unsigned c) {
   if (c < 0x80) return c;
-  if (c < 0xA0) return kWin1252High[c - 0x80];
+  if (c < 0xA0) return Win1252High[c - 0x80];
   return c;
 }
 
-constexpr char32_t Cp850(unsigned c) { return c < 0x80 ? char32_t(c) : kCp850High[c - 0x80]; }
+constexpr char32_t Cp850(unsigned c) { return c < 0x80 ? char32_t(c) : Cp850High[c - 0x80]; }
 
 struct Tables {
   std::array<unsigned char, 256> oemToAnsi{};
@@ -74,7 +74,7 @@ constexpr Tables BuildTables() {
   return t;
 }
 
-constexpr Tables kTables = BuildTables();
+constexpr Tables CharsetTables = BuildTables();
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -91,8 +91,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
-unsigned char OemToAnsiChar(unsigned char oem) { return kTables.oemToAnsi[oem]; }
-unsigned char AnsiToOemChar(unsigned char ansi) { return kTables.ansiToOem[ansi]; }
+unsigned char OemToAnsiChar(unsigned char oem) { return CharsetTables.oemToAnsi[oem]; }
+unsigned char AnsiToOemChar(unsigned char ansi) { return CharsetTables.ansiToOem[ansi]; }
 
 void OemToAnsiBuff(char* text, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {

@@ -149,7 +149,7 @@ int Run(const std::vector<std::string>& args) {
   return 0;
 }
 
-const Register kCmds({
+const Register Cmds({
     "cmds",
     "the controller commands that stepping through a show sends",
     "Usage: lmrtool cmds [--raw] SHOW [FROM [TO]]\n"

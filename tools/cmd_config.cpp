@@ -81,7 +81,7 @@ int RunConfig(const std::vector<std::string>& args) {
   return std::cout ? 0 : 1;
 }
 
-const Register kConfig({
+const Register Config({
     "config",
     "print the settings a LUMORA.CFG holds",
     "Usage: lmrtool config [FILE]\n"

@@ -184,7 +184,7 @@ int Run(const std::vector<std::string>& args) {
   return all_sound ? 0 : 1;
 }
 
-const lumora::tool::Register kDecode{{
+const lumora::tool::Register Decode{{
     "decode",
     "say what data-track frames carry",
     "Usage: lmrtool decode [HEX...] [--file FILE] [--hex-file FILE]\n"

@@ -38,7 +38,7 @@ int RunDump(const std::vector<std::string>& args) {
   return std::cout ? 0 : 1;
 }
 
-const Register kDump({
+const Register Dump({
     "dump",
     "print a show file as the cue grid shows it",
     "Usage: lmrtool dump SHOW [--seconds]\n"

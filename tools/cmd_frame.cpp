@@ -68,7 +68,7 @@ int RunFrame(const std::vector<std::string>& args) {
   return 0;
 }
 
-const Register kFrame({
+const Register Frame({
     "frame",
     "write the picture of a show at one moment as a PNG file",
     "Usage: lmrtool frame SHOW.LMR --at TIME OUT.png [--size WxH] [--slides DIR] [--layout FILE]\n"

@@ -79,7 +79,7 @@ int Run(const std::vector<std::string>& args) {
   WavePlayer player([](std::function<void()> f) { f(); });
   std::string reason;
   if (!player.OpenFile(inPath, reason)) {
-    std::cerr << "lmrtool render: " << kErrorReadingWaveFile << ": " << inPath << " (" << reason << ")\n";
+    std::cerr << "lmrtool render: " << ErrorReadingWaveFile << ": " << inPath << " (" << reason << ")\n";
     return 2;
   }
   const WaveFileFormat format = player.File().Format();
@@ -119,7 +119,7 @@ int Run(const std::vector<std::string>& args) {
   return 0;
 }
 
-const Register kRender({
+const Register Render({
     "render",
     "write what WAVE play sends to the sound device",
     "Usage: lmrtool render SHOW.LMR IN.WAV OUT.WAV [--cue N]\n"

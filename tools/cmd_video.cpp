@@ -190,7 +190,7 @@ int RunVideo(const std::vector<std::string>& args) {
   return 0;
 }
 
-const Register kVideo({
+const Register Video({
     "video",
     "write a show as the audience sees it as a video file",
     "Usage: lmrtool video SHOW.LMR OUT [--size WxH] [--fps N] [--from TIME] [--to TIME]\n"

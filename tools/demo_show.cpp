@@ -23,7 +23,7 @@ struct DemoCue {
 
 // Rates are in steps of half a second (4 is a 2 s fade); fade levels in
 // tenths of full light.
-constexpr DemoCue kDemo[] = {
+constexpr DemoCue Demo[] = {
     {0, CueType::Home, A | B | C | D, 0, 0, "Trays home"},
     {10, CueType::Tray, A | B | C | D, 1, 0, "Slide 1 everywhere"},
     {40, CueType::Fade, A, 4, 10, "A fades up"},
@@ -53,7 +53,7 @@ constexpr DemoCue kDemo[] = {
 
 void BuildDemoShow(CueTable& table) {
   std::uint16_t n = 0;
-  for (const DemoCue& d : kDemo) {
+  for (const DemoCue& d : Demo) {
     CueRecord c = BlankCue();
     c.Type = static_cast<std::uint8_t>(d.type);
     c.Time = d.time;

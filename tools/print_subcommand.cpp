@@ -18,7 +18,7 @@
 namespace lumora::tool {
 namespace {
 
-constexpr int kMaxWindowWidth = 3628;  // the main window's largest width
+constexpr int MaxWindowWidth = 3628;  // the main window's largest width
 
 int Fail(UiLanguage lang, const std::string& de, const std::string& en, const std::string& nl) {
   std::cerr << "lmrtool print: " << PickText(lang, de.c_str(), en.c_str(), nl.c_str()) << "\n";
@@ -28,13 +28,13 @@ int Fail(UiLanguage lang, const std::string& de, const std::string& en, const st
 bool ParseWidth(const std::string& text, int& width) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, width);
-  return ec == std::errc() && ptr == end && width > 0 && width <= kMaxWindowWidth;
+  return ec == std::errc() && ptr == end && width > 0 && width <= MaxWindowWidth;
 }
 
 int RunPrint(const std::vector<std::string>& args) {
   const UiLanguage lang = UiLanguageFromEnvironment();
   std::vector<std::string> files;
-  int width = kBaseWindowWidth;
+  int width = BaseWindowWidth;
   bool seconds = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -108,7 +108,7 @@ int RunPrint(const std::vector<std::string>& args) {
   return 0;
 }
 
-const Register kPrint({
+const Register Print({
     "print",
     "write the printed cue list of a show as a PDF file",
     "Usage: lmrtool print SHOW.LMR OUT.pdf [--width PIXELS] [--seconds]\n"

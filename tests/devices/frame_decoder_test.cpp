@@ -14,7 +14,7 @@ namespace {
 using Frame = std::array<std::uint8_t, DataTrackFrameBytes>;
 
 // The documented frame of the command R0001 (word 0x910090D0).
-constexpr Frame kR0001 = {0x35, 0x55, 0x55, 0x55, 0x55, 0x35, 0x33, 0x35, 0x33, 0x55, 0x33, 0x33, 0x33,
+constexpr Frame FrameOfR0001 = {0x35, 0x55, 0x55, 0x55, 0x55, 0x35, 0x33, 0x35, 0x33, 0x55, 0x33, 0x33, 0x33,
                           0x33, 0x35, 0x33, 0x33, 0x35, 0x33, 0x55, 0x33, 0x33, 0x35, 0x35, 0x55};
 
 // Logical bit i of a frame is nibble i (high nibble first).
@@ -29,7 +29,7 @@ int GetNibble(const Frame& f, int i) {
 void FlipLogicalBit(Frame& f, int i) { SetNibble(f, i, GetNibble(f, i) == 0x3 ? 0x5 : 0x3); }
 
 TEST(FrameDecoder, ReadsTheDocumentedFrame) {
-  const DecodedFrame d = DecodeFrame(kR0001);
+  const DecodedFrame d = DecodeFrame(FrameOfR0001);
   EXPECT_EQ(d.Word, 0x910090D0u);
   EXPECT_TRUE(d.SymbolsValid);
   EXPECT_TRUE(d.ChecksumValid);
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FrameDecoder, EverySingleBitErrorInTheWordFailsTheChecksum) {
   for (int bit = 0; bit < 32; ++bit) {
-    Frame f = kR0001;
+    Frame f = FrameOfR0001;
     // Word bit 31 - 8 * byte - ... : byte k of the word is character k + 1,
     // its bit b the logical bit 10 * (k + 1) + 1 + b.
     const int byte_from_top = (31 - bit) / 8;
@@ -121,14 +121,14 @@ TEST(FrameDecoder, DamagedSymbolsAreReported) {
       {"data bit of the preamble", 4, 0x3},
   };
   for (const auto& c : cases) {
-    Frame f = kR0001;
+    Frame f = FrameOfR0001;
     SetNibble(f, c.logical_bit, c.nibble);
     const DecodedFrame d = DecodeFrame(f);
     EXPECT_FALSE(d.SymbolsValid) << c.what;
     EXPECT_NE(d.Description.find("[damaged symbols]"), std::string::npos) << c.what;
   }
   // Damage outside the word leaves the word and its checksum readable.
-  Frame f = kR0001;
+  Frame f = FrameOfR0001;
   SetNibble(f, 4, 0x3);
   EXPECT_EQ(DecodeFrame(f).Word, 0x910090D0u);
   EXPECT_TRUE(DecodeFrame(f).ChecksumValid);

@@ -23,7 +23,7 @@ using test::ReadCardNumber;
 using test::ReadReply;
 using test::SendBytes;
 
-constexpr std::uint16_t kBase = 0x340;
+constexpr std::uint16_t Base = 0x340;
 
 std::vector<std::uint8_t> BuildDriver() {
   const char* path = std::getenv("LUMORA_VEXIO_DRV");
@@ -47,15 +47,15 @@ std::vector<std::vector<std::uint8_t>> Blocks(const std::vector<std::uint8_t>& f
 // What the program does at start: identify, then download block by block
 // until a block is refused. Returns the replies, one character a block.
 std::string StartCard(PortBus& card, const std::vector<std::vector<std::uint8_t>>& blocks) {
-  if (ReadCardNumber(card, kBase) == 1) return "no card";
+  if (ReadCardNumber(card, Base) == 1) return "no card";
   std::string replies;
   for (const auto& block : blocks) {
-    if (!SendBytes(card, kBase, block)) return replies + "(stuck)";
-    const int r = ReadReply(card, kBase);
+    if (!SendBytes(card, Base, block)) return replies + "(stuck)";
+    const int r = ReadReply(card, Base);
     replies += r < 0 ? '?' : static_cast<char>(r);
     if (r != 'Y') return replies;
   }
-  SendBytes(card, kBase, {0, 0});
+  SendBytes(card, Base, {0, 0});
   return replies;
 }
 
@@ -66,7 +66,7 @@ bool WaitForMode(const SimulatedVexioCard& card, SimulatedVexioCard::Mode mode) 
 
 SimulatedCardSettings Settings(std::uint16_t number = 1000, std::string controller = "") {
   SimulatedCardSettings s;
-  s.address = kBase;
+  s.address = Base;
   s.cardNumber = number;
   s.controller = std::move(controller);
   return s;
@@ -76,7 +76,7 @@ TEST(SimulatedCard, TellsItsNumberWhenIdentified) {
   for (std::uint16_t number : {std::uint16_t{1000}, std::uint16_t{0x1234}, std::uint16_t{65535}, std::uint16_t{0}}) {
     SimulatedVexioCard card(Settings(number));
     ASSERT_TRUE(card.Start().ok());
-    EXPECT_EQ(ReadCardNumber(card, kBase), number);
+    EXPECT_EQ(ReadCardNumber(card, Base), number);
   }
 }
 
@@ -86,28 +86,28 @@ TEST(SimulatedCard, AnswersOnlyAtItsOwnAddress) {
   EXPECT_EQ(card.In(0x370), 0xFF);
   EXPECT_EQ(card.In(0x371), 0xFF);
   EXPECT_EQ(ReadCardNumber(card, 0x370, 5), 1);
-  EXPECT_EQ(ReadCardNumber(card, kBase), 1000);
+  EXPECT_EQ(ReadCardNumber(card, Base), 1000);
 }
 
 TEST(SimulatedCard, StatusBits) {
   SimulatedVexioCard card(Settings());
   // Before its processor runs the card takes bytes until its buffer is
   // full; then bit 6 says it cannot take one yet.
-  EXPECT_EQ(card.In(kBase + 1) & 0xE0, 0x20);  // not ready, room, nothing to read
+  EXPECT_EQ(card.In(Base + 1) & 0xE0, 0x20);  // not ready, room, nothing to read
   int taken = 0;
-  while ((card.In(kBase + 1) & 0x40) == 0 && taken < 10000) {
-    card.Out(kBase, 0);
+  while ((card.In(Base + 1) & 0x40) == 0 && taken < 10000) {
+    card.Out(Base, 0);
     ++taken;
   }
   EXPECT_EQ(taken, 512);
   card.Start();
-  EXPECT_TRUE(test::WaitForStatus(card, kBase, 0x40, false));
-  EXPECT_TRUE(test::WaitForStatus(card, kBase, 0x80, true));  // the zeros called it to attention
-  card.Out(kBase, 'Z');
-  ASSERT_TRUE(test::WaitForStatus(card, kBase, 0x20, false));  // the reply waits
-  EXPECT_EQ(card.In(kBase + 1) & 0x80, 0);
+  EXPECT_TRUE(test::WaitForStatus(card, Base, 0x40, false));
+  EXPECT_TRUE(test::WaitForStatus(card, Base, 0x80, true));  // the zeros called it to attention
+  card.Out(Base, 'Z');
+  ASSERT_TRUE(test::WaitForStatus(card, Base, 0x20, false));  // the reply waits
+  EXPECT_EQ(card.In(Base + 1) & 0x80, 0);
   std::string reply;
-  while ((card.In(kBase + 1) & 0x20) == 0) reply += static_cast<char>(card.In(kBase));
+  while ((card.In(Base + 1) & 0x20) == 0) reply += static_cast<char>(card.In(Base));
   EXPECT_EQ(reply, std::string("VEXIO\0\xE8\x03", 8));
 }
 
@@ -143,7 +143,7 @@ TEST(SimulatedCard, RefusesMalformedBlocks) {
     card.Start();
     EXPECT_EQ(StartCard(card, c.blocks), c.replies);
     // The end block after a refusal does not start the driver.
-    SendBytes(card, kBase, {0, 0});
+    SendBytes(card, Base, {0, 0});
     EXPECT_TRUE(WaitForMode(card, SimulatedVexioCard::Mode::Idle));
   }
 }
@@ -179,7 +179,7 @@ class RecordingController : public CardControllerLink {
 std::string ReadAvailable(PortBus& card, std::size_t want) {
   std::string got;
   for (int i = 0; i < 500 && got.size() < want; ++i) {
-    while ((card.In(kBase + 1) & 0x20) == 0) got += static_cast<char>(card.In(kBase));
+    while ((card.In(Base + 1) & 0x20) == 0) got += static_cast<char>(card.In(Base));
     if (got.size() < want) std::this_thread::sleep_for(milliseconds(2));
   }
   return got;
@@ -197,7 +197,7 @@ TEST(SimulatedCard, PassesBytesBothWaysToAnInternalController) {
   EXPECT_EQ(controller->Received(), "");
   EXPECT_EQ(ReadAvailable(card, 5), "");
 
-  for (char c : std::string("A1\r")) card.Out(kBase, static_cast<std::uint8_t>(c));
+  for (char c : std::string("A1\r")) card.Out(Base, static_cast<std::uint8_t>(c));
   controller->Reply("G4 12\r");
   EXPECT_EQ(ReadAvailable(card, 6), "G4 12\r");
   for (int i = 0; i < 500 && controller->Received().size() < 3; ++i) std::this_thread::sleep_for(milliseconds(2));
@@ -205,7 +205,7 @@ TEST(SimulatedCard, PassesBytesBothWaysToAnInternalController) {
 
   // The identification at shutdown calls the card back to attention: the
   // zeros do not reach the controller and the card answers again.
-  EXPECT_EQ(ReadCardNumber(card, kBase), 1000);
+  EXPECT_EQ(ReadCardNumber(card, Base), 1000);
   EXPECT_EQ(controller->Received(), "A1\r");
   SetInternalCardController(nullptr);
 }
@@ -219,7 +219,7 @@ TEST(SimulatedCard, PassesBytesBothWaysThroughAPty) {
   ASSERT_EQ(StartCard(card, Blocks(BuildDriver())), "YYY");
   ASSERT_TRUE(WaitForMode(card, SimulatedVexioCard::Mode::Running));
 
-  for (char c : std::string("B2\r")) card.Out(kBase, static_cast<std::uint8_t>(c));
+  for (char c : std::string("B2\r")) card.Out(Base, static_cast<std::uint8_t>(c));
   fcntl(master, F_SETFL, O_NONBLOCK);
   std::string atController;
   for (int i = 0; i < 500 && atController.size() < 3; ++i) {
@@ -243,7 +243,7 @@ TEST(SimulatedCard, WorksWithoutTheControllerItCannotOpen) {
   const PortIoStatus status = card.Start();
   EXPECT_EQ(status.error, PortIoError::ControllerUnavailable);
   EXPECT_NE(status.detail.find("/nonexistent/pty"), std::string::npos);
-  EXPECT_EQ(ReadCardNumber(card, kBase), 1000);
+  EXPECT_EQ(ReadCardNumber(card, Base), 1000);
 }
 
 TEST(SimulatedCard, TakesOnlyATerminalForItsController) {
@@ -253,7 +253,7 @@ TEST(SimulatedCard, TakesOnlyATerminalForItsController) {
     SimulatedVexioCard card(Settings(1000, path));
     EXPECT_EQ(card.Start().error, PortIoError::ControllerUnavailable);
     ASSERT_EQ(StartCard(card, Blocks(BuildDriver())), "YYY");
-    for (char c : std::string("A1\r")) card.Out(kBase, static_cast<std::uint8_t>(c));
+    for (char c : std::string("A1\r")) card.Out(Base, static_cast<std::uint8_t>(c));
     std::this_thread::sleep_for(milliseconds(600));  // past the card's retry
   }
   std::ifstream in(path);

@@ -12,7 +12,7 @@
 namespace lumora {
 namespace {
 
-constexpr int kGapColumn = 7;
+constexpr int GapColumn = 7;
 
 // Every (row, column) that dataChanged signals covered.
 std::set<std::pair<int, int>> Covered(const QSignalSpy& spy) {
@@ -42,8 +42,8 @@ TEST(CueGridModel, AChangedRowAlsoRepaintsTheGapAboveIt) {
   table.InsertCue(1);
   ASSERT_EQ(table[1].Time, 120);
   auto cells = Covered(spy);
-  EXPECT_TRUE(cells.count({0, kGapColumn})) << "gap of the row above the insert not repainted";
-  EXPECT_EQ(model.data(model.index(0, kGapColumn), Qt::DisplayRole).toString(), QString("01.00"));
+  EXPECT_TRUE(cells.count({0, GapColumn})) << "gap of the row above the insert not repainted";
+  EXPECT_EQ(model.data(model.index(0, GapColumn), Qt::DisplayRole).toString(), QString("01.00"));
   for (int r = 1; r <= table.CueCount(); ++r) EXPECT_TRUE(cells.count({r, 0})) << r;
 }
 

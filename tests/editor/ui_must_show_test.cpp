@@ -41,7 +41,7 @@ std::string Row(std::initializer_list<const char*> cells) {
   return line + "\n";
 }
 
-const std::string kNoComment(20, ' ');
+const std::string NoComment(20, ' ');
 
 class MustShowTest : public EditingUiTest {
  protected:
@@ -117,10 +117,10 @@ TEST_F(MustShowTest, AShowTypedWithTheKeyboardAlone) {
   const std::string anfang = "Anfang" + std::string(14, ' ');
   const std::string ende = "Ende" + std::string(16, ' ');
   std::string want = Row({"X", " 0:00.00", "", "DISS", "AB", " 2.5", "", "05.00", anfang.c_str(), "0000", "*"}) +
-                     Row({"", " 0:05.00", "", "FADE", "C", " 1.0", " 70", "00.00", kNoComment.c_str(), "0001", ""}) +
+                     Row({"", " 0:05.00", "", "FADE", "C", " 1.0", " 70", "00.00", NoComment.c_str(), "0001", ""}) +
                      Row({"", " 0:05.00", "R", "PULS", "E", " 0.3", " 0.5", "00.00", ende.c_str(), "0002", ""}) +
-                     Row({"", " 0:05.00", "", "CTRL", "RC5  ", " 1F", " A0", "     ", kNoComment.c_str(), "0003", ""}) +
-                     Row({"", " 0:00.00", "", "    ", "", "", "", "     ", kNoComment.c_str(), "0004", ""}) +
+                     Row({"", " 0:05.00", "", "CTRL", "RC5  ", " 1F", " A0", "     ", NoComment.c_str(), "0003", ""}) +
+                     Row({"", " 0:00.00", "", "    ", "", "", "", "     ", NoComment.c_str(), "0004", ""}) +
                      "[0004]\n";
   EXPECT_EQ(Dump(show, home_.path()), want);
 }
@@ -150,10 +150,10 @@ TEST_F(MustShowTest, AShowMadeWithTheMouse) {
 
   const std::string show = Path("clicked.LMR");
   SaveAs(show);
-  std::string want = Row({"", " 0:00.00", "", "DISS", "AC", " 2.0", "", "02.00", kNoComment.c_str(), "0000", "*"}) +
-                     Row({"X", " 0:02.00", "", "FADE", "B", " 2.0", " 50", "00.00", kNoComment.c_str(), "0001", "*"}) +
-                     Row({"", " 0:02.00", "R", "PULS", "", " 0.3", " 0.9", "     ", kNoComment.c_str(), "0002", "*"}) +
-                     Row({"", " 0:00.00", "", "    ", "", "", "", "     ", kNoComment.c_str(), "0003", ""}) +
+  std::string want = Row({"", " 0:00.00", "", "DISS", "AC", " 2.0", "", "02.00", NoComment.c_str(), "0000", "*"}) +
+                     Row({"X", " 0:02.00", "", "FADE", "B", " 2.0", " 50", "00.00", NoComment.c_str(), "0001", "*"}) +
+                     Row({"", " 0:02.00", "R", "PULS", "", " 0.3", " 0.9", "     ", NoComment.c_str(), "0002", "*"}) +
+                     Row({"", " 0:00.00", "", "    ", "", "", "", "     ", NoComment.c_str(), "0003", ""}) +
                      "[0003]\n";
   EXPECT_EQ(Dump(show, home_.path()), want);
 }

@@ -17,10 +17,10 @@ namespace {
 using Frame = std::array<std::uint8_t, EMUCTL_FRAME_SIZE>;
 
 // The frame of the word 0x910090D0 (R0001 with its checksum).
-constexpr Frame kR0001Frame = {0x35, 0x55, 0x55, 0x55, 0x55, 0x35, 0x33, 0x35, 0x33, 0x55, 0x33, 0x33, 0x33,
+constexpr Frame R0001Frame = {0x35, 0x55, 0x55, 0x55, 0x55, 0x35, 0x33, 0x35, 0x33, 0x55, 0x33, 0x33, 0x33,
                                0x33, 0x35, 0x33, 0x33, 0x35, 0x33, 0x55, 0x33, 0x33, 0x35, 0x35, 0x55};
 // The frame of the word 0xE20101E0: the idle position frame of A/B at 0.
-constexpr Frame kIdleABFrame = {0x35, 0x55, 0x55, 0x55, 0x55, 0x33, 0x53, 0x33, 0x55, 0x55, 0x35, 0x33, 0x33,
+constexpr Frame IdleABFrame = {0x35, 0x55, 0x55, 0x55, 0x55, 0x33, 0x53, 0x33, 0x55, 0x55, 0x35, 0x33, 0x33,
                                 0x33, 0x35, 0x35, 0x33, 0x33, 0x33, 0x35, 0x33, 0x33, 0x33, 0x55, 0x55};
 
 TEST(EmuctlAbi, VersionIs97) {
@@ -31,7 +31,7 @@ TEST(EmuctlAbi, VersionIs97) {
 TEST(EmuctlAbi, CommandThenFrameFromC) {
   Frame f{};
   EmuctlFrameFromC("R0001", f.data());
-  EXPECT_EQ(f, kR0001Frame);
+  EXPECT_EQ(f, R0001Frame);
 }
 
 TEST(EmuctlAbi, InitDiscardsWaitingFramesAndRestartsTheIdleSequence) {
@@ -40,7 +40,7 @@ TEST(EmuctlAbi, InitDiscardsWaitingFramesAndRestartsTheIdleSequence) {
   EMUCTL_INIT();
   Frame f{};
   EMUCTL_GET25(f.data());
-  EXPECT_EQ(f, kIdleABFrame);
+  EXPECT_EQ(f, IdleABFrame);
 }
 
 TEST(EmuctlAbi, NullPointersDoNothing) {
@@ -50,7 +50,7 @@ TEST(EmuctlAbi, NullPointersDoNothing) {
   EMUCTL_GET25(nullptr);  // must not take the waiting frame
   Frame f{};
   EMUCTL_GET25(f.data());
-  EXPECT_EQ(f, kR0001Frame);
+  EXPECT_EQ(f, R0001Frame);
 }
 
 TEST(EmuctlAbi, ReadsAtMostTenCharactersOfAnUnterminatedText) {
@@ -62,7 +62,7 @@ TEST(EmuctlAbi, ReadsAtMostTenCharactersOfAnUnterminatedText) {
   EMUCTL_CMD(text.get());
   Frame f{};
   EMUCTL_GET25(f.data());
-  EXPECT_EQ(f, kR0001Frame);
+  EXPECT_EQ(f, R0001Frame);
 }
 
 }  // namespace

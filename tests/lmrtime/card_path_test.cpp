@@ -16,7 +16,7 @@ namespace lumora::lmrtime {
 namespace {
 
 using std::chrono::milliseconds;
-constexpr std::uint16_t kBase = 0x330;
+constexpr std::uint16_t Base = 0x330;
 
 class TimedController : public CardControllerLink {
  public:
@@ -59,14 +59,14 @@ bool StartCard(PortBus& card) {
   const char* path = std::getenv("LUMORA_VEXIO_DRV");
   std::ifstream in(path != nullptr ? path : "", std::ios::binary);
   const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (file.empty() || test::ReadCardNumber(card, kBase) == 1) return false;
+  if (file.empty() || test::ReadCardNumber(card, Base) == 1) return false;
   std::size_t at = 0;
   for (;;) {
     const std::size_t length = file.at(at) | file.at(at + 1) << 8;
     const std::size_t size = length == 0 ? 2 : length + 6;
-    if (!test::SendBytes(card, kBase, {file.begin() + at, file.begin() + at + size})) return false;
+    if (!test::SendBytes(card, Base, {file.begin() + at, file.begin() + at + size})) return false;
     if (length == 0) return true;
-    if (test::ReadReply(card, kBase) != 'Y') return false;
+    if (test::ReadReply(card, Base) != 'Y') return false;
     at += size;
   }
 }
@@ -75,7 +75,7 @@ TEST(CardPath, FillerPacesTheCommandAndRepliesComeBack) {
   auto controller = std::make_shared<TimedController>();
   SetInternalCardController(controller);
   SimulatedCardSettings settings;
-  settings.address = kBase;
+  settings.address = Base;
   settings.controller = "internal";
   SimulatedVexioCard card(settings);
   card.Start();
@@ -84,7 +84,7 @@ TEST(CardPath, FillerPacesTheCommandAndRepliesComeBack) {
   Library lib;
   lib.Init(1);
   TimerBlock& b = *lib.Block();
-  b.CardPort = kBase;
+  b.CardPort = Base;
   b.ClockOn = 1;
   ASSERT_NE(lib.MakeTimer(card), 0);
 

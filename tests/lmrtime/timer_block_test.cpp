@@ -14,7 +14,7 @@
 namespace lumora::lmrtime {
 namespace {
 
-constexpr std::uint16_t kBase = 0x340;
+constexpr std::uint16_t Base = 0x340;
 
 // A card that records what is written to its data port, with the poll slot
 // it arrived in, and offers the bytes of `pending` at its data port.
@@ -26,11 +26,11 @@ class RecordingCard : public PortBus {
   };
   std::uint8_t In(std::uint16_t port) override {
     ++accesses;
-    if (port == kBase + 1) {
+    if (port == Base + 1) {
       ++slot_;
       return pending.empty() ? 0x20 : 0x00;
     }
-    if (port == kBase && !pending.empty()) {
+    if (port == Base && !pending.empty()) {
       const std::uint8_t b = pending.front();
       pending.pop_front();
       return b;
@@ -39,7 +39,7 @@ class RecordingCard : public PortBus {
   }
   void Out(std::uint16_t port, std::uint8_t value) override {
     ++accesses;
-    if (port == kBase) writes.push_back({value, slot_ % PollsPerTick + 1});
+    if (port == Base) writes.push_back({value, slot_ % PollsPerTick + 1});
   }
   std::vector<std::uint8_t> Written() const {
     std::vector<std::uint8_t> v;
@@ -81,7 +81,7 @@ TEST_F(TickTest, WithoutCardPortNothingMoves) {
 }
 
 TEST_F(TickTest, CounterCountsOneATickOnlyWhileTheClockIsOn) {
-  b.CardPort = kBase;
+  b.CardPort = Base;
   Ticks(10);
   EXPECT_EQ(b.Counter.load(), 0);
   b.ClockOn = 1;
@@ -96,7 +96,7 @@ TEST_F(TickTest, CounterCountsOneATickOnlyWhileTheClockIsOn) {
 }
 
 TEST_F(TickTest, ZeroBytesUseTheirSlotWithoutReachingTheCard) {
-  b.CardPort = kBase;
+  b.CardPort = Base;
   Queue({0x00, 0x41, 0x00});
   Ticks(1);
   ASSERT_EQ(card.writes.size(), 1u);
@@ -106,7 +106,7 @@ TEST_F(TickTest, ZeroBytesUseTheirSlotWithoutReachingTheCard) {
 }
 
 TEST_F(TickTest, NineBytesLeaveEachTickInOrder) {
-  b.CardPort = kBase;
+  b.CardPort = Base;
   std::vector<std::uint8_t> bytes;
   for (int i = 1; i <= 20; ++i) bytes.push_back(static_cast<std::uint8_t>(i));
   Queue(bytes);
@@ -119,7 +119,7 @@ TEST_F(TickTest, NineBytesLeaveEachTickInOrder) {
 }
 
 TEST_F(TickTest, AFullRingDrainsIn445Ticks) {
-  b.CardPort = kBase;
+  b.CardPort = Base;
   Queue(std::vector<std::uint8_t>(TxRingSize, 'n'));
   EXPECT_EQ(TransmitCount(b), 4004);
   Ticks(444);
@@ -130,7 +130,7 @@ TEST_F(TickTest, AFullRingDrainsIn445Ticks) {
 }
 
 TEST_F(TickTest, WritingPastTheEndWrapsAt4004) {
-  b.CardPort = kBase;
+  b.CardPort = Base;
   Queue(std::vector<std::uint8_t>(4000, 'a'));
   Ticks(445);
   ASSERT_EQ(TransmitIndices(b).write, 4000);
@@ -150,7 +150,7 @@ TEST_F(TickTest, WritingPastTheEndWrapsAt4004) {
 }
 
 TEST_F(TickTest, BytesBeyondTheRingAreDroppedNotOverwritten) {
-  b.CardPort = kBase;
+  b.CardPort = Base;
   Queue(std::vector<std::uint8_t>(4000, 'a'));
   Queue({'b', 'b', 'b', 'b', 'X', 'X'});
   EXPECT_EQ(TransmitCount(b), 4004);
@@ -162,7 +162,7 @@ TEST_F(TickTest, BytesBeyondTheRingAreDroppedNotOverwritten) {
 }
 
 TEST_F(TickTest, FlushDropsEverythingQueued) {
-  b.CardPort = kBase;
+  b.CardPort = Base;
   Queue({'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1'});
   Ticks(1);
   FlushTransmit(b);
@@ -177,7 +177,7 @@ TEST_F(TickTest, FlushDropsEverythingQueued) {
 }
 
 TEST_F(TickTest, ReceivesAtMostNineATickAndHandsThemOutInOrder) {
-  b.CardPort = kBase;
+  b.CardPort = Base;
   for (int i = 0; i < 12; ++i) card.pending.push_back(static_cast<std::uint8_t>('a' + i));
   Ticks(1);
   EXPECT_EQ(ReceiveCount(b), 9);
@@ -189,7 +189,7 @@ TEST_F(TickTest, ReceivesAtMostNineATickAndHandsThemOutInOrder) {
 }
 
 TEST_F(TickTest, ReadingAnEmptyRingChangesNothing) {
-  b.CardPort = kBase;
+  b.CardPort = Base;
   card.pending = {'x', 'y'};
   Ticks(1);
   TakeReceived(b);
@@ -202,7 +202,7 @@ TEST_F(TickTest, ReadingAnEmptyRingChangesNothing) {
 }
 
 TEST_F(TickTest, AFullReceiveRingLeavesBytesInTheCard) {
-  b.CardPort = kBase;
+  b.CardPort = Base;
   for (int i = 0; i < 300; ++i) card.pending.push_back(static_cast<std::uint8_t>(i));
   Ticks(40);
   EXPECT_EQ(ReceiveCount(b), 255);
@@ -220,11 +220,11 @@ TEST_F(TickTest, AFullReceiveRingLeavesBytesInTheCard) {
 class LoopbackCard : public PortBus {
  public:
   std::uint8_t In(std::uint16_t port) override {
-    if (port == kBase + 1) return next_ < kTotal ? 0x00 : 0x20;
+    if (port == Base + 1) return next_ < Total ? 0x00 : 0x20;
     return static_cast<std::uint8_t>(next_++ % 251);
   }
   void Out(std::uint16_t, std::uint8_t value) override { sent.push_back(value); }
-  static constexpr int kTotal = 20000;
+  static constexpr int Total = 20000;
   std::vector<std::uint8_t> sent;
 
  private:
@@ -233,7 +233,7 @@ class LoopbackCard : public PortBus {
 
 TEST(TickConcurrency, RingsHandOverEveryByteOnceAndInOrder) {
   auto block = std::make_unique<TimerBlock>();
-  block->CardPort = kBase;
+  block->CardPort = Base;
   LoopbackCard card;
   std::atomic<bool> done{false};
   std::thread ticker([&] {
@@ -241,8 +241,8 @@ TEST(TickConcurrency, RingsHandOverEveryByteOnceAndInOrder) {
   });
   std::vector<std::uint8_t> received;
   int queued = 0;
-  while (queued < LoopbackCard::kTotal || received.size() < LoopbackCard::kTotal) {
-    if (queued < LoopbackCard::kTotal && TransmitCount(*block) < 3000) {
+  while (queued < LoopbackCard::Total || received.size() < LoopbackCard::Total) {
+    if (queued < LoopbackCard::Total && TransmitCount(*block) < 3000) {
       std::uint8_t chunk[97];
       for (auto& c : chunk) c = static_cast<std::uint8_t>(queued++ % 255 + 1);
       QueueBytes(*block, chunk, sizeof chunk);
@@ -254,7 +254,7 @@ TEST(TickConcurrency, RingsHandOverEveryByteOnceAndInOrder) {
   ticker.join();
   ASSERT_EQ(card.sent.size(), static_cast<std::size_t>(queued));
   for (int i = 0; i < queued; ++i) ASSERT_EQ(card.sent[i], i % 255 + 1) << "byte " << i;
-  for (int i = 0; i < LoopbackCard::kTotal; ++i) ASSERT_EQ(received[i], i % 251) << "byte " << i;
+  for (int i = 0; i < LoopbackCard::Total; ++i) ASSERT_EQ(received[i], i % 251) << "byte " << i;
 }
 
 // A flush followed at once by a refill of the same length leaves the ring
@@ -275,7 +275,7 @@ class SequenceCard : public PortBus {
 
 TEST(TickConcurrency, ATickNeverSendsAByteOfAFillFlushedUnderIt) {
   auto block = std::make_unique<TimerBlock>();
-  block->CardPort = kBase;
+  block->CardPort = Base;
   SequenceCard card;
   card.sent.reserve(1 << 24);
   std::atomic<bool> done{false};
@@ -320,7 +320,7 @@ class HoldingCard : public PortBus {
 // a whole step early. The program's readings wait the tick out.
 TEST(TickConcurrency, TheClockAndTheQueueAreReadAsTheyStandBetweenTicks) {
   auto block = std::make_unique<TimerBlock>();
-  block->CardPort = kBase;
+  block->CardPort = Base;
   block->ClockOn = 1;
   block->Counter = 1000;
   const std::vector<std::uint8_t> bytes(20, 'A');

@@ -9,7 +9,7 @@ namespace lumora::test {
 namespace {
 
 // Bytes on a 9600-baud line per 10 ms tick, times ten.
-constexpr int kBytesPer100ms = 96;
+constexpr int BytesPer100ms = 96;
 
 // Where the CR of `command` lands in the queue, counted in bytes from the
 // start of the queue (1-based: the byte count after which it has arrived).
@@ -30,7 +30,7 @@ TEST(Dispatch, ACueIsQueuedSoThatItsCrArrivesAtItsMoment) {
   const std::size_t arrival = CrArrival(f.line.queued, AltnCommand(0));
   ASSERT_GT(arrival, 0u);
   // 290 ticks at 9.6 bytes: the CR is byte 2784, not one byte early.
-  EXPECT_EQ(arrival, static_cast<std::size_t>(290 * kBytesPer100ms / 10));
+  EXPECT_EQ(arrival, static_cast<std::size_t>(290 * BytesPer100ms / 10));
   EXPECT_EQ(f.line.queued.find(AltnCommand(1)), std::string::npos);
   f.Tick(20);  // 3.1 s is now 2.9 s ahead
   EXPECT_EQ(f.engine.SendIndex(), 2);
@@ -44,7 +44,7 @@ TEST(Dispatch, TwoCuesAtOneTimeLeaveBackToBack) {
   f.engine.DispTimerTimer();
   const std::string& q = f.line.queued;
   const std::size_t first = CrArrival(q, AltnCommand(0));
-  EXPECT_EQ(first, static_cast<std::size_t>(100 * kBytesPer100ms / 10));
+  EXPECT_EQ(first, static_cast<std::size_t>(100 * BytesPer100ms / 10));
   // The first command's frame, then one filler byte, then the second.
   const std::size_t frame_end = q.find(AltnCommand(0)) + CommandFrameSize;
   EXPECT_EQ(q.find(AltnCommand(1)), frame_end + 1);

@@ -29,7 +29,7 @@ struct TimedCommand {
 };
 
 // REL and SNAP cues: their commands are plain (M / S and the new mask).
-const std::vector<TimedCommand> kShow = {{4, "M0001"}, {20, "S0003"}, {20, "M0005"}, {40, "S0002"}};
+const std::vector<TimedCommand> Show = {{4, "M0001"}, {20, "S0003"}, {20, "M0005"}, {40, "S0002"}};
 
 // The frame words the show gives from Play at its first cue, one per 50 ms
 // buffer: the start sequence of a model with nothing lit, then each cue in
@@ -44,8 +44,8 @@ std::vector<FrameWord> ExpectedWords(std::size_t buffers) {
   std::vector<FrameWord> words;
   std::size_t next = 0;
   for (std::size_t b = 0; b < buffers; ++b) {
-    const std::int32_t stepAfter = kShow[0].time + static_cast<std::int32_t>(b) + 1;
-    if (next < kShow.size() && stepAfter >= kShow[next].time) InterpretCommand(st, kShow[next++].command);
+    const std::int32_t stepAfter = Show[0].time + static_cast<std::int32_t>(b) + 1;
+    if (next < Show.size() && stepAfter >= Show[next].time) InterpretCommand(st, Show[next++].command);
     std::array<std::uint8_t, 25> f{};
     NextDataTrackFrame(st, f);
     words.push_back(DecodeFrame(f).Word);
@@ -67,10 +67,10 @@ TEST(WaveEndToEnd, Lmr32PlaysTheShowIntoTheSinkAndItsMonitorCarriesTheFramesBitF
   testing::TempDir dir;
   testing::PrivatePulse pulse(dir / "pulse");
   ASSERT_TRUE(pulse.Ready());
-  constexpr std::size_t kFrames = 60 * 2205 + 1000;  // 3 s of noise
-  ASSERT_TRUE(testing::WriteSound(dir / "track.wav", testing::NoiseSamples(kFrames)));
+  constexpr std::size_t Frames = 60 * 2205 + 1000;  // 3 s of noise
+  ASSERT_TRUE(testing::WriteSound(dir / "track.wav", testing::NoiseSamples(Frames)));
   std::vector<CueRecord> cues;
-  for (const TimedCommand& c : kShow) {
+  for (const TimedCommand& c : Show) {
     const bool rel = c.command[0] == 'M';
     cues.push_back(test::Cue(rel ? CueType::Rel : CueType::Snap, c.time,
                              rel ? (c.time == 4 ? 0x0001 : 0x0004) : (c.time == 20 ? 0x0003 : 0x0001)));
@@ -95,7 +95,7 @@ TEST(WaveEndToEnd, Lmr32PlaysTheShowIntoTheSinkAndItsMonitorCarriesTheFramesBitF
                           dir / "lmr32.out", dir / "lmr32.err"));
 
   // Every full buffer from the first cue (0.2 s) on, then the end.
-  const std::size_t full = (kFrames - 4 * 2205) / 2205;
+  const std::size_t full = (Frames - 4 * 2205) / 2205;
   const std::vector<FrameWord> expected = ExpectedWords(full);
   testing::ToolResult decoded;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);

@@ -112,7 +112,7 @@ class ServerStandIn final : public WaveOutput {
 
  private:
   std::vector<std::uint8_t>& heard_;
-  WaveByteQueue queue_{kWaveBufferCount};
+  WaveByteQueue queue_{WaveBufferCount};
 };
 
 class PlayerFixture : public ::testing::Test {
@@ -295,7 +295,7 @@ class EagerOutput final : public WaveOutput {
     onRoom_ = std::move(onRoom);
     return true;
   }
-  std::size_t Room() override { return kWaveBufferCount; }
+  std::size_t Room() override { return WaveBufferCount; }
   bool QueueBlock(std::vector<std::uint8_t>&, std::size_t, WaveOutputFailure&) override {
     ++depth;
     maxDepth = std::max(maxDepth, depth);
@@ -333,7 +333,7 @@ class BufferByBufferOutput final : public WaveOutput {
  public:
   explicit BufferByBufferOutput(std::vector<std::uint8_t>& kept) : kept_(kept) {}
   bool Open(RoomCallback, WaveOutputFailure&) override { return true; }
-  std::size_t Room() override { return kWaveBufferCount; }
+  std::size_t Room() override { return WaveBufferCount; }
   bool QueueBlock(std::vector<std::uint8_t>& block, std::size_t bytes, WaveOutputFailure&) override {
     EXPECT_LE(bytes, WaveBufferBytes);
     kept_.insert(kept_.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(bytes));
@@ -354,7 +354,7 @@ TEST(FileOutputBlocks, WriteWhatBufferByBufferPlayHandsOverWhereverTheFileEnds) 
   ASSERT_GT(block, 1u);
   const std::size_t buf = WaveBufferBytes / 4;  // sample frames per buffer
   // Start fills the first ten buffers one by one; the blocks come after.
-  const std::size_t first = kWaveBufferCount;
+  const std::size_t first = WaveBufferCount;
   struct Case {
     const char* name;
     std::size_t frames;

@@ -13,7 +13,7 @@
 namespace lumora {
 namespace {
 
-constexpr std::array<int, GridColumnCount> kBase{14, 56, 14, 44, 140, 38, 34, 44, 160, 36, 10};
+constexpr std::array<int, GridColumnCount> Base{14, 56, 14, 44, 140, 38, 34, 44, 160, 36, 10};
 
 TEST(PrintGeometry, FromThePageAndTheWindow) {
   struct Case {
@@ -26,7 +26,7 @@ TEST(PrintGeometry, FromThePageAndTheWindow) {
       {9921, 14031, 628, 212, 992, 590, 190},
   };
   for (const Case& c : cases) {
-    PrintGeometry g = ComputePrintGeometry(c.pageWidth, c.pageHeight, c.windowWidth, kBase);
+    PrintGeometry g = ComputePrintGeometry(c.pageWidth, c.pageHeight, c.windowWidth, Base);
     EXPECT_EQ(g.LineHeight, c.lineHeight) << c.windowWidth;
     EXPECT_EQ(g.PageWidth, c.pageWidth) << c.windowWidth;
     EXPECT_EQ(g.Margin, c.margin) << c.windowWidth;
@@ -38,7 +38,7 @@ TEST(PrintGeometry, FromThePageAndTheWindow) {
 TEST(PrintGeometry, ColumnsRoundDownOneByOne) {
   // Usable width 4960 - 2 × 496 = 3968 over 590 pixels; each step is
   // rounded down on its own, so the sum falls short of the usable width.
-  PrintGeometry g = ComputePrintGeometry(4960, 7015, 628, kBase);
+  PrintGeometry g = ComputePrintGeometry(4960, 7015, 628, Base);
   const std::array<int, GridColumnCount> expected{0, 94, 470, 564, 859, 1800, 2055, 2283, 2578, 3654, 3896};
   EXPECT_EQ(g.ColumnX, expected);
 }
@@ -106,7 +106,7 @@ PrintJob JobOf(int rows) {
   PrintJob job;
   job.fileName = "A.LMR";
   job.dateTime = "now";
-  job.columnWidths = kBase;
+  job.columnWidths = Base;
   job.rowCount = rows;
   job.cellText = [](int r, int c) { return std::to_string(r) + ":" + std::to_string(c); };
   return job;
@@ -145,7 +145,7 @@ TEST(PrintCueList, PagesOfSixtyRowsEachUnderAHeader) {
 TEST(PrintCueList, RowsGoOnLinesFourToSixtyThreeInColumnOrder) {
   RecordingCanvas canvas;
   ASSERT_TRUE(PrintCueList(canvas, JobOf(61)));
-  const PrintGeometry g = ComputePrintGeometry(4960, 7015, 628, kBase);
+  const PrintGeometry g = ComputePrintGeometry(4960, 7015, 628, Base);
   std::vector<RecordingCanvas::Text> cells;
   for (const auto& t : canvas.texts) {
     if (t.text.find(':') != std::string::npos && t.text.rfind("KESTRON", 0) != 0) cells.push_back(t);

@@ -30,7 +30,7 @@ std::string Lmrtool() { return (std::filesystem::read_symlink("/proc/self/exe").
 // with letters beyond ASCII.
 void WriteShow(const std::string& path, int n) {
   CueTable t;
-  static const char* kComments[] = {"Intro", "Überblendung", "", "Pause zwei", "Schluß"};
+  static const char* Comments[] = {"Intro", "Überblendung", "", "Pause zwei", "Schluß"};
   for (int i = 0; i < n; ++i) {
     CueRecord r = BlankCue();
     r.Type = static_cast<std::uint8_t>(1 + i % 7);
@@ -38,7 +38,7 @@ void WriteShow(const std::string& path, int n) {
     r.Target = static_cast<std::uint16_t>(1u << (i % 16));
     r.Param = static_cast<std::uint8_t>(i % 9);
     r.Flags = static_cast<std::uint8_t>(i % 4 == 0 ? BlockMark : (i % 5 == 0 ? WaitMark : 0));
-    std::string comment = Utf8ToWindows1252(kComments[i % 5]);
+    std::string comment = Utf8ToWindows1252(Comments[i % 5]);
     for (std::size_t k = 0; k < comment.size() && k < CommentLength; ++k) r.Comment[k] = comment[k];
     t[i] = r;
   }

@@ -28,10 +28,10 @@
 namespace lumora::test {
 namespace {
 
-constexpr uid_t kOtherUser = 65534;
+constexpr uid_t OtherUser = 65534;
 
 bool BecomeOtherUser() {
-  return ::setgroups(0, nullptr) == 0 && ::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(OtherUser) == 0 && ::setuid(OtherUser) == 0;
 }
 
 // A folder every user may write into (sticky, as /tmp), removed at the end.

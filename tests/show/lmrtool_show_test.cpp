@@ -107,7 +107,7 @@ std::vector<std::uint8_t> ThreeCueShow() {
   return f;
 }
 
-const std::string kBlanks20(20, ' ');
+const std::string Blanks20(20, ' ');
 
 TEST(LmrtoolDump, PrintsTheGridRows) {
   TempDir dir;
@@ -124,7 +124,7 @@ TEST(LmrtoolDump, PrintsTheGridRows) {
     const std::string expected =
         std::string("X\t") + c.t0 + "\t\tDISS\tAB\t 0.2\t\t01.25\tK\xC3\xA4se" + std::string(16, ' ') + "\t0000\t\n" +
         "\t" + c.t1 + "\tR\tCTRL\tRC5  \t CD\t 0A\t**.**\tabc\t0001\t*\n" + "\t06000.00\t\tFADE\tAP\t 1.5\t\t     \t" +
-        kBlanks20 + "\t0002\t\n" + "\t" + c.t3 + "\t\t    \t\t\t\t     \t" + kBlanks20 + "\t0003\t\n" + "[0003]\n";
+        Blanks20 + "\t0002\t\n" + "\t" + c.t3 + "\t\t    \t\t\t\t     \t" + Blanks20 + "\t0003\t\n" + "[0003]\n";
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.err, "");
@@ -146,7 +146,7 @@ TEST(LmrtoolDump, ControlCharactersInACommentStayInTheirRowAsPictures) {
       "d\xE2\x90\x9B[2J" +
       std::string(9, ' ');
   EXPECT_EQ(run.out, "\t 0:05.00\t\tALTN\tA\t 1.0\t\t     \t" + comment + "\t0000\t\n" +
-                         "\t 0:00.00\t\t    \t\t\t\t     \t" + kBlanks20 + "\t0001\t\n[0001]\n");
+                         "\t 0:00.00\t\t    \t\t\t\t     \t" + Blanks20 + "\t0001\t\n[0001]\n");
   EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
 }
 
@@ -157,7 +157,7 @@ TEST(LmrtoolDump, AnEmptyShowIsItsEntryRow) {
   WriteAll(dir / "EMPTY.LMR", f);
   const ToolRun run = RunLmrtool(dir, {"dump", dir / "EMPTY.LMR"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "\t 0:00.00\t\t    \t\t\t\t     \t" + kBlanks20 + "\t0000\t\n[0000]\n");
+  EXPECT_EQ(run.out, "\t 0:00.00\t\t    \t\t\t\t     \t" + Blanks20 + "\t0000\t\n[0000]\n");
 }
 
 TEST(LmrtoolDump, RefusesWhatIsNoShowFile) {
@@ -183,7 +183,7 @@ std::vector<std::uint8_t> Config(const std::vector<std::uint8_t>& record) {
   return f;
 }
 
-const char* kDefaults =
+const char* Defaults =
     "TimeFormatSeconds=0\nComPort=0\nVexioActive=0\nVexioAddressIndex=0\n"
     "TimecodeInput=0\nTcTolerance=0\nAutoplay=0\nClockSource=0\n";
 
@@ -226,7 +226,7 @@ TEST(LmrtoolConfig, DefaultsForAMissingFileOrAnotherHeader) {
   for (const std::string& path : {dir / "BAD.CFG", dir / "MISSING.CFG"}) {
     const ToolRun run = RunLmrtool(dir, {"config", path});
     EXPECT_EQ(run.status, 0) << path;
-    EXPECT_EQ(run.out, kDefaults) << path;
+    EXPECT_EQ(run.out, Defaults) << path;
     EXPECT_NE(run.err.find(path), std::string::npos) << path;  // a note names the file
   }
 }
@@ -247,7 +247,7 @@ TEST(LmrtoolConfig, SaysWhatIsWrongWithAFileItCannotRead) {
   for (const Case& c : cases) {
     const ToolRun run = RunLmrtool(dir, {"config", c.path});
     EXPECT_EQ(run.status, 0) << c.path;
-    EXPECT_EQ(run.out, kDefaults) << c.path;
+    EXPECT_EQ(run.out, Defaults) << c.path;
     EXPECT_EQ(run.err, "lmrtool config: " + c.path + c.says) << c.path;
   }
 }
@@ -260,7 +260,7 @@ TEST(LmrtoolConfig, AFileAnotherUserMayNotReadIsPermissionDenied) {
   std::filesystem::permissions(dir / "LUMORA.CFG", std::filesystem::perms(0600));
   const ToolRun run = RunLmrtool(dir, {"config", dir / "LUMORA.CFG"}, "", 65534);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, kDefaults);
+  EXPECT_EQ(run.out, Defaults);
   EXPECT_EQ(run.err, "lmrtool config: " + (dir / "LUMORA.CFG") + " permission denied; the defaults apply.\n");
 }
 

@@ -69,7 +69,7 @@ void Append(std::vector<std::uint8_t>& bytes, const CueRecord& r) {
   bytes.insert(bytes.end(), b.begin(), b.end());
 }
 
-const OverwriteQuestion kNeverAsked = [](const std::string&) -> bool {
+const OverwriteQuestion NeverAsked = [](const std::string&) -> bool {
   ADD_FAILURE() << "overwrite question asked";
   return false;
 };
@@ -82,7 +82,7 @@ TEST(ShowFile, SavedShowHasTheLayoutAndLoadsBack) {
   Fill(table, {Cue(100, "Start"), Cue(200), third});
   ShowDocument doc;
   std::string failure = "x";
-  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, kNeverAsked, &failure));
+  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, NeverAsked, &failure));
   EXPECT_EQ(failure, "");
   EXPECT_FALSE(table.Modified());
   EXPECT_EQ(doc.CurrentFileName, dir / "A.LMR");
@@ -218,7 +218,7 @@ TEST(ShowFile, SavingABlockWritesOnlyTheMarkedCues) {
   doc.CurrentFileName = dir / "SHOW.LMR";
   doc.LastSavedName = dir / "SHOW.LMR";
   table.SetModified(true);
-  ASSERT_TRUE(SaveShow(doc, table, dir / "BLOCK.LMR", true, kNeverAsked, nullptr));
+  ASSERT_TRUE(SaveShow(doc, table, dir / "BLOCK.LMR", true, NeverAsked, nullptr));
   const auto bytes = ReadAll(dir / "BLOCK.LMR");
   ASSERT_EQ(bytes.size(), 320u);
   EXPECT_EQ(DecodeCueRecord(bytes.data() + 256).Time, 30);
@@ -237,18 +237,18 @@ TEST(ShowFile, SavingOverAShowKeepsThePreviousOneAsBak) {
   CueTable table;
   ShowDocument doc;
   Fill(table, {Cue(1)});
-  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, kNeverAsked, nullptr));
+  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, NeverAsked, nullptr));
   const auto first = ReadAll(dir / "A.LMR");
   EXPECT_EQ(ReadAll(dir / "A.BAK"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));  // nothing to rotate yet
 
   Fill(table, {Cue(1), Cue(2)});
-  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, kNeverAsked, nullptr));  // no question: last saved
+  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, NeverAsked, nullptr));  // no question: last saved
   EXPECT_EQ(ReadAll(dir / "A.BAK"), first);                                       // the older .BAK is replaced
   EXPECT_EQ(ReadAll(dir / "A.LMR").size(), 320u);
 
   // The show keeps its permissions.
   std::filesystem::permissions(dir / "A.LMR", std::filesystem::perms(0640));
-  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, kNeverAsked, nullptr));
+  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, NeverAsked, nullptr));
   EXPECT_EQ(std::filesystem::status(dir / "A.LMR").permissions(), std::filesystem::perms(0640));
 
   // No temporary file is left behind.
@@ -276,9 +276,9 @@ TEST(ShowFile, OpeningABackupSavesUnderTheShowsName) {
   CueTable table;
   ShowDocument doc;
   Fill(table, {Cue(1)});
-  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, kNeverAsked, nullptr));
+  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, NeverAsked, nullptr));
   Fill(table, {Cue(1), Cue(2)});
-  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, kNeverAsked, nullptr));
+  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, NeverAsked, nullptr));
   const auto older = ReadAll(dir / "A.BAK");
   const auto newer = ReadAll(dir / "A.LMR");
 
@@ -290,7 +290,7 @@ TEST(ShowFile, OpeningABackupSavesUnderTheShowsName) {
   EXPECT_EQ(t.CueCount(), 1);
   EXPECT_FALSE(t.Modified());
   EXPECT_EQ(opened.CurrentFileName, dir / "A.LMR");
-  ASSERT_TRUE(SaveShow(opened, t, opened.CurrentFileName, false, kNeverAsked, nullptr));
+  ASSERT_TRUE(SaveShow(opened, t, opened.CurrentFileName, false, NeverAsked, nullptr));
   EXPECT_EQ(ReadAll(dir / "A.LMR"), older);
   EXPECT_EQ(ReadAll(dir / "A.BAK"), newer);
 }
@@ -353,7 +353,7 @@ TEST(ShowFile, AFailedSaveKeepsTheShowModifiedAndThePreviousFile) {
     CueTable table;
     ShowDocument doc;
     Fill(table, {Cue(1)});
-    ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, kNeverAsked, nullptr));
+    ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, NeverAsked, nullptr));
     const auto previous = ReadAll(dir / "A.LMR");
     Fill(table, {Cue(1), Cue(2)});
 
@@ -375,9 +375,9 @@ TEST(ShowFile, AFullDiskDuringTheWriteLosesNothing) {
   CueTable table;
   ShowDocument doc;
   Fill(table, {Cue(1)});
-  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, kNeverAsked, nullptr));
+  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, NeverAsked, nullptr));
   Fill(table, {Cue(1), Cue(2)});
-  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, kNeverAsked, nullptr));
+  ASSERT_TRUE(SaveShow(doc, table, dir / "A.LMR", false, NeverAsked, nullptr));
   const auto previous = ReadAll(dir / "A.LMR");
   const auto backup = ReadAll(dir / "A.BAK");
 
@@ -392,7 +392,7 @@ TEST(ShowFile, AFullDiskDuringTheWriteLosesNothing) {
   small.rlim_cur = 400;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string failure;
-  const bool saved = SaveShow(doc, table, dir / "A.LMR", false, kNeverAsked, &failure);
+  const bool saved = SaveShow(doc, table, dir / "A.LMR", false, NeverAsked, &failure);
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldHandler);
 

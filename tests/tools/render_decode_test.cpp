@@ -24,7 +24,7 @@ using testing::TempDir;
 using testing::WriteShow;
 using testing::WriteSound;
 
-constexpr std::size_t kBuf = 2205;  // sample frames per 50 ms buffer
+constexpr std::size_t Buf = 2205;  // sample frames per 50 ms buffer
 
 testing::ToolResult Lmrtool(const TempDir& dir, const std::vector<std::string>& args) {
   return testing::RunProgram(testing::SiblingProgram("lmrtool"), args, dir.path(), std::chrono::seconds(120),
@@ -45,7 +45,7 @@ class RenderDecode : public ::testing::Test {
  protected:
   void SetUp() override {
     // 2.4 s of noise: 48 full buffers and a short one of 1000 sample frames.
-    in = NoiseSamples(48 * kBuf + 1000);
+    in = NoiseSamples(48 * Buf + 1000);
     ASSERT_TRUE(WriteSound(dir / "in.wav", in));
     // Cues whose commands are plain: REL gives M + mask, SNAP S + mask.
     WriteShow(dir / "show.lmr", {Cue(CueType::Rel, 0x0001, 0, 0, 2), Cue(CueType::Snap, 0x0003, 0, 0, 10),
@@ -113,16 +113,16 @@ TEST_F(RenderDecode, EveryFullBufferCarriesTheTimelinesFrameAndNothingElseChange
     ASSERT_EQ(info.samplerate, 44100);
     ASSERT_EQ(info.channels, 2);
     ASSERT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    const std::size_t from = static_cast<std::size_t>(c.startTime) * kBuf;  // 50 ms a step
+    const std::size_t from = static_cast<std::size_t>(c.startTime) * Buf;  // 50 ms a step
     ASSERT_EQ(got.size(), in.size() - 2 * from) << "the sound from the cue's time to its end";
-    const std::size_t full = got.size() / 2 / kBuf;
+    const std::size_t full = got.size() / 2 / Buf;
     const auto expected = Timeline(c.cue, c.startTime, full);
     for (std::size_t b = 0; b < full; ++b) {
-      ASSERT_EQ(FrameIn(got, b * kBuf), expected[b]) << "cue " << c.cue << " buffer " << b;
+      ASSERT_EQ(FrameIn(got, b * Buf), expected[b]) << "cue " << c.cue << " buffer " << b;
     }
     for (std::size_t i = 0; i < got.size(); ++i) {
       const bool left = i % 2 == 0;
-      const bool inFull = i / 2 < full * kBuf;
+      const bool inFull = i / 2 < full * Buf;
       const short want = in[2 * from + i];
       ASSERT_EQ(left && inFull ? (got[i] & ~1) : got[i], left && inFull ? (want & ~1) : want) << "sample " << i;
     }
@@ -149,7 +149,7 @@ TEST_F(RenderDecode, DecodeReadsTheRenderBackAndFindsAFlippedBit) {
   EXPECT_EQ(all[1].substr(0, 8), "00:00.05");
   EXPECT_NE(all.back().find("last buffer of 4000 bytes, no frame"), std::string::npos) << all.back();
 
-  got[2 * (7 * kBuf + 300)] ^= 1;  // one left sample of buffer 7
+  got[2 * (7 * Buf + 300)] ^= 1;  // one left sample of buffer 7
   ASSERT_TRUE(WriteSound(dir / "flipped.wav", got));
   r = Lmrtool(dir, {"decode", dir / "flipped.wav"});
   EXPECT_EQ(r.status, 1);
