@@ -17,12 +17,12 @@ namespace lumora {
 
 namespace {
 
-// The controls Play mode disables: menus, file, print, wave, options, the
+// The controls Play mode disables: menus (Edit's too), file, print, wave, options, the
 // about box and the clock-source button.
 std::vector<QWidget*> PlayLocked(const TMainForm& f) {
   const MainFormButtons& b = f.Buttons();
-  return {f.MenuBlock(), f.MenuDatei(), f.MenuTool(), f.MenuHilfe(),     b.BtnInfo,  b.OpenBtn,
-          b.BtnClkChg,   b.BtnSave,     b.BtnDruck,   b.BtnWaveSelect,   b.BtnOption};
+  return {f.MenuBlock(), f.MenuDatei(), f.MenuEdit(), f.MenuTool(), f.MenuHilfe(), b.BtnInfo,
+          b.OpenBtn,     b.BtnClkChg,   b.BtnSave,    b.BtnDruck,   b.BtnWaveSelect, b.BtnOption};
 }
 
 }  // namespace

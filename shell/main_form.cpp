@@ -331,6 +331,7 @@ QAction* TMainForm::Entry(const char* name) const { return findChild<QAction*>(Q
 QToolButton* TMainForm::Button(const char* name) const { return findChild<QToolButton*>(QString::fromLatin1(name)); }
 
 QLabel* TMainForm::MenuDatei() const { return menuDatei_; }
+QLabel* TMainForm::MenuEdit() const { return menuEdit_; }
 QLabel* TMainForm::MenuBlock() const { return menuBlock_; }
 QLabel* TMainForm::MenuTool() const { return menuTool_; }
 QLabel* TMainForm::MenuHilfe() const { return menuHilfe_; }

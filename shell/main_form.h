@@ -105,6 +105,7 @@ class TMainForm : public QWidget {
   QMenu* PopupTools() const { return popupTools_; }
   // The four labels of the menu bar.
   QLabel* MenuDatei() const;
+  QLabel* MenuEdit() const;
   QLabel* MenuBlock() const;
   QLabel* MenuTool() const;
   QLabel* MenuHilfe() const;

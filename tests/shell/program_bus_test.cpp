@@ -71,9 +71,14 @@ TEST_F(ProgramOnBus, TheModeButtonsThemselvesArePokedToCadenz) {
   ASSERT_TRUE(b.BtnPlay->isEnabled()) << "a line to the controller was found";
   b.BtnPlay->click();
   EXPECT_TRUE(Engine().Playing());
+  const TMainForm& f = program->Shell().Form();
+  for (QLabel* menu : {f.MenuDatei(), f.MenuEdit(), f.MenuBlock(), f.MenuTool(), f.MenuHilfe()}) {
+    EXPECT_FALSE(menu->isEnabled()) << menu->objectName().toStdString() << " is open to editing in Play";
+  }
   EXPECT_NE(cadenz.LineWith("\"item\":\"Play\"", 5000), "");
   b.BtnEdit->click();
   EXPECT_FALSE(Engine().Playing());
+  EXPECT_TRUE(f.MenuEdit()->isEnabled());
   EXPECT_NE(cadenz.LineWith("\"item\":\"Stop\"", 5000), "");
 }
 
