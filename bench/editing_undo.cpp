@@ -8,20 +8,13 @@
 #include <random>
 
 #include "editor/block_ops.h"
+#include "editor/grid_refresh.h"
 #include "editor/clipboard_rows.h"
 #include "editor/undo_steps.h"
 
 namespace {
 
 using namespace lumora;
-
-struct NoRefresh : GridRefresh {
-  void RefreshCell(int, int) override {}
-  void RefreshRow(int) override {}
-  void RefreshRowsFrom(int) override {}
-  void RefreshTimesFrom(int) override {}
-  void RefreshAllGaps() override {}
-};
 
 void Fill(CueTable& t, int n) {
   for (int i = 0; i < n; ++i) {
@@ -84,7 +77,7 @@ void BM_Paste(benchmark::State& state) {
   const CopiedRows copied = CopyRows(source, rows, false);
   const std::vector<std::uint8_t> noCues;
   const bool fromText = state.range(0) == 0;
-  NoRefresh grid;
+  NoGridRefresh grid;
   for (auto _ : state) {
     state.PauseTiming();
     CueTable t;

@@ -18,4 +18,14 @@ class GridRefresh {
   virtual void RefreshAllGaps() = 0;
 };
 
+// For editing without a grid to draw (tests, benchmarks, tools).
+class NoGridRefresh final : public GridRefresh {
+ public:
+  void RefreshCell(int, int) override {}
+  void RefreshRow(int) override {}
+  void RefreshRowsFrom(int) override {}
+  void RefreshTimesFrom(int) override {}
+  void RefreshAllGaps() override {}
+};
+
 }  // namespace lumora

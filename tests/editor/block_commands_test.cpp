@@ -8,18 +8,11 @@
 #include <vector>
 
 #include "editor/block_commands.h"
+#include "editor/grid_refresh.h"
 #include "platform/scripted_ui_services.h"
 
 namespace lumora {
 namespace {
-
-struct NoRefresh : GridRefresh {
-  void RefreshCell(int, int) override {}
-  void RefreshRow(int) override {}
-  void RefreshRowsFrom(int) override {}
-  void RefreshTimesFrom(int) override {}
-  void RefreshAllGaps() override {}
-};
 
 struct FixedCursor : BlockCursor {
   int row = 0, col = 1;
@@ -73,7 +66,7 @@ class BlockCommandsTest : public ::testing::Test {
   }
   bool seconds_ = false;
   CueTable table_;
-  NoRefresh refresh_;
+  NoGridRefresh refresh_;
   FixedCursor cursor_;
   ScriptedBlockDialogs dialogs_;
   ScriptedMessageBoxService boxes_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/block_ops.h"
+#include "editor/grid_refresh.h"
 #include "editor/clipboard_rows.h"
 #include "show/dump_text.h"
 #include "tests/show/temp_dir.h"
@@ -15,14 +16,6 @@
 
 namespace lumora {
 namespace {
-
-struct NoRefresh : GridRefresh {
-  void RefreshCell(int, int) override {}
-  void RefreshRow(int) override {}
-  void RefreshRowsFrom(int) override {}
-  void RefreshTimesFrom(int) override {}
-  void RefreshAllGaps() override {}
-};
 
 CueRecord Cue(CueType type, std::int32_t time, const char* comment, std::uint8_t flags = 0) {
   CueRecord r = BlankCue();
@@ -47,7 +40,7 @@ class ClipboardRows : public ::testing::Test {
     table.SetCueCount(static_cast<std::uint16_t>(cues.size()));
   }
   CueTable table;
-  NoRefresh grid;
+  NoGridRefresh grid;
 };
 
 TEST_F(ClipboardRows, TheMarkedRowsOrElseTheCurrentRow) {

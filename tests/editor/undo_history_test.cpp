@@ -8,19 +8,12 @@
 #include <vector>
 
 #include "editor/cell_editing.h"
+#include "editor/grid_refresh.h"
 #include "editor/grid_commands.h"
 #include "editor/undo_stack.h"
 
 namespace lumora {
 namespace {
-
-struct NoRefresh : GridRefresh {
-  void RefreshCell(int, int) override {}
-  void RefreshRow(int) override {}
-  void RefreshRowsFrom(int) override {}
-  void RefreshTimesFrom(int) override {}
-  void RefreshAllGaps() override {}
-};
 
 struct FakeCursor : CursorPlace {
   GridCursor at;
@@ -39,7 +32,7 @@ class HistoryTest : public ::testing::Test {
   TableSnapshot Now() const { return TableSnapshot::Of(table, {}); }
 
   CueTable table;
-  NoRefresh grid;
+  NoGridRefresh grid;
   RememberedValues remembered;
   bool seconds = false;
   FakeCursor cursor;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/block_ops.h"
+#include "editor/grid_refresh.h"
 #include "editor/cell_editing.h"
 #include "editor/grid_commands.h"
 #include "editor/standard_show.h"
@@ -16,14 +17,6 @@
 
 namespace lumora {
 namespace {
-
-struct NoRefresh : GridRefresh {
-  void RefreshCell(int, int) override {}
-  void RefreshRow(int) override {}
-  void RefreshRowsFrom(int) override {}
-  void RefreshTimesFrom(int) override {}
-  void RefreshAllGaps() override {}
-};
 
 struct Steps : StepSink, CursorSource {
   std::vector<StepKind> kinds;
@@ -57,7 +50,7 @@ class UndoStepsTest : public ::testing::Test {
   }
 
   CueTable table;
-  NoRefresh grid;
+  NoGridRefresh grid;
   RememberedValues remembered;
   bool seconds = false;
   Steps steps;
