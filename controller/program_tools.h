@@ -41,7 +41,6 @@ class ProgramControllerTools final : public QObject {
   void PreViewClick(int projector);
 
   TMemoryDlg* MemoryDlg() const { return memoryDlg_.get(); }
-  TFormatDlg* FormatDlg() const { return formatDlg_.get(); }
   TPreViewDlg* PreViewDlg() const { return previewDlg_.get(); }
 
  private:
