@@ -23,6 +23,7 @@
 #include "shell/command_line.h"
 #include "shell/file_commands.h"
 #include "shell/main_form.h"
+#include "tests/playback/wave_fixture.h"
 #include "tests/shell/ui_fixture.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_pty.h"
@@ -180,6 +181,17 @@ bool WaitUntilRunning(QProcess& p, const QString& socket) {
   return p.state() == QProcess::Running;
 }
 
+// Sends sig and gives lmr32 20 s to end; one that does not is killed.
+bool SignalAndWaitForEnd(QProcess& p, int sig) {
+  ::kill(static_cast<pid_t>(p.processId()), sig);
+  const bool ended = p.waitForFinished(20000);
+  if (!ended) {
+    p.kill();
+    p.waitForFinished(5000);
+  }
+  return ended;
+}
+
 TEST_F(StartTest, SigtermAndSigintEndTheProgramWhileTheEditOnlyBoxIsOpen) {
   for (int sig : {SIGTERM, SIGINT}) {
     // Neither port exists: the edit-only message opens at start.
@@ -189,50 +201,19 @@ TEST_F(StartTest, SigtermAndSigintEndTheProgramWhileTheEditOnlyBoxIsOpen) {
     p.start(QStringLiteral(LMR32_PATH), {});
     ASSERT_TRUE(p.waitForStarted(10000));
     ASSERT_TRUE(WaitUntilRunning(p, SingleInstanceSocketPath(home_.path()))) << p.readAllStandardError().toStdString();
-    ::kill(static_cast<pid_t>(p.processId()), sig);
-    const bool ended = p.waitForFinished(20000);
-    if (!ended) {
-      p.kill();
-      p.waitForFinished(5000);
-    }
+    const bool ended = SignalAndWaitForEnd(p, sig);
     ASSERT_TRUE(ended) << "signal " << sig << " was ignored while the box was open";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << sig;
     EXPECT_EQ(p.exitCode(), 0) << sig;
   }
 }
 
-// A wave file the program refuses: 16-bit PCM, but mono.
-void WriteMonoWave(const std::string& path) {
-  QByteArray data(200, '\0');
-  QByteArray h("RIFF");
-  auto le32 = [&h](quint32 v) {
-    for (int i = 0; i < 4; ++i) h += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  auto le16 = [&h](quint16 v) {
-    h += static_cast<char>(v & 0xFF);
-    h += static_cast<char>(v >> 8);
-  };
-  le32(36 + data.size());
-  h += "WAVEfmt ";
-  le32(16);
-  le16(1);  // PCM
-  le16(1);  // one channel
-  le32(44100);
-  le32(44100 * 2);
-  le16(2);
-  le16(16);
-  h += "data";
-  le32(data.size());
-  QFile f(QString::fromStdString(path));
-  f.open(QIODevice::WriteOnly);
-  f.write(h + data);
-}
-
 TEST_F(StartTest, AWaveFileGivenAtStartThatIsRefusedOrNoFileLetsSigtermEndTheProgram) {
   Pty com1, com2;
   ASSERT_FALSE(com1.path.empty());
   ASSERT_NO_FATAL_FAILURE(WritePorts(home_.path(), com1.path, com2.path));
-  WriteMonoWave(Path("mono.wav"));
+  // A wave file the program refuses: 16-bit PCM, but mono.
+  ASSERT_TRUE(lumora::testing::WriteSound(Path("mono.wav"), lumora::testing::NoiseSamples(100), 1));
   ASSERT_EQ(::mkfifo(Path("pipe.wav").c_str(), 0600), 0);
   for (const char* wave : {"mono.wav", "pipe.wav"}) {
     SCOPED_TRACE(wave);
@@ -241,12 +222,7 @@ TEST_F(StartTest, AWaveFileGivenAtStartThatIsRefusedOrNoFileLetsSigtermEndThePro
     p.start(QStringLiteral(LMR32_PATH), {QStringLiteral("--wave"), QString::fromStdString(Path(wave))});
     ASSERT_TRUE(p.waitForStarted(10000));
     ASSERT_TRUE(WaitUntilRunning(p, SingleInstanceSocketPath(home_.path()))) << p.readAllStandardError().toStdString();
-    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
-    const bool ended = p.waitForFinished(20000);
-    if (!ended) {
-      p.kill();
-      p.waitForFinished(5000);
-    }
+    const bool ended = SignalAndWaitForEnd(p, SIGTERM);
     EXPECT_TRUE(ended) << "SIGTERM was ignored with the wave file's refusal";
     EXPECT_EQ(p.exitCode(), 0);
   }
@@ -265,12 +241,7 @@ TEST_F(StartTest, SigtermDuringTheRecoveryQuestionEndsTheProgramAndKeepsTheChang
   p.start(QStringLiteral(LMR32_PATH), {QString::fromStdString(show)});
   ASSERT_TRUE(p.waitForStarted(10000));
   ASSERT_TRUE(WaitUntilRunning(p, SingleInstanceSocketPath(home_.path()))) << p.readAllStandardError().toStdString();
-  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
-  const bool ended = p.waitForFinished(20000);
-  if (!ended) {
-    p.kill();
-    p.waitForFinished(5000);
-  }
+  const bool ended = SignalAndWaitForEnd(p, SIGTERM);
   ASSERT_TRUE(ended) << "SIGTERM was ignored during the recovery question";
   EXPECT_EQ(p.exitCode(), 0);
   // Nobody answered the question: the kept changes are still there.
