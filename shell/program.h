@@ -22,7 +22,7 @@
 #include "playback/program_wave.h"
 #include "shell/app_state.h"
 #include "shell/program_parts.h"
-#include "shell/line_notice.h"
+#include "playback/line_notice.h"
 #include "shell/program_transport.h"
 #include "shell/shell_program.h"
 #include "show/config.h"

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "controller/controller_commands.h"
-#include "shell/line_notice.h"
+#include "playback/line_notice.h"
 #include "shell/main_form.h"
 #include "shell/program.h"
 #include "tests/shell/ui_fixture.h"

@@ -1,4 +1,4 @@
-#include "shell/line_notice.h"
+#include "playback/line_notice.h"
 
 #include <chrono>
 
