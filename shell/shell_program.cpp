@@ -315,7 +315,7 @@ void ShellProgram::WireEditorCommands() {
   printer_ = std::make_unique<CueListPrinter>(dialog, *messages_, state_.Language, [this] {
     return GridPrintJob(*form_->MGrid(), form_->width(), FileNamePart(files_.CurrentFileName), table_.CueCount() + 1,
                         [this](int row, int col) { return CellText(table_, row, col, settings_.TimeFormatSeconds); });
-  });
+  }, [this] { return files_.CurrentFileName; });
   auto print = [this] {
     if (!state_.PlayMode) printer_->DruckenClick();
   };

@@ -1,0 +1,126 @@
+// The small comforts of the main window, driven as a user drives them: the
+// slide bars from the keyboard, the checks of the projector popup.
+#include <gtest/gtest.h>
+
+#include "tests/editor/ui_editing_fixture.h"
+
+namespace lumora::test {
+namespace {
+
+class ComfortsUiTest : public EditingUiTest {
+ protected:
+  // Three DISS cues at 400, 1000 and 1500.
+  void StartWithThreeCues() {
+    const std::string show = Path("three.LMR");
+    WriteShow(show, {Cue(CueType::Diss, 400, 1), Cue(CueType::Diss, 1000, 2), Cue(CueType::Diss, 1500, 4)});
+    StartEditing({show});
+  }
+  QScrollBar* Bar(const char* name) { return Program().Form().findChild<QScrollBar*>(QString::fromLatin1(name)); }
+};
+
+struct BarKeyCase {
+  const char* bar;
+  int row;
+  int col;
+  Qt::Key key;
+  std::int32_t time1;  // Time of cue 1 afterwards (it was 1000)
+  std::int32_t time2;  // Time of cue 2 afterwards (it was 1500)
+};
+
+// The time bar of cue 1 reaches from its neighbours at 400 and 1500; the
+// gap bar of cue 0 from a gap of 0 to one of a minute (1200), and moves
+// the cues behind with it. A small step is 1, a large one 20.
+const BarKeyCase BarKeys[] = {
+    {"ScrollBar1", 1, TimeColumn, Qt::Key_Down, 1001, 1500},
+    {"ScrollBar1", 1, TimeColumn, Qt::Key_Up, 999, 1500},
+    {"ScrollBar1", 1, TimeColumn, Qt::Key_PageDown, 1020, 1500},
+    {"ScrollBar1", 1, TimeColumn, Qt::Key_PageUp, 980, 1500},
+    {"ScrollBar1", 1, TimeColumn, Qt::Key_Home, 400, 1500},
+    {"ScrollBar1", 1, TimeColumn, Qt::Key_End, 1500, 1500},
+    {"ScrollBar2", 0, GapColumn, Qt::Key_Down, 1001, 1501},
+    {"ScrollBar2", 0, GapColumn, Qt::Key_Up, 999, 1499},
+    {"ScrollBar2", 0, GapColumn, Qt::Key_PageDown, 1020, 1520},
+    {"ScrollBar2", 0, GapColumn, Qt::Key_PageUp, 980, 1480},
+    {"ScrollBar2", 0, GapColumn, Qt::Key_Home, 400, 900},
+    {"ScrollBar2", 0, GapColumn, Qt::Key_End, 1600, 2100},
+};
+
+// The menu key opens at the current cell what a right click opens, so the
+// bars are reached without the mouse; then the keys move them.
+TEST_F(ComfortsUiTest, TheSlideBarsOpenAndMoveFromTheKeyboard) {
+  StartWithThreeCues();
+  for (const BarKeyCase& c : BarKeys) {
+    SCOPED_TRACE(std::string(c.bar) + " key " + QKeySequence(c.key).toString().toStdString());
+    Table()[1].Time = 1000;
+    Table()[2].Time = 1500;
+    GoTo(c.row, c.col);
+    Key(Qt::Key_Menu);
+    QScrollBar* bar = Bar(c.bar);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(bar->hasFocus());
+    QTest::keyClick(bar, c.key);
+    QApplication::processEvents();
+    EXPECT_EQ(Table()[1].Time, c.time1);
+    EXPECT_EQ(Table()[2].Time, c.time2);
+    // Back in the grid, the bar goes away.
+    Grid()->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
+  }
+}
+
+TEST_F(ComfortsUiTest, TheMenuKeyOpensTheCellsPopup) {
+  StartWithThreeCues();
+  struct Case {
+    int col;
+    const char* popup;
+  };
+  for (Case c : {Case{TypeColumn, "PopupCuetyp"}, Case{TargetColumn, "PopupMask"}, Case{ParamColumn, "PopupRate"}}) {
+    SCOPED_TRACE(c.popup);
+    GoTo(1, c.col);
+    Key(Qt::Key_Menu);
+    QMenu* m = Popup(c.popup);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->isVisible());
+    m->close();
+    QApplication::processEvents();
+  }
+}
+
+// The letters the projector popup shows checked.
+std::string Checked(QMenu& m) {
+  std::string out;
+  for (QAction* a : m.actions())
+    if (a->isChecked()) out += a->text().toStdString();
+  return out;
+}
+
+TEST_F(ComfortsUiTest, TheProjectorPopupChecksTheCuesTarget) {
+  StartWithThreeCues();
+  struct Case {
+    std::uint16_t target;
+    const char* checked;
+  };
+  for (Case c : {Case{0x0000, ""}, Case{0x0005, "AC"}, Case{0x8001, "AP"}, Case{0xFFFF, "ABCDEFGHIJKLMNOP"}}) {
+    SCOPED_TRACE(c.checked);
+    Table()[1].Target = c.target;
+    Click(1, TargetColumn, Qt::RightButton);
+    QMenu* m = Popup("PopupMask");
+    ASSERT_TRUE(m->isVisible());
+    EXPECT_EQ(Checked(*m), c.checked);
+    m->close();
+    QApplication::processEvents();
+  }
+  // A pick toggles the projector, and the next opening shows it.
+  Table()[1].Target = 0x0005;
+  PickFromPopup(1, TargetColumn, "PopupMask", "MaskB");
+  EXPECT_EQ(Table()[1].Target, 0x0007);
+  PickFromPopup(1, TargetColumn, "PopupMask", "MaskA");
+  Click(1, TargetColumn, Qt::RightButton);
+  EXPECT_EQ(Checked(*Popup("PopupMask")), "BC");
+  Popup("PopupMask")->close();
+}
+
+}  // namespace
+}  // namespace lumora::test
