@@ -158,6 +158,13 @@ QWidget* TMainForm::BuildMenuPanel() {
   entries_.Memoryfuncs = AddEntry(popupDatei_, "Memoryfuncs", false);
   entries_.BackupDateiladen1 = AddEntry(popupDatei_, "BackupDateiladen1", true);
   popupDatei_->addSeparator();
+  for (std::size_t i = 0; i < entries_.RecentShow.size(); ++i) {
+    QAction* a = popupDatei_->addAction(QString());
+    a->setObjectName(QStringLiteral("RecentShow%1").arg(i + 1));
+    a->setVisible(false);
+    entries_.RecentShow[i] = a;
+  }
+  popupDatei_->addSeparator();
   entries_.Exit1 = AddEntry(popupDatei_, "Exit1", true);
 
   popupEdit_ = new QMenu(this);

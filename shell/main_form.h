@@ -53,6 +53,8 @@ struct MainFormEntries {
   QAction* FormatiereTC1 = nullptr;
   QAction* Memoryfuncs = nullptr;
   QAction* BackupDateiladen1 = nullptr;
+  // The shows opened or saved last (hidden while unused).
+  std::array<QAction*, 4> RecentShow{};
   QAction* Exit1 = nullptr;
   // Block Functions
   BlockMenuEntries Block;

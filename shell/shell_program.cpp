@@ -30,6 +30,7 @@
 #include "shell/main_form.h"
 #include "shell/option_dialog.h"
 #include "shell/placement_rule.h"
+#include "shell/recent_menu.h"
 #include "shell/sibling_tools.h"
 #include "shell/ui_texts.h"
 #include "show/clock_source.h"
@@ -203,7 +204,11 @@ void ShellProgram::LoadCommandLineShow() {
   if (!commands_->LoadFile(files_.CurrentFileName, !setup_.diagnostic)) {
     files_.CurrentFileName = NewShowName;
     ShowFileName(files_.CurrentFileName);
+    return;
   }
+  // The list is read once the File menu is wired, after start-up; a
+  // diagnostic run changes nothing of the user's.
+  loadedAtStart_ = !setup_.diagnostic;
 }
 
 // ---- shutdown ----
@@ -262,6 +267,9 @@ void ShellProgram::ShowReplaced() {
 void ShellProgram::ShowSaved() {
   if (history_) history_->MarkSaved();
 }
+void ShellProgram::ShowFileUsed(const std::string& path) {
+  if (recent_) recent_->Used(path);
+}
 
 // ---- commands of the window ----
 
@@ -288,6 +296,11 @@ void ShellProgram::WireCommands() {
   connect(b.BtnOption, &QToolButton::clicked, this, [this] { OptionenClick(); });
   connect(e.EntryToggler, &QAction::triggered, this, [this] { EntryTogglerClick(); });
   connect(e.EntryPrisma, &QAction::triggered, this, [this] { EntryPrismaClick(); });
+  recent_ = new RecentShowsMenu(PlacementFile().toStdString(), e.RecentShow, &f, *messages_, state_.Language,
+                                f.MessageBar(), [this](const std::string& path) {
+                                  if (!state_.PlayMode) commands_->OpenNamedShow(path);
+                                });
+  if (loadedAtStart_) recent_->Used(files_.CurrentFileName);
   WireEditorCommands();
 }
 

@@ -57,6 +57,15 @@ inline constexpr LanguageText LineBack{"%s ist wieder da.\rNeu verbinden ?", "%s
 inline constexpr LanguageText LineReconnected{"Wieder verbunden mit %s: Sync und Play setzen die Show fort.",
                                               "Reconnected to %s: Sync and Play go on with the show.",
                                               "Opnieuw verbonden met %s: Sync en Play zetten de show voort."};
+// A show picked from the recent shows that is no longer there; %s: its path.
+inline constexpr LanguageText RecentShowGone{
+    "Die Show %s gibt es nicht mehr.\rSie wird aus der Liste der letzten Shows genommen.",
+    "The show %s is no longer there.\rIt is taken off the list of recent shows.",
+    "De show %s bestaat niet meer.\rHij wordt uit de lijst van recente shows gehaald."};
+// The list of recent shows could not be written to lumora.ini; %s: why.
+inline constexpr LanguageText RecentNotKept{"Liste der letzten Shows nicht gesichert: %s",
+                                            "List of recent shows not kept: %s",
+                                            "Lijst van recente shows niet bewaard: %s"};
 }  // namespace msg
 
 // "Line to the show controller lost: DEVICE: REASON" in the language; an

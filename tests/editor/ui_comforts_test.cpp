@@ -2,6 +2,10 @@
 // slide bars from the keyboard, the checks of the projector popup.
 #include <gtest/gtest.h>
 
+#include <QSettings>
+#include <filesystem>
+
+#include "shell/recent_menu.h"
 #include "tests/editor/ui_editing_fixture.h"
 
 namespace lumora::test {
@@ -120,6 +124,110 @@ TEST_F(ComfortsUiTest, TheProjectorPopupChecksTheCuesTarget) {
   Click(1, TargetColumn, Qt::RightButton);
   EXPECT_EQ(Checked(*Popup("PopupMask")), "BC");
   Popup("PopupMask")->close();
+}
+
+class RecentShowsUiTest : public EditingUiTest {
+ protected:
+  std::string MakeShow(const std::string& name) {
+    const std::string path = home_.path().toStdString() + "/" + name;  // UTF-8 as given
+    WriteShow(path, {Cue(CueType::Diss, 20, 1)});
+    return path;
+  }
+  void Open(const std::string& path) {
+    dialogs_.Choose(path);
+    Program().Form().Entry("Laden")->trigger();
+    QApplication::processEvents();
+  }
+  std::vector<std::string> Listed() { return Program().Recent().List().Shows(); }
+  // The File menu's entries as the user sees them.
+  std::vector<std::string> Entries() {
+    std::vector<std::string> out;
+    for (QAction* a : Program().Form().Entries().RecentShow)
+      if (a->isVisible()) out.push_back(a->text().toStdString());
+    return out;
+  }
+  void Restart() {
+    Program().Form().close();  // a normal end, which writes the placement too
+    program_.reset();
+    StartEditing();
+  }
+  void AltDigit(int digit) {
+    QTest::keyClick(&Program().Form(), static_cast<Qt::Key>(Qt::Key_0 + digit), Qt::AltModifier);
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(RecentShowsUiTest, TheLastFourOpenedOrSavedNewestFirst) {
+  StartEditing();
+  EXPECT_TRUE(Entries().empty());
+  const std::string a = MakeShow("a.LMR"), b = MakeShow("b.LMR"), c = MakeShow("c.LMR"),
+                    odd = MakeShow("Gr\xC3\xBC\xC3\x9F""e, neu; 2.LMR");
+  const std::string saved = Path("saved.LMR");
+  struct Step {
+    std::function<void()> act;
+    std::vector<std::string> listed;
+  };
+  const Step steps[] = {
+      {[&] { Open(a); }, {a}},
+      {[&] { Open(b); }, {b, a}},
+      {[&] { Open(a); }, {a, b}},  // once only, moved to the top
+      {[&] { Open(c); }, {c, a, b}},
+      {[&] { Open(odd); }, {odd, c, a, b}},
+      {[&] {  // Save as counts; the fifth falls off
+         dialogs_.Choose(saved);
+         Key(Qt::Key_F2);
+       },
+       {saved, odd, c, a}},
+      {[&] {  // a block saved is no show opened
+         Table()[0].Flags = BlockMark;
+         dialogs_.Choose(Path("block.LMR"));
+         Program().Form().Entry("SichereBlock1")->trigger();
+       },
+       {saved, odd, c, a}},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    steps[i].act();
+    EXPECT_EQ(Listed(), steps[i].listed);
+  }
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"&1 saved.LMR", "&2 Gr\xC3\xBC\xC3\x9F""e, neu; 2.LMR", "&3 c.LMR",
+                                                 "&4 a.LMR"}));
+  // Kept in lumora.ini through the end of the program, whose placement is
+  // written there as well; the next start lists them again.
+  Table().SetModified(false);
+  Restart();
+  EXPECT_EQ(Listed(), (std::vector<std::string>{saved, odd, c, a}));
+  QSettings ini(home_.path() + QStringLiteral("/lumora.ini"), QSettings::IniFormat);
+  EXPECT_EQ(ini.value(QStringLiteral("RecentShows/Show2")).toString().toStdString(), odd);
+  EXPECT_TRUE(ini.contains(QStringLiteral("MainForm/PlaceShowCmd")));
+}
+
+TEST_F(RecentShowsUiTest, AltAndADigitOpensAndAShowThatIsGoneLeavesTheList) {
+  const std::string a = MakeShow("a.LMR"), b = MakeShow("b.LMR");
+  StartEditing({a});  // the show of the command line counts too
+  Open(b);
+  ASSERT_EQ(Listed(), (std::vector<std::string>{b, a}));
+
+  // Alt+2 asks about the unsaved changes first, as Open does.
+  Table()[0].Param = 9;
+  Table().SetModified(true);
+  boxes_.Answer(MsgAnswer::No);
+  AltDigit(2);
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_EQ(Program().Form().FileNameBar()->text().toStdString(), " a.LMR");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{a, b}));
+
+  std::filesystem::remove(b);
+  AltDigit(2);
+  ASSERT_EQ(boxes_.Shown().size(), 2u);
+  EXPECT_EQ(boxes_.Shown()[1].text, "The show " + b + " is no longer there.\rIt is taken off the list of recent shows.");
+  EXPECT_EQ(Program().Form().FileNameBar()->text().toStdString(), " a.LMR");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{a}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"&1 a.LMR"}));
+  AltDigit(3);  // no entry there: nothing happens
+  EXPECT_EQ(boxes_.Shown().size(), 2u);
+  Restart();
+  EXPECT_EQ(Listed(), (std::vector<std::string>{a}));
 }
 
 }  // namespace
