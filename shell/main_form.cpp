@@ -3,6 +3,10 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +54,15 @@ constexpr int Frame = 5;  // the window's own frame, in the old desktop's style
 
 QString Utf8(const char* s) { return QString::fromUtf8(s); }
 
+// The show file a drag carries: its first URL, when that is a local .LMR.
+QString DraggedShow(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return {};
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile()) return {};
+  const QString path = url.toLocalFile();
+  return path.endsWith(QStringLiteral(".lmr"), Qt::CaseInsensitive) ? path : QString();
+}
+
 QFont UiFont(const char* family, int pixels, bool bold) {
   QFont f(QString::fromLatin1(family));
   f.setPixelSize(pixels);
@@ -78,6 +91,8 @@ TMainForm::TMainForm(ShellState& state, MainFormOwner& owner, QWidget* parent)
   setMaximumSize(3628, 2000);
   resize(623, 434);
   setMouseTracking(true);
+  // Show files dropped from the file manager (see dropEvent).
+  setAcceptDrops(true);
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(Frame, Frame, Frame, Frame);
@@ -523,6 +538,30 @@ void TMainForm::mouseMoveEvent(QMouseEvent* event) {
     unsetCursor();
   }
   QWidget::mouseMoveEvent(event);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (!state_.PlayMode && !DraggedShow(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event) {
+  if (!state_.PlayMode && !DraggedShow(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+// Onto the grid's rows a file goes in as a block at the row under the
+// mouse (below the last row: the entry row); anywhere else it is opened.
+void TMainForm::dropEvent(QDropEvent* event) {
+  const QString path = DraggedShow(event->mimeData());
+  if (state_.PlayMode || path.isEmpty()) return;
+  event->acceptProposedAction();
+  const QPoint at = grid_->viewport()->mapFrom(this, event->position().toPoint());
+  const std::string file = path.toStdString();
+  if (grid_->viewport()->rect().contains(at)) {
+    const QModelIndex index = grid_->indexAt(at);
+    owner_.BlockDropped(file, index.isValid() ? index.row() : grid_->model()->rowCount() - 1);
+  } else {
+    owner_.ShowDropped(file);
+  }
 }
 
 void TMainForm::paintEvent(QPaintEvent* event) {

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <array>
+#include <string>
 
 #include "editor/block_menu.h"
 #include "shell/app_state.h"
@@ -33,6 +34,10 @@ class MainFormOwner {
   virtual bool FormCloseQuery() = 0;
   // Help, from the help label and F1.
   virtual void ShowHelp() = 0;
+  // A show file dropped onto the window (not onto the grid's rows).
+  virtual void ShowDropped(const std::string& /*path*/) {}
+  // A file dropped onto the grid at row (the entry row below the last).
+  virtual void BlockDropped(const std::string& /*path*/, int /*row*/) {}
 };
 
 // A label of the menu bar; a click opens its menu.
@@ -154,6 +159,9 @@ class TMainForm : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   QWidget* BuildMenuPanel();

@@ -412,6 +412,17 @@ void ShellProgram::ShowHelp() {
     messages_->ShowMessage(MsgKind::Error, MsgButtons::Ok, Pick(state_.Language, msg::HelpMissing));
 }
 
+void ShellProgram::ShowDropped(const std::string& path) {
+  if (!state_.PlayMode) commands_->OpenNamedShow(path);
+}
+
+void ShellProgram::BlockDropped(const std::string& path, int row) {
+  if (state_.PlayMode) return;
+  form_->MGrid()->SetCurrentCell(row, form_->MGrid()->CurrentCol());
+  StepScope step(&history_->Recorder(), StepKind::LoadBlock);
+  blockMenu_->Commands().LoadDroppedBlock(path, row);
+}
+
 void ShellProgram::EntryTogglerClick() {
   StartSiblingTool(TogglerLaunch(files_.CurrentFileName, state_.WaveFileName),
                    {QCoreApplication::applicationDirPath().toStdString()}, Pick(state_.Language, msg::TogglerMissing),

@@ -140,6 +140,8 @@ class ShellProgram : public QObject,
   void OptionenClick();
   TOptionDlg& OptionDlg() { return *optionDlg_; }
   void ShowHelp() override;
+  void ShowDropped(const std::string& path) override;
+  void BlockDropped(const std::string& path, int row) override;
   void EntryTogglerClick();
   void EntryPrismaClick();
 

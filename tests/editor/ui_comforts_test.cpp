@@ -2,8 +2,13 @@
 // slide bars from the keyboard, the checks of the projector popup.
 #include <gtest/gtest.h>
 
+#include <QMimeData>
 #include <QSettings>
+#include <QUrl>
 #include <filesystem>
+#include <fstream>
+
+#include "editor/clipboard_rows.h"
 
 #include "shell/recent_menu.h"
 #include "tests/editor/ui_editing_fixture.h"
@@ -228,6 +233,93 @@ TEST_F(RecentShowsUiTest, AltAndADigitOpensAndAShowThatIsGoneLeavesTheList) {
   EXPECT_EQ(boxes_.Shown().size(), 2u);
   Restart();
   EXPECT_EQ(Listed(), (std::vector<std::string>{a}));
+}
+
+class DropUiTest : public ComfortsUiTest {
+ protected:
+  // Drags path over the window to at (window coordinates) and drops it
+  // there; false when the window refused the drag.
+  bool Drop(const std::string& path, QPoint at) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    TMainForm& f = Program().Form();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f, &drop);
+    QApplication::processEvents();
+    return true;
+  }
+  QPoint OnRow(int row) { return Grid()->viewport()->mapTo(&Program().Form(), CellCentre(row, CommentColumn)); }
+  QPoint OnStatusLine() { return Program().Form().MessageBar()->mapTo(&Program().Form(), QPoint(5, 5)); }
+  std::vector<std::int32_t> Times() {
+    std::vector<std::int32_t> out;
+    for (int i = 0; i < Table().CueCount(); ++i) out.push_back(Table()[static_cast<std::size_t>(i)].Time);
+    return out;
+  }
+};
+
+TEST_F(DropUiTest, AShowDroppedOntoTheWindowOpensAfterTheQuestion) {
+  StartWithThreeCues();
+  const std::string other = Path("other.LMR");
+  WriteShow(other, {Cue(CueType::Fade, 60, 8)});
+  Table().SetModified(true);
+  boxes_.Answer(MsgAnswer::Cancel);
+  ASSERT_TRUE(Drop(other, OnStatusLine()));
+  EXPECT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_EQ(Table().CueCount(), 3);
+  boxes_.Answer(MsgAnswer::No);
+  ASSERT_TRUE(Drop(other, OnStatusLine()));
+  EXPECT_EQ(Program().Form().FileNameBar()->text().toStdString(), " other.LMR");
+  EXPECT_EQ(Times(), (std::vector<std::int32_t>{60}));
+  EXPECT_EQ(Program().Recent().List().Shows().front(), other);
+  // Only a show file is taken.
+  const std::string text = Path("notes.txt");
+  WriteShow(text, {Cue(CueType::Fade, 60, 8)});
+  EXPECT_FALSE(Drop(text, OnStatusLine()));
+  EXPECT_FALSE(Drop(text, OnRow(0)));
+}
+
+TEST_F(DropUiTest, AFileDroppedOntoTheGridGoesInAsABlockAtThatRow) {
+  StartWithThreeCues();
+  const std::string block = Path("block.LMR");
+  WriteShow(block, {Cue(CueType::Fade, 0, 8), Cue(CueType::Fade, 100, 8)});
+  struct Case {
+    MsgAnswer answer;
+    int row;
+    std::vector<std::int32_t> times;
+  };
+  const Case cases[] = {
+      {MsgAnswer::Yes, 1, {400, 1000, 1000, 1100, 1500}},  // moved to row 1's time
+      {MsgAnswer::Yes, 2, {400, 1000, 1500, 1500, 1600}},
+      {MsgAnswer::No, 1, {0, 100, 400, 1000, 1500}},  // at their own times
+      {MsgAnswer::Cancel, 1, {400, 1000, 1500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("row " + std::to_string(c.row) + " answer " + std::to_string(static_cast<int>(c.answer)));
+    boxes_.Clear();
+    boxes_.Answer(c.answer);
+    ASSERT_TRUE(Drop(block, OnRow(c.row)));
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].text, PasteTimeQuestion(UiLanguage::English));
+    EXPECT_EQ(Times(), c.times);
+    EXPECT_EQ(Program().Form().FileNameBar()->text().toStdString(), " three.LMR");
+    // One step, which Ctrl+Z takes back.
+    if (c.answer != MsgAnswer::Cancel) {
+      QTest::keyClick(Grid(), Qt::Key_Z, Qt::ControlModifier);
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(Times(), (std::vector<std::int32_t>{400, 1000, 1500}));
+  }
+  // A file that is no show is refused as Load block refuses it.
+  const std::string junk = Path("junk.LMR");
+  { std::ofstream(junk) << "not a show"; }
+  boxes_.Clear();
+  ASSERT_TRUE(Drop(junk, OnRow(0)));
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_EQ(boxes_.Shown()[0].text, "No LUMORA file.");
+  EXPECT_EQ(Times(), (std::vector<std::int32_t>{400, 1000, 1500}));
 }
 
 }  // namespace
