@@ -26,6 +26,7 @@
 
 #include "editor/cue_grid.h"
 #include "shell/caption_bar.h"
+#include "shell/menu_bar_keys.h"
 #include "shell/resize_rule.h"
 #include "shell/ui_texts.h"
 
@@ -41,11 +42,28 @@ class MenuLabel : public QLabel {
     setCursor(Qt::PointingHandCursor);
   }
   std::function<void()> onClick;
+  // The letter drawn underlined (its first place in the caption).
+  void SetKeyLetter(QChar letter) {
+    keyLetter_ = letter;
+    update();
+  }
 
  protected:
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && onClick) onClick();
   }
+  void paintEvent(QPaintEvent*) override {
+    QString shown = text();
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const qsizetype at = shown.indexOf(keyLetter_, 0, Qt::CaseInsensitive);
+    if (!keyLetter_.isNull() && at >= 0) shown.insert(at, QLatin1Char('&'));
+    QPainter p(this);
+    style()->drawItemText(&p, contentsRect(), static_cast<int>(alignment()) | Qt::TextShowMnemonic, palette(),
+                          isEnabled(), shown, foregroundRole());
+  }
+
+ private:
+  QChar keyLetter_;
 };
 
 namespace {
@@ -211,6 +229,22 @@ QWidget* TMainForm::BuildMenuPanel() {
   entries_.EntryPreview = AddEntry(popupTools_, "EntryPreview", false);
   entries_.EntryToggler = AddEntry(popupTools_, "EntryToggler", true);
   entries_.EntryPrisma = AddEntry(popupTools_, "EntryPrisma", true);
+
+  // A click on the help label opens the manual at once; walking along the
+  // bar with the keys reaches this menu in its place.
+  popupHilfe_ = new QMenu(this);
+  popupHilfe_->setObjectName(QStringLiteral("PopupHilfe"));
+  entries_.HilfeInhalt1 = AddEntry(popupHilfe_, "HilfeInhalt1", true);
+  entries_.HilfeInfo1 = AddEntry(popupHilfe_, "HilfeInfo1", true);
+  connect(entries_.HilfeInhalt1, &QAction::triggered, this, [this] { owner_.ShowHelp(); });
+
+  menuKeys_ = new MenuBarKeyboard(this,
+                                  {{"MenuDatei", menuDatei_, popupDatei_, false},
+                                   {"MenuBearbeiten", menuEdit_, popupEdit_, false},
+                                   {"MenuBlock", menuBlock_, popupBlock_, false},
+                                   {"MenuTool", menuTool_, popupTools_, false},
+                                   {"MenuHilfe", menuHilfe_, popupHilfe_, true}},
+                                  state_.PlayMode);
   return panel;
 }
 
@@ -417,6 +451,10 @@ void TMainForm::ApplyLanguageTexts(UiLanguage lang) {
       if (b->icon().isNull()) b->setText(text);
     }
   }
+  for (const MenuKey& k : MenuBarKeys()) {
+    if (auto* l = findChild<MenuLabel*>(QString::fromLatin1(k.control))) l->SetKeyLetter(QLatin1Char(Pick(lang, k.letter)[0]));
+  }
+  menuKeys_->SetLanguage(lang);
   ApplyHints(lang);
 }
 

@@ -24,6 +24,7 @@ namespace lumora {
 class CaptionBar;
 enum class CaptionButton : int;
 class CueGrid;
+class MenuBarKeyboard;
 
 // What the window asks of the program that owns it.
 class MainFormOwner {
@@ -68,6 +69,9 @@ struct MainFormEntries {
   QAction* EntryPreview = nullptr;
   QAction* EntryToggler = nullptr;
   QAction* EntryPrisma = nullptr;
+  // Help, as the keys reach it along the menu bar
+  QAction* HilfeInhalt1 = nullptr;
+  QAction* HilfeInfo1 = nullptr;
 };
 
 // The speed buttons, the mode and clock buttons, and the cadenz panel.
@@ -110,6 +114,8 @@ class TMainForm : public QWidget {
   QMenu* PopupEdit() const { return popupEdit_; }
   QMenu* PopupBlock() const { return popupBlock_; }
   QMenu* PopupTools() const { return popupTools_; }
+  QMenu* PopupHilfe() const { return popupHilfe_; }
+  MenuBarKeyboard& MenuKeys() { return *menuKeys_; }
   // The four labels of the menu bar.
   QLabel* MenuDatei() const;
   QLabel* MenuEdit() const;
@@ -191,6 +197,8 @@ class TMainForm : public QWidget {
   QMenu* popupEdit_ = nullptr;
   QMenu* popupBlock_ = nullptr;
   QMenu* popupTools_ = nullptr;
+  QMenu* popupHilfe_ = nullptr;
+  MenuBarKeyboard* menuKeys_ = nullptr;
   MainFormEntries entries_;
   MainFormButtons buttons_;
   MenuLabel* menuDatei_ = nullptr;

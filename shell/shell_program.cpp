@@ -290,6 +290,7 @@ void ShellProgram::WireCommands() {
   connect(e.Exit1, &QAction::triggered, &f, &QWidget::close);
   connect(b.ExitBtn, &QToolButton::clicked, &f, &QWidget::close);
   connect(b.BtnInfo, &QToolButton::clicked, this, [this] { InfoClick(); });
+  connect(e.HilfeInfo1, &QAction::triggered, this, [this] { InfoClick(); });
   e.Einstellungen1->setEnabled(true);
   b.BtnOption->setEnabled(true);
   connect(e.Einstellungen1, &QAction::triggered, this, [this] { OptionenClick(); });

@@ -22,6 +22,20 @@ std::span<const ControlText> MainFormHints();
 // The German (as designed) caption of a control; nullptr when not listed.
 const char* DesignedCaption(const char* control);
 
+// The underlined letter of each label of the menu bar, by language, as a
+// one-letter text. Alt+letter opens the menu where the window gives that
+// chord no other meaning; everywhere, Alt pressed and let go alone, then
+// the letter, opens it.
+struct MenuKey {
+  const char* control;
+  LanguageText letter;
+};
+std::span<const MenuKey> MenuBarKeys();
+// The Alt chords the window already gives a meaning: the preview of
+// projectors A to O, Play, Exit, Sync, and the recent shows 1 to 4.
+inline constexpr const char* AltChordsTaken = "ABCDEFGHIJKLMNOPXY1234";
+bool AltChordTaken(char letter);
+
 namespace msg {
 inline constexpr LanguageText TogglerMissing{"Toggler Workshop nicht verfügbar !", "Toggler Workshop not available !",
                                              "Toggler Workshop niet beschikbaar"};

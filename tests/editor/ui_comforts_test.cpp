@@ -10,7 +10,12 @@
 
 #include "editor/clipboard_rows.h"
 
+#include <QShortcut>
+#include <set>
+
+#include "shell/menu_bar_keys.h"
 #include "shell/recent_menu.h"
+#include "shell/ui_texts.h"
 #include "tests/editor/ui_editing_fixture.h"
 
 namespace lumora::test {
@@ -321,6 +326,121 @@ TEST_F(DropUiTest, AFileDroppedOntoTheGridGoesInAsABlockAtThatRow) {
   EXPECT_EQ(boxes_.Shown()[0].text, "No LUMORA file.");
   EXPECT_EQ(Times(), (std::vector<std::int32_t>{400, 1000, 1500}));
 }
+
+// The menu bar's five labels and their menus, in their order.
+const char* const Labels[] = {"MenuDatei", "MenuBearbeiten", "MenuBlock", "MenuTool", "MenuHilfe"};
+const char* const Menus[] = {"PopupDatei", "PopupBearbeiten", "PopupBlock", "PopupTools", "PopupHilfe"};
+
+class MenuBarTest : public EditingUiTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    EditingUiTest::SetUp();
+    qputenv("LC_ALL", GetParam());
+    StartEditing();
+  }
+  // The menu that is open, or "" when none is.
+  std::string OpenMenu() {
+    std::string open;
+    for (const char* m : Menus)
+      if (Popup(m)->isVisible()) open += m;
+    return open;
+  }
+  void CloseMenus() {
+    for (const char* m : Menus) Popup(m)->close();
+    QApplication::processEvents();
+  }
+  std::string Letter(const char* label) {
+    for (const MenuKey& k : MenuBarKeys())
+      if (std::string(k.control) == label) return Pick(state_.Language, k.letter);
+    return "";
+  }
+  std::string Caption(const char* label) {
+    return Program().Form().findChild<QLabel*>(QString::fromLatin1(label))->text().toStdString();
+  }
+  void AltTapThen(Qt::Key key) {
+    QTest::keyPress(Grid(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(Grid(), Qt::Key_Alt, Qt::NoModifier);
+    QTest::keyClick(Grid(), key);
+    QApplication::processEvents();
+  }
+  static Qt::Key KeyOf(const std::string& letter) { return static_cast<Qt::Key>(Qt::Key_A + (letter[0] - 'A')); }
+};
+
+// Each label has a letter of its caption, no two alike in one language,
+// and no chord the window has is given twice.
+TEST_P(MenuBarTest, EachLabelHasItsOwnLetter) {
+  std::set<std::string> letters;
+  for (const char* label : Labels) {
+    SCOPED_TRACE(label);
+    const std::string letter = Letter(label);
+    ASSERT_EQ(letter.size(), 1u);
+    EXPECT_TRUE(letters.insert(letter).second) << letter << " twice";
+    const QString caption = QString::fromStdString(Caption(label));
+    EXPECT_TRUE(caption.contains(QString::fromStdString(letter), Qt::CaseInsensitive)) << letter << " not in " << Caption(label);
+  }
+  std::set<QKeySequence> keys;
+  TMainForm& f = Program().Form();
+  for (QShortcut* s : f.findChildren<QShortcut*>()) EXPECT_TRUE(keys.insert(s->key()).second) << s->key().toString().toStdString();
+  for (QAction* a : f.actions())
+    if (!a->shortcut().isEmpty()) EXPECT_TRUE(keys.insert(a->shortcut()).second) << a->shortcut().toString().toStdString();
+}
+
+TEST_P(MenuBarTest, AltAloneThenTheLetterOpensTheMenuAndAltWithItWhereItIsFree) {
+  for (std::size_t i = 0; i < std::size(Labels); ++i) {
+    SCOPED_TRACE(Labels[i]);
+    const Qt::Key key = KeyOf(Letter(Labels[i]));
+    AltTapThen(key);
+    EXPECT_EQ(OpenMenu(), Menus[i]);
+    CloseMenus();
+    QTest::keyClick(Grid(), key, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(OpenMenu(), AltChordTaken(Letter(Labels[i])[0]) ? "" : Menus[i]);
+    CloseMenus();
+  }
+  // The letter alone, without Alt tapped first, is the grid's key again.
+  GoTo(0, TypeColumn);
+  Type("d");
+  EXPECT_EQ(OpenMenu(), "");
+  EXPECT_EQ(Table()[0].Type, static_cast<std::uint8_t>(CueType::Diss));
+  // Esc after Alt leaves the bar and opens nothing.
+  GoTo(0, TypeColumn);
+  AltTapThen(Qt::Key_Escape);
+  Type("f");
+  EXPECT_EQ(OpenMenu(), "");
+  EXPECT_EQ(Table()[0].Type, static_cast<std::uint8_t>(CueType::Fade));
+}
+
+TEST_P(MenuBarTest, LeftAndRightWalkAlongTheBar) {
+  QTest::keyClick(&Program().Form(), Qt::Key_F10);
+  QApplication::processEvents();
+  ASSERT_EQ(OpenMenu(), "PopupDatei");
+  for (std::size_t i = 1; i <= std::size(Menus); ++i) {
+    QTest::keyClick(Popup(Menus[i - 1]), Qt::Key_Right);
+    QApplication::processEvents();
+    EXPECT_EQ(OpenMenu(), Menus[i % std::size(Menus)]);
+  }
+  QTest::keyClick(Popup("PopupDatei"), Qt::Key_Left);
+  QApplication::processEvents();
+  EXPECT_EQ(OpenMenu(), "PopupHilfe");
+  QTest::keyClick(Popup("PopupHilfe"), Qt::Key_Left);
+  QApplication::processEvents();
+  EXPECT_EQ(OpenMenu(), "PopupTools");
+  CloseMenus();
+
+  // In Play only help opens, and the arrows stay there.
+  state_.PlayMode = true;
+  AltTapThen(KeyOf(Letter("MenuDatei")));
+  EXPECT_EQ(OpenMenu(), "");
+  AltTapThen(KeyOf(Letter("MenuHilfe")));
+  EXPECT_EQ(OpenMenu(), "PopupHilfe");
+  QTest::keyClick(Popup("PopupHilfe"), Qt::Key_Right);
+  QApplication::processEvents();
+  EXPECT_EQ(OpenMenu(), "PopupHilfe");
+  CloseMenus();
+  state_.PlayMode = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MenuBarTest, ::testing::Values("de_DE.UTF-8", "en_GB.UTF-8", "nl_NL.UTF-8"));
 
 }  // namespace
 }  // namespace lumora::test
