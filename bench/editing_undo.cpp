@@ -13,12 +13,12 @@
 #include <fstream>
 #include <random>
 
+#include "bench/timed_run.h"
 #include "editor/block_ops.h"
-#include "editor/grid_refresh.h"
 #include "editor/clipboard_rows.h"
+#include "editor/grid_refresh.h"
 #include "editor/undo_steps.h"
 #include "show/dump_text.h"
-#include "bench/timed_run.h"
 
 namespace {
 

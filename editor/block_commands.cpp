@@ -55,7 +55,8 @@ void BlockCommands::LoadDroppedBlock(const std::string& path, int row) {
     Error(BlockReadText(status));
     return;
   }
-  const MsgAnswer where = messages_.ShowMessage(MsgKind::Confirmation, MsgButtons::YesNoCancel, PasteTimeQuestion(lang_));
+  const MsgAnswer where =
+      messages_.ShowMessage(MsgKind::Confirmation, MsgButtons::YesNoCancel, PasteTimeQuestion(lang_));
   if (where == MsgAnswer::Cancel) return;
   PlaceLoadedBlock(table_, grid_, block, where == MsgAnswer::Yes, row);
 }

@@ -44,7 +44,8 @@ std::string Unquote(std::string_view v) {
 std::string Quoted(std::string_view v) {
   bool plain = !v.empty() && v.front() != ' ' && v.back() != ' ';
   for (char c : v) {
-    if (c == ';' || c == ',' || c == '=' || c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) plain = false;
+    if (c == ';' || c == ',' || c == '=' || c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
+      plain = false;
   }
   if (plain || v.empty()) return std::string(v);
   std::string out = "\"";

@@ -5,12 +5,11 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -20,6 +19,7 @@
 #include <QStyleOptionFrame>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cstdio>
@@ -452,7 +452,8 @@ void TMainForm::ApplyLanguageTexts(UiLanguage lang) {
     }
   }
   for (const MenuKey& k : MenuBarKeys()) {
-    if (auto* l = findChild<MenuLabel*>(QString::fromLatin1(k.control))) l->SetKeyLetter(QLatin1Char(Pick(lang, k.letter)[0]));
+    if (auto* l = findChild<MenuLabel*>(QString::fromLatin1(k.control)))
+      l->SetKeyLetter(QLatin1Char(Pick(lang, k.letter)[0]));
   }
   menuKeys_->SetLanguage(lang);
   ApplyHints(lang);

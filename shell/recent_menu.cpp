@@ -63,8 +63,8 @@ void RecentShowsMenu::Show() {
     if (!used) continue;
     const QString path = QString::fromStdString(shows[i]);
     // "&1 Name.LMR": the digit is the entry's key in the open menu.
-    a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName().replace(QLatin1Char('&'),
-                                                                                       QStringLiteral("&&"))));
+    a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(
+        QFileInfo(path).fileName().replace(QLatin1Char('&'), QStringLiteral("&&"))));
     a->setToolTip(path);
     a->setData(path);
   }
@@ -72,7 +72,8 @@ void RecentShowsMenu::Show() {
 
 void RecentShowsMenu::Written(bool ok, const std::string& reason) {
   // Only a convenience is lost; the status line says so without a box.
-  if (!ok && status_) status_->setText(QString::fromStdString(FormatText(lumora::Pick(lang_, msg::RecentNotKept), reason)));
+  if (!ok && status_)
+    status_->setText(QString::fromStdString(FormatText(lumora::Pick(lang_, msg::RecentNotKept), reason)));
 }
 
 }  // namespace lumora

@@ -23,8 +23,8 @@ class RecentShowsMenu : public QObject {
  public:
   // open: opens a show as Open would (the unsaved-changes question first);
   // status: where a list that could not be written is told.
-  RecentShowsMenu(const std::string& iniPath, const std::array<QAction*, RecentShows::Count>& entries,
-                  QWidget* window, MessageBoxService& messages, UiLanguage lang, QLabel* status,
+  RecentShowsMenu(const std::string& iniPath, const std::array<QAction*, RecentShows::Count>& entries, QWidget* window,
+                  MessageBoxService& messages, UiLanguage lang, QLabel* status,
                   std::function<void(const std::string&)> open);
 
   // A show was opened or saved under path.

@@ -326,10 +326,14 @@ void ShellProgram::WireEditorCommands() {
 
   if (!setup_.printDialog) ownPrintDialog_ = std::make_unique<QtPrintDialogService>(&f);
   PrintDialogService& dialog = setup_.printDialog ? *setup_.printDialog : *ownPrintDialog_;
-  printer_ = std::make_unique<CueListPrinter>(dialog, *messages_, state_.Language, [this] {
-    return GridPrintJob(*form_->MGrid(), form_->width(), FileNamePart(files_.CurrentFileName), table_.CueCount() + 1,
-                        [this](int row, int col) { return CellText(table_, row, col, settings_.TimeFormatSeconds); });
-  }, [this] { return files_.CurrentFileName; });
+  printer_ = std::make_unique<CueListPrinter>(
+      dialog, *messages_, state_.Language,
+      [this] {
+        return GridPrintJob(
+            *form_->MGrid(), form_->width(), FileNamePart(files_.CurrentFileName), table_.CueCount() + 1,
+            [this](int row, int col) { return CellText(table_, row, col, settings_.TimeFormatSeconds); });
+      },
+      [this] { return files_.CurrentFileName; });
   auto print = [this] {
     if (!state_.PlayMode) printer_->DruckenClick();
   };

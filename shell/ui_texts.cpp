@@ -82,17 +82,15 @@ constexpr ControlText Hints[] = {
 // caption has one; File, Help and Hilfe have none, nor has Blokfunkties
 // once Bestand, Tools and Hulp have taken theirs.
 constexpr MenuKey MenuKeys[] = {
-    {"MenuDatei", {"T", "F", "S"}},       {"MenuBearbeiten", {"R", "T", "W"}}, {"MenuBlock", {"U", "U", "B"}},
-    {"MenuTool", {"S", "S", "T"}},        {"MenuHilfe", {"H", "H", "U"}},
+    {"MenuDatei", {"T", "F", "S"}}, {"MenuBearbeiten", {"R", "T", "W"}}, {"MenuBlock", {"U", "U", "B"}},
+    {"MenuTool", {"S", "S", "T"}},  {"MenuHilfe", {"H", "H", "U"}},
 };
 
 }  // namespace
 
 std::span<const MenuKey> MenuBarKeys() { return MenuKeys; }
 
-bool AltChordTaken(char letter) {
-  return letter != '\0' && std::strchr(AltChordsTaken, letter) != nullptr;
-}
+bool AltChordTaken(char letter) { return letter != '\0' && std::strchr(AltChordsTaken, letter) != nullptr; }
 
 std::span<const ControlText> MainFormCaptions() { return Captions; }
 std::span<const ControlText> MainFormHints() { return Hints; }

@@ -363,7 +363,7 @@ TEST_F(BlockMenuTest, TheLengthBarTakesTheKeys) {
     int position;
     const char* panel;
   };
-  const Case cases[] = {{Qt::Key_Right, 201, " 0:10.05"}, {Qt::Key_Left, 199, " 0:09.95"},
+  const Case cases[] = {{Qt::Key_Right, 201, " 0:10.05"},    {Qt::Key_Left, 199, " 0:09.95"},
                         {Qt::Key_PageDown, 210, " 0:10.50"}, {Qt::Key_PageUp, 190, " 0:09.50"},
                         {Qt::Key_Home, 100, " 0:05.00"},     {Qt::Key_End, 400, " 0:20.00"}};
   for (const Case& c : cases) {
@@ -538,8 +538,7 @@ TEST_F(BlockMenuTest, ThePrintDialogOffersAPdfBesideTheShow) {
     std::string pdf;
   };
   for (const Case& c : {Case{Path("shows/spring/Concert.LMR"), Path("shows/spring/Concert.pdf")},
-                        Case{Path("shows/two.dots.lmr"), Path("shows/two.dots.pdf")},
-                        Case{"", Path("NONAME.pdf")}}) {
+                        Case{Path("shows/two.dots.lmr"), Path("shows/two.dots.pdf")}, Case{"", Path("NONAME.pdf")}}) {
     SCOPED_TRACE(c.pdf);
     if (c.show.empty()) {
       Start();

@@ -171,7 +171,9 @@ TEST_F(RecentShowsUiTest, TheLastFourOpenedOrSavedNewestFirst) {
   StartEditing();
   EXPECT_TRUE(Entries().empty());
   const std::string a = MakeShow("a.LMR"), b = MakeShow("b.LMR"), c = MakeShow("c.LMR"),
-                    odd = MakeShow("Gr\xC3\xBC\xC3\x9F""e, neu; 2.LMR");
+                    odd = MakeShow(
+                        "Gr\xC3\xBC\xC3\x9F"
+                        "e, neu; 2.LMR");
   const std::string saved = Path("saved.LMR");
   struct Step {
     std::function<void()> act;
@@ -200,8 +202,10 @@ TEST_F(RecentShowsUiTest, TheLastFourOpenedOrSavedNewestFirst) {
     steps[i].act();
     EXPECT_EQ(Listed(), steps[i].listed);
   }
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"&1 saved.LMR", "&2 Gr\xC3\xBC\xC3\x9F""e, neu; 2.LMR", "&3 c.LMR",
-                                                 "&4 a.LMR"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"&1 saved.LMR",
+                                                 "&2 Gr\xC3\xBC\xC3\x9F"
+                                                 "e, neu; 2.LMR",
+                                                 "&3 c.LMR", "&4 a.LMR"}));
   // Kept in lumora.ini through the end of the program, whose placement is
   // written there as well; the next start lists them again.
   Table().SetModified(false);
@@ -230,7 +234,8 @@ TEST_F(RecentShowsUiTest, AltAndADigitOpensAndAShowThatIsGoneLeavesTheList) {
   std::filesystem::remove(b);
   AltDigit(2);
   ASSERT_EQ(boxes_.Shown().size(), 2u);
-  EXPECT_EQ(boxes_.Shown()[1].text, "The show " + b + " is no longer there.\rIt is taken off the list of recent shows.");
+  EXPECT_EQ(boxes_.Shown()[1].text,
+            "The show " + b + " is no longer there.\rIt is taken off the list of recent shows.");
   EXPECT_EQ(Program().Form().FileNameBar()->text().toStdString(), " a.LMR");
   EXPECT_EQ(Listed(), (std::vector<std::string>{a}));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"&1 a.LMR"}));
@@ -376,13 +381,16 @@ TEST_P(MenuBarTest, EachLabelHasItsOwnLetter) {
     ASSERT_EQ(letter.size(), 1u);
     EXPECT_TRUE(letters.insert(letter).second) << letter << " twice";
     const QString caption = QString::fromStdString(Caption(label));
-    EXPECT_TRUE(caption.contains(QString::fromStdString(letter), Qt::CaseInsensitive)) << letter << " not in " << Caption(label);
+    EXPECT_TRUE(caption.contains(QString::fromStdString(letter), Qt::CaseInsensitive))
+        << letter << " not in " << Caption(label);
   }
   std::set<QKeySequence> keys;
   TMainForm& f = Program().Form();
-  for (QShortcut* s : f.findChildren<QShortcut*>()) EXPECT_TRUE(keys.insert(s->key()).second) << s->key().toString().toStdString();
+  for (QShortcut* s : f.findChildren<QShortcut*>())
+    EXPECT_TRUE(keys.insert(s->key()).second) << s->key().toString().toStdString();
   for (QAction* a : f.actions())
-    if (!a->shortcut().isEmpty()) EXPECT_TRUE(keys.insert(a->shortcut()).second) << a->shortcut().toString().toStdString();
+    if (!a->shortcut().isEmpty())
+      EXPECT_TRUE(keys.insert(a->shortcut()).second) << a->shortcut().toString().toStdString();
 }
 
 TEST_P(MenuBarTest, AltAloneThenTheLetterOpensTheMenuAndAltWithItWhereItIsFree) {

@@ -255,7 +255,8 @@ TEST_F(UndoUiTest, RowsCopiedIntoTextComeBackFromTheText) {
   Chord(Qt::ControlModifier, Qt::Key_V);
   ASSERT_EQ(Table().CueCount(), 2);
   for (int r = 0; r < 2; ++r) {
-    for (int c = 1; c <= 8; ++c) EXPECT_EQ(Cell(r, c), copied[static_cast<std::size_t>(r)][static_cast<std::size_t>(c - 1)]) << r << "," << c;
+    for (int c = 1; c <= 8; ++c)
+      EXPECT_EQ(Cell(r, c), copied[static_cast<std::size_t>(r)][static_cast<std::size_t>(c - 1)]) << r << "," << c;
   }
 }
 

@@ -99,7 +99,8 @@ TEST(PlainIni, ReplacesOneSectionAndKeepsTheRest) {
   EXPECT_EQ(ini.Value("MainForm", "PlaceShowCmd"), "1");
 
   // A section not there yet is added; an empty list leaves its header only.
-  const std::string added = PlainIni::ReplaceSection("[Ports]\nCOM1=/dev/ttyS0\n", "RecentShows", {{"Show1", "/x.LMR"}});
+  const std::string added =
+      PlainIni::ReplaceSection("[Ports]\nCOM1=/dev/ttyS0\n", "RecentShows", {{"Show1", "/x.LMR"}});
   EXPECT_EQ(added, "[Ports]\nCOM1=/dev/ttyS0\n\n[RecentShows]\nShow1=/x.LMR\n");
   EXPECT_EQ(PlainIni::ReplaceSection(added, "RecentShows", {}), "[Ports]\nCOM1=/dev/ttyS0\n\n[RecentShows]\n");
   EXPECT_EQ(PlainIni::ReplaceSection("", "RecentShows", {{"Show1", "/x.LMR"}}), "[RecentShows]\nShow1=/x.LMR\n");

@@ -33,7 +33,7 @@ std::vector<std::uint8_t> Bytes(const std::string& path) {
 }
 
 ino_t Inode(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -48,11 +48,11 @@ class Lumora {
     started_ = ctlsim_.Start(CtlsimBesideThisProgram(), {}, 10000);
     EXPECT_TRUE(started_) << ctlsim_.error();
     if (!started_) return;
-    started_ = lmr32_.Start(testing::SiblingProgram("lmr32"), {"--clock", "int", show_},
-                            {"QT_QPA_PLATFORM=xcb", "LUMORA_HOME=" + folder_ + "/home",
-                             "XDG_RUNTIME_DIR=" + folder_ + "/run", "LC_ALL=C.UTF-8", "LANG=C.UTF-8",
-                             "LUMORA_COM1=" + ctlsim_.ptyPath()},
-                            folder_ + "/out", folder_ + "/err");
+    started_ =
+        lmr32_.Start(testing::SiblingProgram("lmr32"), {"--clock", "int", show_},
+                     {"QT_QPA_PLATFORM=xcb", "LUMORA_HOME=" + folder_ + "/home", "XDG_RUNTIME_DIR=" + folder_ + "/run",
+                      "LC_ALL=C.UTF-8", "LANG=C.UTF-8", "LUMORA_COM1=" + ctlsim_.ptyPath()},
+                     folder_ + "/out", folder_ + "/err");
     EXPECT_TRUE(started_);
   }
   ~Lumora() {
@@ -67,10 +67,11 @@ class Lumora {
     if (!window_.empty() || !started_) return window_;
     const auto until = std::chrono::steady_clock::now() + 30s;
     while (window_.empty() && std::chrono::steady_clock::now() < until && lmr32_.Running()) {
-      window_ = FirstWindow(testing::RunProgram("xdotool", {"search", "--all", "--onlyvisible", "--pid",
-                                                            std::to_string(Pid()), "--name", "^Lumora 3.3$"},
-                                                folder_, 10s)
-                                .out);
+      window_ = FirstWindow(
+          testing::RunProgram(
+              "xdotool", {"search", "--all", "--onlyvisible", "--pid", std::to_string(Pid()), "--name", "^Lumora 3.3$"},
+              folder_, 10s)
+              .out);
       if (window_.empty()) std::this_thread::sleep_for(100ms);
     }
     EXPECT_FALSE(window_.empty()) << "no window; lmr32 said: " << lmr32_.Err();
@@ -78,11 +79,11 @@ class Lumora {
   }
   // A message box of this program, when one is up.
   std::string Box() {
-    return FirstWindow(testing::RunProgram("xdotool",
-                                           {"search", "--all", "--onlyvisible", "--pid", std::to_string(Pid()), "--name",
-                                            "^LUMORA 3.2$"},
-                                           folder_, 10s)
-                           .out);
+    return FirstWindow(
+        testing::RunProgram(
+            "xdotool", {"search", "--all", "--onlyvisible", "--pid", std::to_string(Pid()), "--name", "^LUMORA 3.2$"},
+            folder_, 10s)
+            .out);
   }
   // The X input focus to window, then the keys (xdotool key names).
   void Keys(const std::string& window, const std::vector<std::string>& keys) {
