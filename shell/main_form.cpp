@@ -452,8 +452,9 @@ void TMainForm::ApplyLanguageTexts(UiLanguage lang) {
     }
   }
   for (const MenuKey& k : MenuBarKeys()) {
-    if (auto* l = findChild<MenuLabel*>(QString::fromLatin1(k.control)))
-      l->SetKeyLetter(QLatin1Char(Pick(lang, k.letter)[0]));
+    for (MenuLabel* l : {menuDatei_, menuEdit_, menuBlock_, menuTool_, menuHilfe_}) {
+      if (l->objectName() == QLatin1String(k.control)) l->SetKeyLetter(QLatin1Char(Pick(lang, k.letter)[0]));
+    }
   }
   menuKeys_->SetLanguage(lang);
   ApplyHints(lang);
