@@ -388,9 +388,11 @@ TEST_P(MenuBarTest, EachLabelHasItsOwnLetter) {
   TMainForm& f = Program().Form();
   for (QShortcut* s : f.findChildren<QShortcut*>())
     EXPECT_TRUE(keys.insert(s->key()).second) << s->key().toString().toStdString();
-  for (QAction* a : f.actions())
-    if (!a->shortcut().isEmpty())
+  for (QAction* a : f.actions()) {
+    if (!a->shortcut().isEmpty()) {
       EXPECT_TRUE(keys.insert(a->shortcut()).second) << a->shortcut().toString().toStdString();
+    }
+  }
 }
 
 TEST_P(MenuBarTest, AltAloneThenTheLetterOpensTheMenuAndAltWithItWhereItIsFree) {
