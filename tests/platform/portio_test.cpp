@@ -88,7 +88,7 @@ TEST(PlainIni, ReplacesOneSectionAndKeepsTheRest) {
       {"Show1", "/shows/a;b, c=d.LMR"},
       {"Show2", " leading and trailing "},
       {"Show3", "/shows/\"quoted\" \\ back.LMR"},
-      {"Show4", "/shows/Gr\xC3\xBC\xC3\x9Fe.LMR"},
+      {"Show4", "/shows/Gr\xC3\xBC\xC3\x9F" "e.LMR"},
   };
   const std::string after = PlainIni::ReplaceSection(before, "RecentShows", values);
   EXPECT_EQ(after.find("/old/"), std::string::npos) << after;
