@@ -95,6 +95,7 @@ void ProgramTimecode::BeforeTick(std::optional<std::int64_t> wave_ms) {
   const std::vector<LtcReading> readings = receiver_->Take();
   for (const LtcReading& r : readings) states_.push_back(r.Frame.State);
   feed_->Tick(readings, receiver_->State(), now);
+  jumpTaken_ = engine_.Clock().JumpFlag();
 }
 
 void ProgramTimecode::AfterTick() {
@@ -114,7 +115,14 @@ void ProgramTimecode::AfterTick() {
   now.SignalRate = receiver_->SignalRate();
   now.FpsMismatch = receiver_->FpsMismatch();
   now.Setting = settings_.LtcFps;
-  if (auto text = status_.Tick(now, engine_.ClockSource() == ClockSourceTcExt)) engine_.HoldMessage(*text);
+  auto text = status_.Tick(now, engine_.ClockSource() == ClockSourceTcExt);
+  if (!text) return;
+  // The engine has just told the jump; a signal found or lost in the same
+  // tick is told beside it, so that neither hides the other.
+  if (jumpTaken_ && *text != LtcStateText(language_, LtcState::Jump, now.SignalRate)) {
+    *text += std::string(" \xE2\x80\x93 ") + JumpMessage(language_);
+  }
+  engine_.HoldMessage(*text);
 }
 
 std::optional<std::int64_t> ProgramTimecode::LatencyUs() const {

@@ -5,7 +5,8 @@
 // engine's time-code entry point, the path the controller's full time-code
 // messages take (clock correction, jump rule, autoplay). The controller's
 // own time code is then not taken. After the engine's tick the message bar
-// is told the signal's state (LtcStatusReport).
+// is told the signal's state (LtcStatusReport); when the same tick made
+// the clock jump, the bar says both.
 //
 // Out: with LtcOut naming a device, LTC of the show clock plus the offset
 // goes out for as long as the program runs; it sounds only while the clock
@@ -89,6 +90,7 @@ class ProgramTimecode {
   std::unique_ptr<LtcClockFeed> feed_;
   LtcStatusReport status_;
   std::vector<LtcState> states_;  // of the frames fed at this tick
+  bool jumpTaken_ = false;        // the frames of this tick made the clock jump
   ProgramClockReader clock_;
   std::unique_ptr<LtcOut> out_;
 };
