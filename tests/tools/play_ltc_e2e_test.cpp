@@ -91,12 +91,13 @@ TEST_F(PlayLtcE2E, CuesLeaveAtTheirLtcMoments) {
 // a cue is then the moment its frame came in plus the time from the
 // frame's to the cue's.
 //
-// Under TC ext the show clock takes the signal in its own steps of 50 ms
-// (as it takes the controller's time code), and a cue's filler is counted
-// from the clock's 10 ms counter: so a CR may come up to one step and one
-// counter tick after its moment, never before it by more than a byte's
-// time. Both receivers place samples by the server's block stamps, which
-// jitter by a few milliseconds; that is allowed on either side.
+// The show clock takes the signal in its own steps of 50 ms, but where the
+// signal stands at each tick is known to the millisecond, so a cue is
+// placed on the line by time: its CR begins no earlier than one byte's
+// time before the moment. Both receivers place samples by the server's
+// block stamps, which jitter by a few milliseconds, allowed on either
+// side; and the stand-in may read a CR late when it was held up, never
+// early.
 TEST_F(PlayLtcE2E, OverASoundServerEveryCrArrivesAtItsLtcMoment) {
   testing::PrivatePulse pulse(dir / "pulse", 48000, {"ltc"});
   ASSERT_TRUE(pulse.Ready());
@@ -160,7 +161,7 @@ TEST_F(PlayLtcE2E, OverASoundServerEveryCrArrivesAtItsLtcMoment) {
     }
   }
   ASSERT_EQ(got, expected);
-  constexpr double StepMs = 50, CounterTickMs = 10, StampJitterMs = 5;
+  constexpr double StampJitterMs = 5, LateReadMs = 10;
   const double byte_ms = static_cast<double>(PacingByteNs) / 1e6;
   for (std::size_t i = 0; i < times.size(); ++i) {
     const double cue_ms = times[i] * 50.0;
@@ -173,7 +174,7 @@ TEST_F(PlayLtcE2E, OverASoundServerEveryCrArrivesAtItsLtcMoment) {
     const double off_ms = (static_cast<double>(when[i]) - moment_us) / 1000.0;
     std::printf("  %s at %.2f s: CR %+.1f ms from its LTC moment\n", expected[i].c_str(), cue_ms / 1000, off_ms);
     EXPECT_GE(off_ms, -(byte_ms + StampJitterMs)) << expected[i];
-    EXPECT_LE(off_ms, StepMs + CounterTickMs + StampJitterMs) << expected[i];
+    EXPECT_LE(off_ms, StampJitterMs + LateReadMs) << expected[i];
   }
 }
 
