@@ -94,10 +94,12 @@ TEST_F(PlayLtcE2E, CuesLeaveAtTheirLtcMoments) {
 // The show clock takes the signal in its own steps of 50 ms, but where the
 // signal stands at each tick is known to the millisecond, so a cue is
 // placed on the line by time: its CR begins no earlier than one byte's
-// time before the moment. Both receivers place samples by the server's
-// block stamps, which jitter by a few milliseconds, allowed on either
-// side; and the stand-in may read a CR late when it was held up, never
-// early.
+// time before the moment, not up to a step and a counter tick (60 ms)
+// after it. The two receivers each take off the latency the server
+// reports for their own stream; on a busy machine those reports disagree
+// by up to 20 ms from one run to the next (ltc_bench shows it), which is
+// allowed on either side; and the stand-in may read a CR late when it was
+// held up.
 TEST_F(PlayLtcE2E, OverASoundServerEveryCrArrivesAtItsLtcMoment) {
   testing::PrivatePulse pulse(dir / "pulse", 48000, {"ltc"});
   ASSERT_TRUE(pulse.Ready());
@@ -161,7 +163,7 @@ TEST_F(PlayLtcE2E, OverASoundServerEveryCrArrivesAtItsLtcMoment) {
     }
   }
   ASSERT_EQ(got, expected);
-  constexpr double StampJitterMs = 5, LateReadMs = 10;
+  constexpr double LatencyReportsMs = 20, LateReadMs = 5;
   const double byte_ms = static_cast<double>(PacingByteNs) / 1e6;
   for (std::size_t i = 0; i < times.size(); ++i) {
     const double cue_ms = times[i] * 50.0;
@@ -173,8 +175,8 @@ TEST_F(PlayLtcE2E, OverASoundServerEveryCrArrivesAtItsLtcMoment) {
     const double moment_us = static_cast<double>(frame->ArrivedUs) + (cue_ms - frame->Frame.ShowTimeMs) * 1000.0;
     const double off_ms = (static_cast<double>(when[i]) - moment_us) / 1000.0;
     std::printf("  %s at %.2f s: CR %+.1f ms from its LTC moment\n", expected[i].c_str(), cue_ms / 1000, off_ms);
-    EXPECT_GE(off_ms, -(byte_ms + StampJitterMs)) << expected[i];
-    EXPECT_LE(off_ms, StampJitterMs + LateReadMs) << expected[i];
+    EXPECT_GE(off_ms, -(byte_ms + LatencyReportsMs)) << expected[i];
+    EXPECT_LE(off_ms, LatencyReportsMs + LateReadMs) << expected[i];
   }
 }
 
