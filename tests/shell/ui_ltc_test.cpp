@@ -1,7 +1,9 @@
 // lmr32's composition following LTC: lumora.ini's [Timecode] names a file
 // read at its own pace as the input; TC ext follows it, autoplay starts and
 // stops the show with it, and a signal that comes back at another time is
-// a jump; the message bar tells each. The options dialog's [Timecode]
+// a jump; the message bar tells each. LTC out, recorded from a private
+// sound server's sink, sounds while the own clock runs, carries its time
+// and jumps with it. The options dialog's [Timecode]
 // group shows the settings in use, refuses a value it cannot take, applies
 // OK at once and Save into lumora.ini, read back as typed.
 #include <gtest/gtest.h>
@@ -28,6 +30,8 @@
 #include "shell/option_dialog.h"
 #include "shell/program.h"
 #include "tests/shell/ui_fixture.h"
+#include "tests/support/private_pulse.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/test_pty.h"
 #include "timecode/ltc_encoder.h"
 
@@ -154,6 +158,65 @@ TEST_F(LtcProgram, AnInputThatCannotStartIsToldInABox) {
   EXPECT_EQ(boxes_.Shown()[1].text.rfind("LTC input file:" + Path("none.wav") + ": ", 0), 0u) << boxes_.Shown()[1].text;
   EXPECT_EQ(boxes_.Shown()[1].kind, MsgKind::Error);
   EXPECT_FALSE(program->Timecode().Following());
+}
+
+// Frames decoded from the sink's monitor recording (16-bit stereo, 44.1 kHz).
+std::vector<LtcFrame> DecodeRecording(const std::string& path) {
+  const std::string raw = testing::Slurp(path);
+  std::vector<std::int16_t> left;
+  for (std::size_t i = 0; i + 4 <= raw.size(); i += 4) {
+    left.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i]) | (static_cast<std::uint8_t>(raw[i + 1]) << 8)));
+  }
+  LtcFollowerSettings settings;
+  settings.SampleRate = 44100;
+  LtcFollower follower(settings);
+  std::vector<LtcFrame> frames;
+  follower.Feed(std::span<const std::int16_t>(left), frames);
+  return frames;
+}
+
+TEST_F(LtcProgram, LtcOutSoundsWhileTheOwnClockRunsAndJumpsWithIt) {
+  testing::PrivatePulse pulse(Path("pulse"));
+  ASSERT_TRUE(pulse.Ready());
+  pulse.UseInThisProcess();
+  ASSERT_NO_FATAL_FAILURE(StartWith("LtcOut=pulse:ci\nLtcOutFps=25\n"));
+  RunUntil([&] { return !boxes_.Shown().empty(); }, 300);
+  ASSERT_TRUE(boxes_.Shown().empty()) << boxes_.Shown()[0].text;
+  Engine().SelectClockSource(ClockSourceTcInt);
+  pulse.StartRecording(Path("monitor.raw"));
+  // Silence while the clock stands; then Play from 10 s for 1.5 s, a jump
+  // to 30 s, 1.5 s more, and Edit.
+  RunUntil([] { return false; }, 700);
+  Engine().Clock().SetClock(200);
+  Engine().SetProjectorsActive(true);
+  Engine().BtnPlayClick(Sender::Button);
+  RunUntil([] { return false; }, 1500);
+  Engine().Clock().SetClock(600);
+  RunUntil([] { return false; }, 1500);
+  Engine().BtnEditClick(Sender::Button);
+  const double stopped_ms = Engine().Clock().Now() * 50.0;
+  RunUntil([] { return false; }, 700);
+  pulse.StopRecording();
+
+  const std::vector<LtcFrame> frames = DecodeRecording(Path("monitor.raw"));
+  ASSERT_GE(frames.size(), 50u);
+  // Two runs of frames, each one after another: from 10 s and from 30 s.
+  std::size_t jump = 0;
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    if (frames[i].Number != frames[i - 1].Number + 1) {
+      EXPECT_EQ(jump, 0u) << "a second break at frame " << i;
+      jump = i;
+    }
+  }
+  ASSERT_GT(jump, 0u) << "no jump";
+  EXPECT_GE(frames.front().ShowTimeMs, 10000.0);
+  EXPECT_LE(frames.front().ShowTimeMs, 10400.0);
+  EXPECT_GE(frames[jump].ShowTimeMs, 30000.0);
+  EXPECT_LE(frames[jump].ShowTimeMs, 30400.0);
+  // Nothing after Edit: the last frame is at most a frame past where the
+  // clock stopped (the sound still queued then plays out).
+  EXPECT_LE(frames.back().ShowTimeMs, stopped_ms + 40.0 + 200.0);
+  EXPECT_GE(frames.back().ShowTimeMs, 31000.0);
 }
 
 class LtcOptions : public LtcProgram {
