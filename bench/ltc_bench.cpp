@@ -360,7 +360,8 @@ double Loop(int seconds, bool busy) {
   std::vector<double> spread;
   for (double e : errors) spread.push_back(e - mean);
   const Figures f = Of(errors), s = Of(spread);
-  std::printf("  %-10s load %.2f  frames %5zu  error ms: median %.3f  p99 %.3f  max %.3f;  about its mean (%.3f): p99 %.3f  max %.3f\n",
+  std::printf("  %-10s load %.2f  frames %5zu  error ms: median %.3f  p99 %.3f  max %.3f;"
+              "  about its mean (%.3f): p99 %.3f  max %.3f\n",
               busy ? "cores busy" : "idle", load, errors.size(), f.median, f.p99, f.max, mean, s.p99, s.max);
   return s.p99;
 }
@@ -408,7 +409,9 @@ std::vector<double> CueRun(const std::string& dir, int seconds, bool busy) {
                                                              static_cast<std::streamsize>(bytes.size()));
   }
   CtlsimProcess sim;
-  if (!sim.Start(CtlsimBesideThisProgram(), {"--log", dir + "/ctl.log"}, 10000)) return failed("lumora-ctlsim: " + sim.error());
+  if (!sim.Start(CtlsimBesideThisProgram(), {"--log", dir + "/ctl.log"}, 10000)) {
+    return failed("lumora-ctlsim: " + sim.error());
+  }
   CaptureFailure failure;
   LtcFollowerSettings witnessSettings;
   witnessSettings.Offset = {1, 0, 0, 0};
@@ -450,7 +453,8 @@ std::vector<double> CueRun(const std::string& dir, int seconds, bool busy) {
   for (const LoggedCr& l : ReadCtlsimLog(dir + "/ctl.log")) {
     if (next >= expected.size() || l.Command != expected[next]) continue;
     const double t = cue_ms[next++];
-    const auto frame = std::find_if(heard.rbegin(), heard.rend(), [&](const LtcReading& r) { return r.Frame.ShowTimeMs <= t; });
+    const auto frame =
+        std::find_if(heard.rbegin(), heard.rend(), [&](const LtcReading& r) { return r.Frame.ShowTimeMs <= t; });
     if (frame == heard.rend()) continue;
     const double moment_us = static_cast<double>(frame->ArrivedUs) + (t - frame->Frame.ShowTimeMs) * 1000.0;
     offsets.push_back((static_cast<double>(l.ReadUs) - moment_us) / 1000.0);
@@ -464,7 +468,8 @@ std::vector<double> CueRun(const std::string& dir, int seconds, bool busy) {
   std::vector<double> about;
   for (double o : offsets) about.push_back(o - mean);
   const Figures f = Of(offsets), a = Of(about);
-  std::printf("  %-10s load %.2f  cues %3zu/%3zu  |CR - LTC moment| ms: median %.3f  p99 %.3f  max %.3f;  about its mean (%+.3f): p99 %.3f  max %.3f\n",
+  std::printf("  %-10s load %.2f  cues %3zu/%3zu  |CR - LTC moment| ms: median %.3f  p99 %.3f  max %.3f;"
+              "  about its mean (%+.3f): p99 %.3f  max %.3f\n",
               busy ? "cores busy" : "idle", load, offsets.size(), expected.size(), f.median, f.p99, f.max, mean, a.p99,
               a.max);
   return offsets;

@@ -346,19 +346,21 @@ std::optional<TimecodeSettings> TOptionDlg::TimecodeValues() {
   s.LtcDevice = ltcDevice_->text().trimmed().toStdString();
   if (!ValidLtcDevice(s.LtcDevice, false)) {
     return problem(ltcDevice_, "LTC-Eingang: pulse[:QUELLE], alsa:GERÄT oder file:PFAD",
-                   "LTC input: pulse[:SOURCE], alsa:DEVICE or file:PATH", "LTC-ingang: pulse[:BRON], alsa:APPARAAT of file:PAD");
+                   "LTC input: pulse[:SOURCE], alsa:DEVICE or file:PATH",
+                   "LTC-ingang: pulse[:BRON], alsa:APPARAAT of file:PAD");
   }
   s.LtcFps = ParseLtcFps(ltcFps_->currentText().toStdString()).value_or(LtcFpsSetting{});
   const auto offset = ParseLtcOffset(ltcOffset_->text().trimmed().toStdString(), s.LtcFps);
   if (!offset) {
     return problem(ltcOffset_, "Versatz: HH:MM:SS:FF, Bilder unter der Bildrate",
-                   "Offset: HH:MM:SS:FF, frames below the frame rate", "Verschuiving: HH:MM:SS:FF, beelden onder de beeldsnelheid");
+                   "Offset: HH:MM:SS:FF, frames below the frame rate",
+                   "Verschuiving: HH:MM:SS:FF, beelden onder de beeldsnelheid");
   }
   s.LtcOffset = *offset;
   s.LtcOut = ltcOut_->text().trimmed().toStdString();
   if (!ValidLtcDevice(s.LtcOut, true)) {
-    return problem(ltcOut_, "LTC-Ausgang: pulse[:SENKE], alsa:GERÄT oder off", "LTC out: pulse[:SINK], alsa:DEVICE or off",
-                   "LTC-uitgang: pulse[:SINK], alsa:APPARAAT of off");
+    return problem(ltcOut_, "LTC-Ausgang: pulse[:SENKE], alsa:GERÄT oder off",
+                   "LTC out: pulse[:SINK], alsa:DEVICE or off", "LTC-uitgang: pulse[:SINK], alsa:APPARAAT of off");
   }
   s.LtcOutFps = ParseLtcFps(ltcOutFps_->currentText().toStdString()).value_or(LtcFpsSetting{}).Rate;
   ltcProblem_->clear();

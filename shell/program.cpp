@@ -124,9 +124,8 @@ bool Program::DisplayTick() {
   // engine reads it; its state is told after the engine has written the
   // bar. LTC out reads the wave's position under WAVE.
   std::optional<std::int64_t> wave_ms;
-  if (PlaybackEngine* engine = playback_.Engine(); engine && engine->Playing() && engine->ClockSource() == ClockSourceWave) {
-    wave_ms = wave_.WavePositionMs();
-  }
+  PlaybackEngine* engine = playback_.Engine();
+  if (engine && engine->Playing() && engine->ClockSource() == ClockSourceWave) wave_ms = wave_.WavePositionMs();
   timecode_.BeforeTick(wave_ms);
   playback_.DisplayTick();
   timecode_.AfterTick();

@@ -13,7 +13,8 @@ std::optional<std::string> LtcStatusReport::Tick(const LtcTickState& now, bool f
     mismatchTold_ = false;
     return std::nullopt;
   }
-  const bool jumped = std::find(now.FrameStates.begin(), now.FrameStates.end(), LtcState::Jump) != now.FrameStates.end();
+  const bool jumped =
+      std::find(now.FrameStates.begin(), now.FrameStates.end(), LtcState::Jump) != now.FrameStates.end();
   // After a jump the signal runs on locked: that is no news.
   const LtcState steady = now.State == LtcState::Lost ? LtcState::Lost : LtcState::Locked;
   const bool changed = told_ != steady || (steady == LtcState::Locked && toldRate_ != now.SignalRate);

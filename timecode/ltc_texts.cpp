@@ -43,8 +43,8 @@ std::string LtcOutputFailedText(UiLanguage language, const std::string& device, 
 
 std::string LtcSettingProblemText(UiLanguage language, const std::string& key, const std::string& value) {
   const std::string setting = "lumora.ini: [Timecode] " + key + "=" + value;
-  return setting + PickText(language, " ist ungültig, es gilt der Standardwert.", " is not valid; the default is used.",
-                            " is ongeldig; de standaardwaarde geldt.");
+  return setting + PickText(language, " ist ungültig, es gilt der Standardwert.",
+                            " is not valid; the default is used.", " is ongeldig; de standaardwaarde geldt.");
 }
 
 }  // namespace lumora

@@ -108,8 +108,8 @@ TEST(Lmr32CommandLine, HelpAndMessagesInEachLanguage) {
   EXPECT_EQ(Lmr32HelpText(UiLanguage::Dutch).rfind("Gebruik: lmr32 [SHOW.LMR]\n", 0), 0u);
   for (UiLanguage l : {UiLanguage::German, UiLanguage::English, UiLanguage::Dutch}) {
     const std::string help = Lmr32HelpText(l);
-    for (const char* option :
-         {"--dump-grid", "--grab", "--grab-after", "--play", "--clock", "--wave", "--ltc", "--ltc-offset", "--help", "--version"}) {
+    for (const char* option : {"--dump-grid", "--grab", "--grab-after", "--play", "--clock", "--wave", "--ltc",
+                               "--ltc-offset", "--help", "--version"}) {
       EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     const std::string none = NoDisplayText(l);

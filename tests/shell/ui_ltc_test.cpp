@@ -112,8 +112,9 @@ TEST_F(LtcProgram, TcExtFollowsTheSignalStopsWithItAndJumpsWhereItComesBack) {
   // 01:00:10:00 for 3 s, 1.5 s of nothing, then 01:00:40:00 for 3 s; the
   // offset makes that show time 10 s and 40 s.
   const std::string wav = Path("ltc.wav");
-  WriteLtc(wav, {{FrameOf("01:00:10:00"), 75}, {0, 0, false, Rate * 3 / 2}, {FrameOf("01:00:40:00"), 75},
-                 {0, 0, false, Rate}});
+  WriteLtc(
+      wav,
+      {{FrameOf("01:00:10:00"), 75}, {0, 0, false, Rate * 3 / 2}, {FrameOf("01:00:40:00"), 75}, {0, 0, false, Rate}});
   ASSERT_NO_FATAL_FAILURE(StartWith("Input=ltc\nLtcDevice=file:" + wav + "\nLtcOffset=01:00:00:00\n", true));
   ASSERT_TRUE(boxes_.Shown().empty()) << boxes_.Shown()[0].text;
   ASSERT_EQ(Engine().ClockSource(), ClockSourceTcExt);
@@ -165,7 +166,8 @@ std::vector<LtcFrame> DecodeRecording(const std::string& path) {
   const std::string raw = testing::Slurp(path);
   std::vector<std::int16_t> left;
   for (std::size_t i = 0; i + 4 <= raw.size(); i += 4) {
-    left.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i]) | (static_cast<std::uint8_t>(raw[i + 1]) << 8)));
+    left.push_back(
+        static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i]) | (static_cast<std::uint8_t>(raw[i + 1]) << 8)));
   }
   LtcFollowerSettings settings;
   settings.SampleRate = 44100;
@@ -252,8 +254,9 @@ class LtcOptions : public LtcProgram {
 TEST_F(LtcOptions, TheGroupShowsWhatRunsRefusesWhatItCannotTakeAndSavesAsTyped) {
   const std::string wav = Path("in, a.wav");
   WriteLtc(wav, {{FrameOf("00:00:01:00"), 25}});
-  ASSERT_NO_FATAL_FAILURE(StartWith("Input=controller\nLtcDevice=alsa:plughw:1,0\nLtcOffset=\"00:59:58;00\"\n"
-                                    "LtcFps=29.97df\nLtcOut=off\nLtcOutFps=24\n"));
+  ASSERT_NO_FATAL_FAILURE(
+      StartWith("Input=controller\nLtcDevice=alsa:plughw:1,0\nLtcOffset=\"00:59:58;00\"\n"
+                "LtcFps=29.97df\nLtcOut=off\nLtcOutFps=24\n"));
   WithDialog([&] {
     EXPECT_TRUE(In<QWidget>("TimecodeBox")->isEnabled());
     EXPECT_EQ(Text("LtcInput"), "Controller");
