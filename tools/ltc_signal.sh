@@ -18,7 +18,13 @@ length=120
 
 stop() {
   if [[ -f "$pidFile" ]]; then
-    kill "$(cat "$pidFile")" 2>/dev/null || true
+    # Only the paplay this script started: a stale number may by now
+    # belong to another program.
+    local pid
+    pid=$(cat "$pidFile")
+    if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q "paplay --device=$sink"; then
+      kill "$pid" 2>/dev/null || true
+    fi
     rm -f "$pidFile"
   fi
 }

@@ -35,6 +35,8 @@ for _ in $(seq 150); do [[ -S $work/run/pulse/native ]] && break; sleep 0.1; don
 # What lmr32 says over the bus: its mode, and its clock in show-time steps.
 cat >"$work/session.sh" <<'SESSION'
 src=$1 build=$2 work=$3
+# tools/ltc_signal.sh works on this build, as ./run's own children do.
+export LUMORA_BUILD=$build
 get() {
   dbus-send --session --print-reply=literal --dest=net.lumora.AVClient /Lumora \
     org.freedesktop.DBus.Properties.Get string:net.lumora.Lumora "string:$1" 2>/dev/null | awk '{print $NF}'
