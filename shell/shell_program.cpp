@@ -395,9 +395,20 @@ void ShellProgram::InfoClick() {
 void ShellProgram::OptionenClick() {
   if (state_.PlayMode) return;
   optionDlg_->FormShow(settings_, settings_.ComPort, parts_.CadenzSourceOffered());
+  const std::optional<TimecodeSettings> timecode = parts_.TimecodeInUse();
+  optionDlg_->FormShowTimecode(timecode, parts_.LtcLatencyUs());
   const int result = optionDlg_->exec();
   if (result != QDialog::Accepted && result != TOptionDlg::SaveResult) return;
   ApplyOptions(optionDlg_->Values(), settings_);
+  if (timecode) {
+    // The group is checked before the dialog closes; it is lumora.ini's,
+    // not LUMORA.CFG's.
+    std::string reason;
+    if (!parts_.TimecodeChosen(*optionDlg_->TimecodeValues(), result == TOptionDlg::SaveResult, reason)) {
+      messages_->ShowMessage(MsgKind::Error, MsgButtons::Ok,
+                             FormatText(Pick(state_.Language, msg::ConfigWriteFailed), reason));
+    }
+  }
   if (!parts_.ClockSourceChosen(settings_.ClockSource)) {
     form_->PanelClksrc()->setText(QString::fromLatin1(ClockSourceName(settings_.ClockSource)));
   }
