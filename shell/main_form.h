@@ -59,6 +59,7 @@ struct MainFormEntries {
   QAction* SichereBlock1 = nullptr;
   // Tools
   QAction* EntryPreview = nullptr;
+  QAction* EntryProjection = nullptr;
   QAction* EntryToggler = nullptr;
   QAction* EntryPrisma = nullptr;
 };

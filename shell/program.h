@@ -23,6 +23,7 @@
 #include "shell/app_state.h"
 #include "shell/program_parts.h"
 #include "playback/line_notice.h"
+#include "shell/program_projection.h"
 #include "shell/program_transport.h"
 #include "shell/shell_program.h"
 #include "show/config.h"
@@ -38,9 +39,10 @@ struct ProgramRun {
   bool lookOnly = false;
   MessageBoxService* messages = nullptr;  // nullptr: Qt message boxes
   int clockSource = -1;                   // this run's source; -1: as configured
+  bool noController = false;              // rehearse without a controller (--controller none)
 };
 
-class Program final : private ProgramParts, private PlaybackPeers {
+class Program final : private ProgramParts, private PlaybackPeers, private ProjectionSubject {
  public:
   explicit Program(const ProgramRun& run);
   ~Program() override;
@@ -56,6 +58,9 @@ class Program final : private ProgramParts, private PlaybackPeers {
   ProgramDde& Dde() { return dde_; }
   // Null before Start and for a run that only looks (--dump-grid).
   LineNotice* Notice() { return lineNotice_.get(); }
+  ProgramProjection& Projection() { return projection_; }
+  // The rehearsal's link when this run has no controller; null otherwise.
+  CountingTransport* RehearsalLink() const { return transport_.Counting(); }
 
  private:
   // ProgramParts
@@ -83,6 +88,14 @@ class Program final : private ProgramParts, private PlaybackPeers {
   std::string ColumnHint() override;
   void Later(std::function<void()> step) override;
 
+  // ProjectionSubject
+  bool Playing() override;
+  double ClockSeconds() override;
+  bool ClockCoasts() override;
+  bool PreviewOpen() override;
+  const ProjectorModel& LiveModel() override;
+  std::size_t CursorRow() override;
+
   static ProgramSetup ShellSetup(const ProgramRun& run, ControllerLink& link, HardwareIdentity& hardware,
                                  ProgramParts& parts);
 
@@ -99,6 +112,7 @@ class Program final : private ProgramParts, private PlaybackPeers {
   EngineControls controls_;
   ProgramDde dde_;
   ProgramControllerTools tools_;
+  ProgramProjection projection_;
   // Made once start-up has chosen the line: a lost one is told, and offered
   // again when its device is back.
   std::unique_ptr<LineNotice> lineNotice_;
