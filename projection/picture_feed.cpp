@@ -31,6 +31,10 @@ void LivePicture::Start(const PictureState& shown, double now) {
 PictureState LivePicture::Follow(const ProjectorModel& model, double now) {
   MoveShownLevels(model, shown_, now - now_);
   now_ = std::max(now_, now);
+  // A cut is there at once, also in a frame that follows its cue at no time.
+  for (std::size_t i = 0; i < shown_.size(); ++i) {
+    if (model.FadeRate[i] == 0) shown_[i] = model.LampTarget[i];
+  }
   const bool blink = BlinkPhaseAt(now);
   PictureState picture;
   for (int p = 0; p < ProjectorCount; ++p) {
