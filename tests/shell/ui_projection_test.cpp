@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <array>
 #include <filesystem>
@@ -162,6 +163,30 @@ TEST_F(ProjectionInLmr32, SteppingTheGridChangesThePicture) {
   p.Shell().Table()[0].Param = 0;
   grid.SetCurrentCell(2, 1);
   EXPECT_EQ(Shown(), (Rgb{0, 0, 0})) << "after the edit: " << Text(Shown());
+}
+
+// While the preview dialog is open the picture follows its moves (one
+// projector alone bright), not the grid's row; closed, the row's again.
+TEST_F(ProjectionInLmr32, ThePreviewsMovesShowWhileItIsOpen) {
+  Program& p = StartRehearsal(true);
+  p.Projection().Open();
+  TMainForm& f = p.Shell().Form();
+  f.MGrid()->SetCurrentCell(2, 1);
+  ASSERT_EQ(Shown(), (Rgb{255, 0, 0})) << "A alone before row 2: " << Text(Shown());
+  bool seenB = false;
+  bool dialogShown = false;
+  QTimer::singleShot(0, &f, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    dialogShown = dialog != nullptr;
+    // The window's own frames, while the modal dialog runs its loop.
+    seenB = QTest::qWaitFor([&] { return Centre(Window().Picture()) == Rgb{0, 0, 255}; }, 9000);
+    if (dialog) dialog->close();
+  });
+  emit f.previewClicked(1);  // the letter B in the status display
+  EXPECT_TRUE(dialogShown);
+  EXPECT_TRUE(seenB) << "B alone in the preview; shown " << Text(Centre(Window().Picture()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Centre(Window().Picture()) == Rgb{255, 0, 0}; }, 3000))
+      << "the row's picture after the preview; shown " << Text(Centre(Window().Picture()));
 }
 
 TEST_F(ProjectionInLmr32, MenuEntryAndKeyInEachLanguageAndFullScreenAndBack) {
