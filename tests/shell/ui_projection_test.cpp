@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <QToolButton>
 #include <array>
 #include <filesystem>
@@ -23,7 +24,9 @@
 #include "shell/main_form.h"
 #include "shell/program.h"
 #include "tests/controller/cue_builder.h"
+#include "tests/playback/wave_fixture.h"
 #include "tests/shell/ui_fixture.h"
+#include "tests/support/private_pulse.h"
 
 namespace lumora::test {
 namespace {
@@ -77,17 +80,17 @@ class ProjectionInLmr32 : public UiTest {
   }
   // lmr32's composition on the show, without a controller by lumora.ini
   // or by the run's own choice.
-  Program& StartRehearsal(bool byIni) {
+  Program& StartRehearsal(bool byIni, std::uint8_t clock = ClockSourceTcInt, const std::string& moreIni = "") {
     if (byIni) {
-      WriteIni("[Ports]\nController=none\n");
+      WriteIni(("[Ports]\nController=none\n" + moreIni).c_str());
     } else {
       // Ports that do not exist: with a controller this is edit-only.
-      WritePorts(home_.path(), Path("no-com1"), Path("no-com2"));
+      WriteIni(("[Ports]\nCOM1=" + Path("no-com1") + "\nCOM2=" + Path("no-com2") + "\n" + moreIni).c_str());
     }
     program = std::make_unique<Program>(ProgramRun{.settingsFolder = home_.path(),
                                                    .shows = {show_},
                                                    .messages = &boxes_,
-                                                   .clockSource = ClockSourceTcInt,
+                                                   .clockSource = clock,
                                                    .noController = !byIni});
     program->Start(-1);
     program->Shell().Form().show();
@@ -104,9 +107,25 @@ class ProjectionInLmr32 : public UiTest {
 };
 
 TEST_F(ProjectionInLmr32, WithoutAControllerSyncPlayAndEditRunAndThePictureFollowsTheClock) {
-  for (bool byIni : {true, false}) {
-    const char* what = byIni ? "[Ports] Controller=none" : "--controller none";
-    Program& p = StartRehearsal(byIni);
+  const struct {
+    const char* what;
+    bool byIni;
+    std::uint8_t clock;
+  } cases[] = {{"[Ports] Controller=none, TC int", true, ClockSourceTcInt},
+               {"--controller none, TC int", false, ClockSourceTcInt},
+               {"[Ports] Controller=none, WAVE", true, ClockSourceWave}};
+  for (const auto& c : cases) {
+    const char* what = c.what;
+    // WAVE plays into a sound server of the test's own, in real time.
+    std::unique_ptr<testing::PrivatePulse> pulse;
+    if (c.clock == ClockSourceWave) {
+      pulse = std::make_unique<testing::PrivatePulse>(Path("pulse"));
+      ASSERT_TRUE(pulse->Ready()) << what;
+      setenv("PULSE_SERVER", ("unix:" + pulse->SocketPath()).c_str(), 1);
+      ASSERT_TRUE(testing::WriteSound(Path("tone.wav"), testing::NoiseSamples(12 * 44100))) << what;
+    }
+    Program& p = StartRehearsal(c.byIni, c.clock, c.clock == ClockSourceWave ? "[Wave]\nOutput=pulse\n" : "");
+    if (c.clock == ClockSourceWave) ASSERT_TRUE(p.Wave().UseWaveFile(Path("tone.wav"))) << what;
     EXPECT_TRUE(boxes_.Shown().empty()) << what << ": " << boxes_.Shown().at(0).text;
     ASSERT_NE(p.RehearsalLink(), nullptr) << what;
     TMainForm& f = p.Shell().Form();
@@ -134,7 +153,9 @@ TEST_F(ProjectionInLmr32, WithoutAControllerSyncPlayAndEditRunAndThePictureFollo
           << what << ": waiting for " << m.what << ", shown " << Text(Centre(Window().Picture())) << " at clock "
           << engine.Clock().Now();
     }
-    EXPECT_GE(engine.Clock().Now(), 100) << what << ": the show clock ran (show steps)";
+    // B's alone from 5 s on; WAVE's counter follows the sound at the
+    // display's ticks, up to 200 ms behind the frame's own reading.
+    EXPECT_GE(engine.Clock().Now(), 96) << what << ": the show clock ran (show steps)";
     EXPECT_GT(p.RehearsalLink()->CommandsDropped(), 4u) << what << ": Sync and the cues were sent and counted";
 
     engine.BtnEditClick(Sender::Button);
@@ -143,6 +164,8 @@ TEST_F(ProjectionInLmr32, WithoutAControllerSyncPlayAndEditRunAndThePictureFollo
     EXPECT_FALSE(engine.ProjectorsActive()) << what;
     EXPECT_TRUE(boxes_.Shown().empty()) << what << ": " << boxes_.Shown().at(0).text;
     TearDown();
+    unsetenv("PULSE_SERVER");
+    pulse.reset();
     SetUp();
   }
 }
