@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -132,6 +133,8 @@ TEST_F(ProjectionInLmr32, WithoutAControllerSyncPlayAndEditRunAndThePictureFollo
     EXPECT_TRUE(f.Button("BtnPlay")->isEnabled()) << what;
     EXPECT_TRUE(f.Button("BtnSync")->isEnabled()) << what;
     EXPECT_FALSE(f.Entries().Memoryfuncs->isEnabled()) << what << ": nothing answers a memory exchange";
+    EXPECT_EQ(f.MessageBar()->text().toStdString(), "No show controller (rehearsal)") << what;
+    EXPECT_EQ(p.Shell().Hardware().LastHardwareText, "No show controller (rehearsal)") << what << ": the about box";
 
     f.Entries().EntryProjection->trigger();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window())) << what;
