@@ -126,7 +126,9 @@ TEST_F(ProjectionInLmr32, WithoutAControllerSyncPlayAndEditRunAndThePictureFollo
       ASSERT_TRUE(testing::WriteSound(Path("tone.wav"), testing::NoiseSamples(12 * 44100))) << what;
     }
     Program& p = StartRehearsal(c.byIni, c.clock, c.clock == ClockSourceWave ? "[Wave]\nOutput=pulse\n" : "");
-    if (c.clock == ClockSourceWave) ASSERT_TRUE(p.Wave().UseWaveFile(Path("tone.wav"))) << what;
+    if (c.clock == ClockSourceWave) {
+      ASSERT_TRUE(p.Wave().UseWaveFile(Path("tone.wav"))) << what;
+    }
     EXPECT_TRUE(boxes_.Shown().empty()) << what << ": " << boxes_.Shown().at(0).text;
     ASSERT_NE(p.RehearsalLink(), nullptr) << what;
     TMainForm& f = p.Shell().Form();
@@ -148,9 +150,9 @@ TEST_F(ProjectionInLmr32, WithoutAControllerSyncPlayAndEditRunAndThePictureFollo
     const struct {
       const char* what;
       std::function<bool(const Rgb&)> seen;
-    } moments[] = {{"A's red", [](const Rgb& c) { return c == Rgb{255, 0, 0}; }},
-                   {"red and blue mixed", [](const Rgb& c) { return c[0] > 60 && c[2] > 60 && c[1] == 0; }},
-                   {"B's blue", [](const Rgb& c) { return c == Rgb{0, 0, 255}; }}};
+    } moments[] = {{"A's red", [](const Rgb& px) { return px == Rgb{255, 0, 0}; }},
+                   {"red and blue mixed", [](const Rgb& px) { return px[0] > 60 && px[2] > 60 && px[1] == 0; }},
+                   {"B's blue", [](const Rgb& px) { return px == Rgb{0, 0, 255}; }}};
     for (const auto& m : moments) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return m.seen(Centre(Window().Picture())); }, 9000))
           << what << ": waiting for " << m.what << ", shown " << Text(Centre(Window().Picture())) << " at clock "
