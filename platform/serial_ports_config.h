@@ -3,6 +3,7 @@
 //   [Ports]
 //   COM1=/dev/ttyS0
 //   COM2=/dev/ttyUSB0
+//   Controller=none      ; rehearsal: no controller at all, nothing is opened
 //
 // lumora.ini lies in $LUMORA_HOME if set, else $XDG_CONFIG_HOME/lumora,
 // else ~/.config/lumora. A missing file or key keeps the default.
@@ -16,6 +17,9 @@ namespace lumora {
 struct SerialPortPaths {
   std::string Com1 = "/dev/ttyS0";
   std::string Com2 = "/dev/ttyS1";
+  // Controller=none: the show is rehearsed without a controller; the
+  // commands go nowhere and no port or card is looked for.
+  bool NoController = false;
   // port 1 or 2; any other number gives COM1.
   const std::string& ForPort(int port) const { return port == 2 ? Com2 : Com1; }
 };

@@ -44,6 +44,15 @@ Lmr32Options ParseLmr32Arguments(const std::vector<std::string>& args) {
         o.error = "--clock takes int, ext, wave or cadenz";
         return o;
       }
+    } else if (a == "--controller") {
+      const std::string v = i + 1 < args.size() ? args[++i] : "";
+      if (v != "none") {
+        o.error = "--controller takes none";
+        return o;
+      }
+      o.noController = true;
+    } else if (a == "--projection") {
+      o.projection = true;
     } else if (a == "--wave") {
       if (i + 1 >= args.size()) {
         o.error = "--wave needs a FILE";
@@ -94,10 +103,13 @@ std::string Lmr32HelpText(UiLanguage lang) {
                   "ffnet die genannte Show (nach der Frage nach ungesicherten \xC3\x84nderungen).\n"
                   "\n"
                   "  --dump-grid SHOW    die Texte des Rasters wie `lmrtool dump` ausgeben und enden\n"
-                  "  --grab DATEI [SHOW] ein Bild des Hauptfensters in DATEI (PNG) sichern und enden\n"
+                  "  --grab DATEI [SHOW] ein Bild des Hauptfensters (und des offenen Projektionsfensters)\n"
+                  "                      in DATEI (PNG) sichern und enden\n"
                   "  --grab-after MS     das Bild MS Millisekunden nach dem Start aufnehmen (800)\n"
                   "  --play              die Projektoren aktiv schalten und nach dem Start abspielen\n"
                   "  --wave DATEI        die WAVE-Datei dieses Laufs, wie im Menü Datei gewählt\n"
+                  "  --controller none   Probe ohne Steuergerät: die Befehle werden gezählt und verworfen\n"
+                  "  --projection        das Projektionsfenster beim Start öffnen\n"
                   "  --clock int|ext|wave|cadenz  Taktquelle dieses Laufs (TC int, TC ext, WAVE, cadenz AV),\n"
                   "                      nicht gespeichert\n"
                   "  --ltc GERÄT         TC ext folgt in diesem Lauf LTC von GERÄT (pulse[:QUELLE],\n"
@@ -113,10 +125,14 @@ std::string Lmr32HelpText(UiLanguage lang) {
                   "the show named there (after asking about unsaved changes).\n"
                   "\n"
                   "  --dump-grid SHOW    print the grid's texts as `lmrtool dump` does and end\n"
-                  "  --grab FILE [SHOW]  save a picture of the main window to FILE (PNG) and end\n"
+                  "  --grab FILE [SHOW]  save a picture of the main window (and of the projection window\n"
+                  "                      when open) to FILE (PNG) and end\n"
                   "  --grab-after MS     take that picture MS milliseconds after the start (800)\n"
                   "  --play              switch the projectors active and play once started\n"
                   "  --wave FILE         the wave file of this run, as if chosen in the File menu\n"
+                  "  --controller none   rehearse without a show controller: the commands are counted\n"
+                  "                      and dropped\n"
+                  "  --projection        open the projection window at start\n"
                   "  --clock int|ext|wave|cadenz  the clock source of this run (TC int, TC ext, WAVE,\n"
                   "                      cadenz AV), not saved\n"
                   "  --ltc DEVICE        in this run TC ext follows LTC from DEVICE (pulse[:SOURCE],\n"
@@ -132,10 +148,14 @@ std::string Lmr32HelpText(UiLanguage lang) {
                   "de genoemde show (na de vraag over niet-opgeslagen wijzigingen).\n"
                   "\n"
                   "  --dump-grid SHOW    de teksten van het raster tonen zoals `lmrtool dump` en stoppen\n"
-                  "  --grab BESTAND [SHOW] een beeld van het hoofdvenster in BESTAND (PNG) opslaan en stoppen\n"
+                  "  --grab BESTAND [SHOW] een beeld van het hoofdvenster (en van het open projectievenster)\n"
+                  "                      in BESTAND (PNG) opslaan en stoppen\n"
                   "  --grab-after MS     dat beeld MS milliseconden na de start maken (800)\n"
                   "  --play              de projectoren actief schakelen en na de start afspelen\n"
                   "  --wave BESTAND      het WAVE-bestand van deze run, als gekozen in het menu Bestand\n"
+                  "  --controller none   repeteren zonder besturing: de opdrachten worden geteld en\n"
+                  "                      weggegooid\n"
+                  "  --projection        het projectievenster bij de start openen\n"
                   "  --clock int|ext|wave|cadenz  de klokbron van deze run (TC int, TC ext, WAVE, cadenz AV),\n"
                   "                      niet opgeslagen\n"
                   "  --ltc APPARAAT      TC ext volgt in deze run LTC van APPARAAT (pulse[:BRON],\n"

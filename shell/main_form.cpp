@@ -227,6 +227,7 @@ QWidget* TMainForm::BuildMenuPanel() {
   popupTools_ = new QMenu(this);
   popupTools_->setObjectName(QStringLiteral("PopupTools"));
   entries_.EntryPreview = AddEntry(popupTools_, "EntryPreview", false);
+  entries_.EntryProjection = AddEntry(popupTools_, "EntryProjection", false);
   entries_.EntryToggler = AddEntry(popupTools_, "EntryToggler", true);
   entries_.EntryPrisma = AddEntry(popupTools_, "EntryPrisma", true);
 

@@ -67,6 +67,7 @@ struct MainFormEntries {
   QAction* SichereBlock1 = nullptr;
   // Tools
   QAction* EntryPreview = nullptr;
+  QAction* EntryProjection = nullptr;
   QAction* EntryToggler = nullptr;
   QAction* EntryPrisma = nullptr;
   // Help, as the keys reach it along the menu bar

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "controller/counting_transport.h"
+#include "controller/preview_dialog.h"
 #include "editor/cue_grid.h"
 #include "editor/grid_editing.h"
 #include "lmrtime/lmrtime.h"
@@ -14,6 +16,8 @@
 #include "platform/plain_ini.h"
 #include "timecode/ltc_texts.h"
 #include "playback/playback_window.h"
+#include "show/clock_source.h"
+#include "shell/transport_selection.h"
 
 namespace lumora {
 
@@ -35,14 +39,16 @@ Program::Program(const ProgramRun& run)
       // The language is the locale's from the start, so that what is made
       // before start-up speaks it too.
       state_{.Language = UiLanguageFromEnvironment()},
-      transport_(link_, hardware_, {settings_.VexioActive, settings_.VexioAddressIndex, settings_.ComPort}),
+      transport_(link_, hardware_,
+                 {settings_.VexioActive, settings_.VexioAddressIndex, settings_.ComPort, run.noController}),
       shell_(state_, settings_, ShellSetup(run, link_, hardware_, *this)),
       playback_(shell_, state_, link_, hardware_, settings_, *this),
       wave_(shell_, state_, run.settingsFolder, playback_.Model(), &playback_.Core().Engine()),
       timecode_(playback_.Core().Engine(), playback_.Replies(), state_.Language),
       controls_(playback_, link_),
       dde_(shell_, state_, settings_, controls_),
-      tools_(shell_, state_, settings_, link_, hardware_, controls_) {}
+      tools_(shell_, state_, settings_, link_, hardware_, controls_),
+      projection_(shell_, state_, *this) {}
 
 Program::~Program() = default;
 
@@ -66,6 +72,13 @@ bool Program::Start(int signalFd) {
       engine.SelectClockSource(ClockSourceTcExt);
     }
     UseTimecode(TimecodeOfThisRun());
+    projection_.Wire();
+  }
+  if (transport_.Counting()) {
+    // A rehearsal: nothing answers, so the controller's memory cannot be
+    // read or written; the user is told once why no projector moves.
+    shell_.Form().Entries().Memoryfuncs->setEnabled(false);
+    engine.HoldMessage(NoControllerText(state_.Language));
   }
   return started;
 }
@@ -210,5 +223,33 @@ std::uint16_t Program::GridRow() { return static_cast<std::uint16_t>(std::max(0,
 std::string Program::ColumnHint() { return shell_.Editing().CurrentHint(); }
 
 void Program::Later(std::function<void()> step) { QTimer::singleShot(0, &shell_.Form(), std::move(step)); }
+
+// ---- what the projection follows ----
+
+bool Program::Playing() { return playback_.Engine() != nullptr && playback_.Engine()->Playing(); }
+
+double Program::ClockSeconds() {
+  PlaybackEngine* engine = playback_.Engine();
+  if (engine == nullptr) return 0;
+  // WAVE's counter moves at the display's ticks only; the sound's own
+  // position is read at every frame instead, as the tick converts it.
+  if (engine->ClockSource() == ClockSourceWave) {
+    if (std::optional<std::int64_t> ms = wave_.WavePositionMs()) return static_cast<double>(*ms / 10 + 2) / 100.0;
+  }
+  return engine->Clock().ReadCounter() / 100.0;
+}
+
+bool Program::ClockCoasts() {
+  PlaybackEngine* engine = playback_.Engine();
+  if (engine == nullptr) return false;
+  const std::uint8_t source = engine->ClockSource();
+  return source == ClockSourceTcExt || source == ClockSourceWave;
+}
+
+bool Program::PreviewOpen() { return tools_.PreViewDlg() != nullptr && tools_.PreViewDlg()->isVisible(); }
+
+const ProjectorModel& Program::LiveModel() { return playback_.Model(); }
+
+std::size_t Program::CursorRow() { return GridRow(); }
 
 }  // namespace lumora

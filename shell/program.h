@@ -24,6 +24,7 @@
 #include "shell/app_state.h"
 #include "shell/program_parts.h"
 #include "playback/line_notice.h"
+#include "shell/program_projection.h"
 #include "shell/program_transport.h"
 #include "shell/shell_program.h"
 #include "show/config.h"
@@ -43,9 +44,10 @@ struct ProgramRun {
   // offset; empty: as lumora.ini says. Not saved.
   std::string ltcDevice;
   std::string ltcOffset;
+  bool noController = false;              // rehearse without a controller (--controller none)
 };
 
-class Program final : private ProgramParts, private PlaybackPeers {
+class Program final : private ProgramParts, private PlaybackPeers, private ProjectionSubject {
  public:
   explicit Program(const ProgramRun& run);
   ~Program() override;
@@ -62,6 +64,9 @@ class Program final : private ProgramParts, private PlaybackPeers {
   ProgramTimecode& Timecode() { return timecode_; }
   // Null before Start and for a run that only looks (--dump-grid).
   LineNotice* Notice() { return lineNotice_.get(); }
+  ProgramProjection& Projection() { return projection_; }
+  // The rehearsal's link when this run has no controller; null otherwise.
+  CountingTransport* RehearsalLink() const { return transport_.Counting(); }
 
  private:
   // ProgramParts
@@ -98,6 +103,13 @@ class Program final : private ProgramParts, private PlaybackPeers {
   // Starts LTC in and out; what could not start is told in a box.
   void UseTimecode(const TimecodeSettings& settings);
   void TellLater(const std::string& text);
+  // ProjectionSubject
+  bool Playing() override;
+  double ClockSeconds() override;
+  bool ClockCoasts() override;
+  bool PreviewOpen() override;
+  const ProjectorModel& LiveModel() override;
+  std::size_t CursorRow() override;
 
   static ProgramSetup ShellSetup(const ProgramRun& run, ControllerLink& link, HardwareIdentity& hardware,
                                  ProgramParts& parts);
@@ -116,6 +128,7 @@ class Program final : private ProgramParts, private PlaybackPeers {
   EngineControls controls_;
   ProgramDde dde_;
   ProgramControllerTools tools_;
+  ProgramProjection projection_;
   // Made once start-up has chosen the line: a lost one is told, and offered
   // again when its device is back.
   std::unique_ptr<LineNotice> lineNotice_;

@@ -77,6 +77,11 @@ std::string PortBusyMessage(UiLanguage language, int configured_port, int used_p
       configured_port, used_port);
 }
 
+std::string NoControllerText(UiLanguage language) {
+  return PickText(language, "Kein Steuergerät (Probe)", "No show controller (rehearsal)",
+                  "Geen besturing (repetitie)");
+}
+
 std::string VexioAbsentMessage(UiLanguage language) {
   return PickText(language, "VEXIO meldet sich nicht !", "No response from VEXIO !", "VEXIO meldt zich niet !");
 }
@@ -189,6 +194,15 @@ bool SelectPort(TransportSettings& settings, HardwareIdentity& hardware, Transpo
                 ControllerConnection& connection) {
   connection.Transport = nullptr;
   connection.Drain = nullptr;
+  if (env.Ports.NoController) {
+    // Nothing is opened, so nothing can be busy or absent: no message.
+    connection.Counting = std::make_unique<CountingTransport>();
+    connection.Transport = connection.Counting.get();
+    connection.Drain = connection.Counting.get();
+    settings.VexioActive = false;
+    hardware.LastHardwareText = NoControllerText(env.Language);
+    return true;
+  }
   if (settings.VexioActive) {
     DetectVexio(settings, hardware, env);
     if (settings.VexioActive) {
@@ -217,7 +231,9 @@ bool SelectPort(TransportSettings& settings, HardwareIdentity& hardware, Transpo
 }
 
 void CloseTransport(const TransportSettings& settings, TransportEnvironment& env, ControllerConnection& connection) {
-  if (settings.VexioActive && connection.Card) {
+  if (connection.Counting) {
+    // Nothing was opened; the counts stay readable.
+  } else if (settings.VexioActive && connection.Card) {
     if (!connection.Card->WaitTransmitEmpty(env.DrainLimitMs))
       env.Messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, VexioStuckMessage(env.Language));
     ReadVexioCardNumber(env.Bus, settings.VexioAddressIndex);

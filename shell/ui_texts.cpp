@@ -45,6 +45,7 @@ constexpr ControlText Captions[] = {
     {"Blockverl1", {"Block verlängern/kürzen", "Change block length", "blok stretchen -nieuwe Lengte"}},
     {"dtomitEndzeitang1", {"dto. mit Endzeitangabe", "dto. (ask for max. time)", "blok stretchen -nieuwe Eindtijd"}},
     {"EntryPreview", {"Preview", nullptr, nullptr}},
+    {"EntryProjection", {"Projektion", "Projection", "Projectie"}},
     {"EntryToggler", {"Toggler Workshop", nullptr, nullptr}},
     {"EntryPrisma", {"Prisma", nullptr, nullptr}},
     {"BtnEdit", {"Edit", nullptr, nullptr}},

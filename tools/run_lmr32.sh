@@ -3,8 +3,8 @@
 # docs/demo.LMR in BUILD_DIR/demo) unless a show is named,
 # the stand-in controller when none is set up, WAVE with the demo sound
 # track on --wave, TC ext following an LTC signal on the desktop's sound
-# server on --ltc. Usage: tools/run_lmr32.sh BUILD_DIR [ARGS...], ARGS as
-# for ./run.
+# server on --ltc, a rehearsal with the projection window on --projection.
+# Usage: tools/run_lmr32.sh BUILD_DIR [ARGS...], ARGS as for ./run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "$1" && pwd)/bin
@@ -13,11 +13,13 @@ shift
 standIn=1
 wave=0
 ltc=0
+projection=0
 args=()
 for a in "$@"; do
   if [[ "$a" == "--no-stand-in" ]]; then standIn=0
   elif [[ "$a" == "--wave" ]]; then wave=1
   elif [[ "$a" == "--ltc" ]]; then ltc=1
+  elif [[ "$a" == "--projection" ]]; then projection=1
   else args+=("$a"); fi
 done
 
@@ -44,6 +46,9 @@ if [[ $hasShow -eq 0 ]]; then
     cp "$tracked" "$copy.tmp" && chmod u+w "$copy.tmp" && mv "$copy.tmp" "$copy"
     echo "$sum" >"$source"
   fi
+  # The demo's slides are drawn by the build beside the build's own copy
+  # of the show; the copy here finds them through its slide choice file.
+  printf '[Slides]\nFolder=../docs/demo.slides\n' >"$demoDir/demo.slides.ini"
   args+=("$copy")
 fi
 
@@ -58,6 +63,14 @@ fi
 ini=$settings/lumora.ini
 if [[ -f "$ini" ]] && { grep -qi '^\[Ports\]' "$ini" || grep -Eqi '^Backend=(hardware|simulated)' "$ini"; }; then
   standIn=0
+fi
+if [[ $projection -eq 1 ]]; then
+  # A rehearsal: no controller for this run (lumora.ini is not written),
+  # the program's own clock unless --wave chose the sound track's, and
+  # the projection window open.
+  standIn=0
+  args=(--controller none --projection "${args[@]}")
+  [[ $wave -eq 1 ]] || args=(--clock int "${args[@]}")
 fi
 
 simPid=

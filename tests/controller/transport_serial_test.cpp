@@ -187,6 +187,22 @@ TEST(SerialPortsConfig, ComPortsFromTheIni) {
   }
 }
 
+TEST(SerialPortsConfig, ControllerNoneIsARehearsal) {
+  const struct {
+    const char* ini;
+    bool none;
+  } cases[] = {
+      {"", false},
+      {"[Ports]\nController=none\n", true},
+      {"[Ports]\nController = NONE\r\n", true},
+      {"[Ports]\nController=\n", false},
+      {"[Ports]\nController=nonexistent\n", false},
+      {"[Ports]\nController=serial\n", false},
+      {"[VEXIO]\nController=none\n", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseSerialPortPaths(c.ini).NoController, c.none) << c.ini;
+}
+
 TEST(SerialPortsConfig, ReadFromLumoraHome) {
   std::string home = ::testing::TempDir() + "/ports_home_" + std::to_string(getpid());
   ASSERT_EQ(system(("mkdir -p '" + home + "'").c_str()), 0);

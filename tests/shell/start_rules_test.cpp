@@ -54,6 +54,8 @@ TEST(Lmr32CommandLine, OptionsShowsAndUsageErrors) {
     bool play;
     int clock;
     const char* error;
+    bool noController = false;
+    bool projection = false;
   };
   const RunCase runs[] = {
       {{}, 800, false, -1, ""},
@@ -66,6 +68,10 @@ TEST(Lmr32CommandLine, OptionsShowsAndUsageErrors) {
       {{"--wave"}, 800, false, -1, "--wave needs a FILE"},
       {{"--grab-after", "-5"}, 800, false, -1, "--grab-after needs milliseconds"},
       {{"--grab-after"}, 800, false, -1, "--grab-after needs milliseconds"},
+      {{"--controller", "none", "--projection"}, 800, false, -1, "", true, true},
+      {{"--projection", "--play"}, 800, true, -1, "", false, true},
+      {{"--controller", "serial"}, 800, false, -1, "--controller takes none"},
+      {{"--controller"}, 800, false, -1, "--controller takes none"},
   };
   for (const RunCase& c : runs) {
     const Lmr32Options o = ParseLmr32Arguments(c.args);
@@ -74,6 +80,8 @@ TEST(Lmr32CommandLine, OptionsShowsAndUsageErrors) {
     EXPECT_EQ(o.play, c.play) << what;
     EXPECT_EQ(o.clockSource, c.clock) << what;
     EXPECT_EQ(o.error, c.error) << what;
+    EXPECT_EQ(o.noController, c.noController) << what;
+    EXPECT_EQ(o.projection, c.projection) << what;
   }
   // Following LTC for one run: the input's kind and the offset are checked.
   const struct {
@@ -108,8 +116,9 @@ TEST(Lmr32CommandLine, HelpAndMessagesInEachLanguage) {
   EXPECT_EQ(Lmr32HelpText(UiLanguage::Dutch).rfind("Gebruik: lmr32 [SHOW.LMR]\n", 0), 0u);
   for (UiLanguage l : {UiLanguage::German, UiLanguage::English, UiLanguage::Dutch}) {
     const std::string help = Lmr32HelpText(l);
-    for (const char* option : {"--dump-grid", "--grab", "--grab-after", "--play", "--clock", "--wave", "--ltc",
-                               "--ltc-offset", "--help", "--version"}) {
+    for (const char* option :
+         {"--dump-grid", "--grab", "--grab-after", "--play", "--clock", "--wave", "--ltc", "--ltc-offset",
+          "--controller none", "--projection", "--help", "--version"}) {
       EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     const std::string none = NoDisplayText(l);
