@@ -93,6 +93,43 @@ class LaggingCounter final : public ClockCounter {
   std::int64_t edgeUs_, lagUs_;
 };
 
+// A counter whose ticks wake wake_us after they were due, and which tells
+// when each was due, as liblmrtime's does.
+class TellingCounter final : public ClockCounter {
+ public:
+  TellingCounter(std::int64_t due_us, std::int64_t wake_us) : dueUs_(due_us), wakeUs_(wake_us) {}
+  std::int32_t Read() override {
+    return static_cast<std::int32_t>((CounterPhase::NowUs() - dueUs_ - wakeUs_) / 10000) + 500;
+  }
+  std::optional<AtTick> ReadAtTick() override {
+    const std::int32_t value = Read();
+    return AtTick{value, dueUs_ + std::int64_t{value - 500} * 10000};
+  }
+  void Set(std::int32_t) override {}
+  void SetOn(bool) override {}
+  bool IsOn() override { return true; }
+  bool Ticks() override { return true; }
+
+ private:
+  std::int64_t dueUs_, wakeUs_;
+};
+
+TEST(CounterPhase, ACounterThatTellsItsTickTimesGivesThePhaseExactly) {
+  // However late the ticks wake (a loaded machine: 0.7 ms; 4 ms), the
+  // phase and the present step are the ticks' own due times, not the
+  // moments the counter was seen to move.
+  for (std::int64_t wake : {0, 700, 4000}) {
+    const std::int64_t due = CounterPhase::NowUs() - 1'000'000 + 3'217;
+    TellingCounter counter(due, wake);
+    CounterPhase phase;
+    ASSERT_TRUE(phase.Measure(counter, 150000, 10));
+    EXPECT_EQ(*phase.IntoStepUs(due + 77 * 10000), 0) << "ticks waking " << wake << " us late";
+    const auto step = phase.PresentStep(counter);
+    ASSERT_TRUE(step.has_value());
+    EXPECT_EQ(step->BeganUs, due + std::int64_t{step->Value - 500} * 10000) << "ticks waking " << wake << " us late";
+  }
+}
+
 TEST(CounterPhase, PresentStepPairsTheValueWithItsOwnStep) {
   // Read at random moments, also right at the edges, the value and the
   // step's start must belong together: a value read just before the
