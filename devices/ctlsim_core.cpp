@@ -64,6 +64,17 @@ ControllerSim::ControllerSim(CtlsimConfig config, std::int64_t start_us) : confi
 
 void ControllerSim::Feed(const std::uint8_t* bytes, std::size_t count, std::int64_t now_us) {
   std::int64_t ns = now_us * 1000;
+  // Bytes of a line that was busy up to the last read, coming together now,
+  // were held up on the way to this process (a pty passes its bytes on
+  // through a kernel worker that a busy machine may not run for tens of
+  // milliseconds), not on the line: the line carried them meanwhile, so
+  // they are placed back at its rate to end with this read, never closer
+  // than a slot to the byte before. Otherwise the model would run ahead of
+  // the sender by the whole hold-up and, catching up only slowly, stamp
+  // every byte for a second or more after it late. Bytes after a quiet
+  // line are a sender's burst and take the line from now on.
+  const std::int64_t from =
+      lineBusy_ && count > 1 ? ns - static_cast<std::int64_t>(std::min(count, ReceiveBufferBytes) - 1) * ByteNs : ns;
   for (std::size_t i = 0; i < count; ++i) {
     // A full receive buffer drops what comes, as the controller's own
     // does; what it holds is through within seconds, so a command sent
@@ -83,7 +94,9 @@ void ControllerSim::Feed(const std::uint8_t* bytes, std::size_t count, std::int6
     // a receiver takes, so that a paced sender's bytes are soon stamped at
     // their reading again. Bytes read together keep the exact rate.
     const std::int64_t spacing = i == 0 ? ByteNs - CatchUpNs : ByteNs;
-    std::int64_t at = std::max(ns, lineFreeNs_ + spacing);
+    const std::int64_t at = std::max(from + static_cast<std::int64_t>(i) * ByteNs, lineFreeNs_ + spacing);
+    // The line stays busy while it is never quiet for two byte times.
+    if (i == 0) lineBusy_ = at - lineFreeNs_ < 2 * ByteNs;
     lineFreeNs_ = at;
     input_.push_back({bytes[i], at, ns});
   }

@@ -5,7 +5,7 @@
 // Collect). Each command goes to the log as one JSON line
 //   {"us":123456789,"read_us":123456700,"cmd":"H00012"}
 // with the time its CR arrived by the line model ("us") and the time it
-// was read from the line ("read_us", never later); bytes the full receive
+// was read from the line ("read_us"); bytes the full receive
 // buffer dropped are noted as {"us":123456789,"dropped":4096}. The log is flushed line by line,
 // by a thread of its own: a file system that stalls (a disk busy with
 // writeback) must never hold up the reading of the line, whose moments
