@@ -93,8 +93,11 @@ class ControllerSim {
  public:
   ControllerSim(CtlsimConfig config, std::int64_t start_us);
 
-  // Bytes handed to the controller's input at now_us.
+  // Bytes handed to the controller's input at now_us; the line took them
+  // at sent_us where the sender tells it (the simulated card, whose line
+  // starts a byte when the program writes it), else at now_us.
   void Feed(const std::uint8_t* bytes, std::size_t count, std::int64_t now_us);
+  void Feed(const std::uint8_t* bytes, std::size_t count, std::int64_t now_us, std::int64_t sent_us);
   // Does what is due up to now_us: takes in arrived bytes, runs the clock.
   void Advance(std::int64_t now_us);
   // When Advance has work next (INT64_MAX when nothing is pending).
@@ -122,6 +125,8 @@ class ControllerSim {
     std::int64_t Ns;      // by the line model
     std::int64_t ReadNs;  // as handed over
   };
+  void Take(const std::uint8_t* bytes, std::size_t count, std::int64_t read_ns, std::int64_t sent_ns,
+            bool maybe_held_up);
   void TakeByte(const Arrival& a);
   // One command, by its letter; false when it is malformed or unknown.
   bool Act(const std::string& cmd, std::int64_t ns);

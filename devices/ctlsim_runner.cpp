@@ -110,12 +110,12 @@ void ControllerSimRunner::Wake() {
   [[maybe_unused]] ssize_t w = ::write(wakeFd_, &one, sizeof one);
 }
 
-void ControllerSimRunner::Deliver(const std::uint8_t* bytes, std::size_t count) {
+void ControllerSimRunner::Deliver(const std::uint8_t* bytes, std::size_t count, std::int64_t written_us) {
   if (count == 0) return;
   std::int64_t now = MonotonicMicros();
   {
     std::lock_guard lk(mutex_);
-    sim_.Feed(bytes, count, now);
+    sim_.Feed(bytes, count, now, std::min(written_us, now));
   }
   Wake();
 }

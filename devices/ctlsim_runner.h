@@ -42,9 +42,10 @@ class ControllerSimRunner {
   bool Start();
   void Stop();
 
-  // The card's side: bytes for the controller, and its replies (at most
-  // capacity of them). Neither blocks for long.
-  void Deliver(const std::uint8_t* bytes, std::size_t count);
+  // The card's side: bytes for the controller, written to the card at
+  // written_us (CLOCK_MONOTONIC), and its replies (at most capacity of
+  // them). Neither blocks for long.
+  void Deliver(const std::uint8_t* bytes, std::size_t count, std::int64_t written_us);
   std::size_t Collect(std::uint8_t* buffer, std::size_t capacity);
 
   std::string StateJson();
