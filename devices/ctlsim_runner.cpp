@@ -192,7 +192,7 @@ void ControllerSimRunner::Run() {
       [[maybe_unused]] ssize_t r = ::read(wakeFd_, &v, sizeof v);
     }
     if (fd_ >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-      std::uint8_t buf[512];
+      std::uint8_t buf[CtlsimReadChunk];
       ssize_t r = ::read(fd_, buf, sizeof buf);
       if (r > 0) {
         std::int64_t at = MonotonicMicros();

@@ -26,6 +26,11 @@ namespace lumora {
 
 std::int64_t MonotonicMicros();
 
+// The most bytes one read of the device takes. A CR read together with
+// others on a busy line may be stamped by the line model up to their line
+// time (ReadChunk - 1 byte times) before its reading.
+inline constexpr std::size_t CtlsimReadChunk = 512;
+
 class ControllerSimRunner {
  public:
   // device_fd: a tty to serve (not closed here), or -1. log: may be null;
