@@ -106,10 +106,12 @@ std::uint8_t SimulatedVexioCard::In(std::uint16_t port) {
 
 void SimulatedVexioCard::Out(std::uint16_t port, std::uint8_t value) {
   if (port != settings_.address) return;
-  input_.Push(value);  // a full card loses the byte
+  // The moment goes first: a byte the card's thread takes is never paired
+  // with the moment of an earlier write.
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   lastWriteUs_.store(std::int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000, std::memory_order_release);
+  input_.Push(value);  // a full card loses the byte
 }
 
 void SimulatedVexioCard::Run() {
