@@ -110,12 +110,12 @@ void ControllerSimRunner::Wake() {
   [[maybe_unused]] ssize_t w = ::write(wakeFd_, &one, sizeof one);
 }
 
-void ControllerSimRunner::Deliver(const std::uint8_t* bytes, std::size_t count) {
+void ControllerSimRunner::Deliver(const std::uint8_t* bytes, std::size_t count, std::int64_t written_us) {
   if (count == 0) return;
   std::int64_t now = MonotonicMicros();
   {
     std::lock_guard lk(mutex_);
-    sim_.Feed(bytes, count, now);
+    sim_.Feed(bytes, count, now, std::min(written_us, now));
   }
   Wake();
 }
@@ -192,7 +192,7 @@ void ControllerSimRunner::Run() {
       [[maybe_unused]] ssize_t r = ::read(wakeFd_, &v, sizeof v);
     }
     if (fd_ >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-      std::uint8_t buf[512];
+      std::uint8_t buf[CtlsimReadChunk];
       ssize_t r = ::read(fd_, buf, sizeof buf);
       if (r > 0) {
         std::int64_t at = MonotonicMicros();

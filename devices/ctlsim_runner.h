@@ -5,7 +5,7 @@
 // Collect). Each command goes to the log as one JSON line
 //   {"us":123456789,"read_us":123456700,"cmd":"H00012"}
 // with the time its CR arrived by the line model ("us") and the time it
-// was read from the line ("read_us", never later); bytes the full receive
+// was read from the line ("read_us"); bytes the full receive
 // buffer dropped are noted as {"us":123456789,"dropped":4096}. The log is flushed line by line,
 // by a thread of its own: a file system that stalls (a disk busy with
 // writeback) must never hold up the reading of the line, whose moments
@@ -26,6 +26,11 @@ namespace lumora {
 
 std::int64_t MonotonicMicros();
 
+// The most bytes one read of the device takes. A CR read together with
+// others on a busy line may be stamped by the line model up to their line
+// time (ReadChunk - 1 byte times) before its reading.
+inline constexpr std::size_t CtlsimReadChunk = 512;
+
 class ControllerSimRunner {
  public:
   // device_fd: a tty to serve (not closed here), or -1. log: may be null;
@@ -42,9 +47,10 @@ class ControllerSimRunner {
   bool Start();
   void Stop();
 
-  // The card's side: bytes for the controller, and its replies (at most
-  // capacity of them). Neither blocks for long.
-  void Deliver(const std::uint8_t* bytes, std::size_t count);
+  // The card's side: bytes for the controller, written to the card at
+  // written_us (CLOCK_MONOTONIC), and its replies (at most capacity of
+  // them). Neither blocks for long.
+  void Deliver(const std::uint8_t* bytes, std::size_t count, std::int64_t written_us);
   std::size_t Collect(std::uint8_t* buffer, std::size_t capacity);
 
   std::string StateJson();

@@ -1,4 +1,4 @@
-// The fourteen exports of liblmrtime: thin calls into the one Library of
+// The fifteen exports of liblmrtime: thin calls into the one Library of
 // this process. Nothing else leaves the library (lmrtime.map).
 #include "lmrtime/lmrtime.h"
 
@@ -42,6 +42,14 @@ LMRTIME_API void KILL10MSTIMER(void) { g_library.KillTimer(); }
 LMRTIME_API int32_t READTIMECODE(void) {
   auto* b = Block();
   return b != nullptr ? lumora::lmrtime::CounterBetweenTicks(*b) : 0;
+}
+
+LMRTIME_API int32_t READTICKTIME(int64_t* due_ns) {
+  auto* b = Block();
+  const lumora::lmrtime::CounterAtTick at =
+      b != nullptr ? lumora::lmrtime::CounterAndTickBetweenTicks(*b) : lumora::lmrtime::CounterAtTick{0, 0};
+  if (due_ns != nullptr) *due_ns = at.TickDueNs;
+  return at.Counter;
 }
 
 LMRTIME_API void SETTIMECODE(int32_t value) {

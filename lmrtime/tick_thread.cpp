@@ -52,7 +52,7 @@ void TickThread::Run(TimerBlock& block, PortBus& bus) {
       if (stop_.load(std::memory_order_acquire)) return;
     }
     if (stop_.load(std::memory_order_acquire)) return;
-    Tick(block, bus);
+    Tick(block, bus, std::int64_t{deadline.tv_sec} * 1'000'000'000 + deadline.tv_nsec);
   }
 }
 

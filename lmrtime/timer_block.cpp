@@ -41,10 +41,18 @@ bool TakeTransmitByte(TimerBlock& block, std::uint8_t* byte) {
 
 TxIndices TransmitIndices(const TimerBlock& block) { return Unpack(block.TxState.load(std::memory_order_acquire)); }
 
-void Tick(TimerBlock& block, PortBus& bus) {
+namespace {
+
+void RunTick(TimerBlock& block, PortBus& bus, const std::int64_t* due_ns) {
   const std::uint16_t port = block.CardPort.load(std::memory_order_relaxed);
-  if (port == 0) return;
+  if (port == 0) {
+    // The counter stands still without a port, so the deadline pairs with
+    // it whenever it is read.
+    if (due_ns != nullptr) block.TickDueNs.store(*due_ns, std::memory_order_seq_cst);
+    return;
+  }
   block.TickSeq.fetch_add(1, std::memory_order_seq_cst);
+  if (due_ns != nullptr) block.TickDueNs.store(*due_ns, std::memory_order_seq_cst);
   if (block.ClockOn.load(std::memory_order_relaxed) != 0) block.Counter.fetch_add(1, std::memory_order_seq_cst);
   const auto status = static_cast<std::uint16_t>(port + 1);
   for (int poll = 0; poll < PollsPerTick; ++poll) {
@@ -61,6 +69,12 @@ void Tick(TimerBlock& block, PortBus& bus) {
   }
   block.TickSeq.fetch_add(1, std::memory_order_seq_cst);
 }
+
+}  // namespace
+
+void Tick(TimerBlock& block, PortBus& bus) { RunTick(block, bus, nullptr); }
+
+void Tick(TimerBlock& block, PortBus& bus, std::int64_t due_ns) { RunTick(block, bus, &due_ns); }
 
 namespace {
 
@@ -91,6 +105,12 @@ auto BetweenTicks(const TimerBlock& block, Read read) {
 
 std::int32_t CounterBetweenTicks(const TimerBlock& block) {
   return BetweenTicks(block, [&] { return block.Counter.load(std::memory_order_seq_cst); });
+}
+
+CounterAtTick CounterAndTickBetweenTicks(const TimerBlock& block) {
+  return BetweenTicks(block, [&] {
+    return CounterAtTick{block.Counter.load(std::memory_order_seq_cst), block.TickDueNs.load(std::memory_order_seq_cst)};
+  });
 }
 
 std::uint16_t TransmitCountBetweenTicks(const TimerBlock& block) {

@@ -19,6 +19,7 @@
 #include "controller/serial_transport.h"
 #include "devices/ctlsim_core.h"
 #include "devices/ctlsim_process.h"
+#include "devices/ctlsim_runner.h"
 #include "platform/serial_port.h"
 
 #include "show/show_time.h"
@@ -199,7 +200,8 @@ TEST(CtlsimPty, PacedCuesArriveInOrderAtTheirTimes) {
   EXPECT_EQ(sim.Stop(), 0);
 
   // Every command carries the moment it was read besides its line-model
-  // stamp, which is never sooner.
+  // stamp, which is sooner only for a CR whose delivery was held up, and
+  // then by no more than the line time of the bytes read with it.
   std::ifstream raw(log);
   std::string line;
   int lines = 0;
@@ -209,7 +211,8 @@ TEST(CtlsimPty, PacedCuesArriveInOrderAtTheirTimes) {
   }
   const std::vector<LoggedCr> logged = ReadCtlsimLog(log);
   EXPECT_EQ(logged.size(), static_cast<std::size_t>(lines));
-  for (const LoggedCr& c : logged) EXPECT_LE(c.ReadUs, c.Us) << c.Command;
+  const std::int64_t chunk_us = static_cast<std::int64_t>(CtlsimReadChunk - 1) * 1'000'000 / 960;
+  for (const LoggedCr& c : logged) EXPECT_LE(c.ReadUs - chunk_us, c.Us) << c.Command;
 
   Lateness late = MeasureLateness(logged, show, expected, clock);
   EXPECT_EQ(late.Mismatch, "");
