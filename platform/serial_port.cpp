@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -26,8 +27,9 @@ namespace lumora {
 
 namespace {
 
-// How often an idle writer asks the device whether it hung up.
-constexpr std::chrono::milliseconds HangUpCheckEvery{100};
+// An idle writer waits for new bytes and for the device's hang-up at
+// once; it looks again at least this often all the same.
+constexpr int IdleLookMs = 2000;
 // At most this many bytes in one write on the slot schedule (more than one
 // only when the writer woke late).
 constexpr std::size_t SlotChunk = 64;
@@ -143,6 +145,14 @@ bool SerialPort::Open(const std::string& path) {
     return false;
   }
   tcflush(fd, TCIOFLUSH);
+  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wakeFd_ < 0) {
+    error_ = SerialOpenError::Failed;
+    errorText_ = std::strerror(errno);
+    ioctl(fd, TIOCNXCL);
+    ::close(fd);
+    return false;
+  }
   kind_ = ProbeSerialDevice(fd);
   strategy_ = ChooseWriteStrategy(pacingChoice_, kind_);
   fd_ = fd;
@@ -157,6 +167,7 @@ bool SerialPort::Open(const std::string& path) {
     idle_ = true;
   }
   writerRealTime_.store(false, std::memory_order_release);
+  writerWakeups_.store(0, std::memory_order_release);
   writer_ = std::thread([this] { WriterLoop(); });
   return true;
 }
@@ -166,9 +177,13 @@ void SerialPort::Close() {
     {
       std::lock_guard lk(mutex_);
       stop_ = true;
+      WakeWriter();
     }
-    changed_.notify_all();
     writer_.join();
+  }
+  if (wakeFd_ >= 0) {
+    ::close(wakeFd_);
+    wakeFd_ = -1;
   }
   if (fd_ >= 0) {
     ioctl(fd_, TIOCNXCL);
@@ -225,7 +240,7 @@ bool SerialPort::Write(const std::uint8_t* bytes, std::size_t count, std::chrono
   if (!room || lineLost_) return false;
   for (std::size_t i = 0; i < count; ++i) ring_[(head_ + queued_ + i) % SerialTransmitCapacity] = bytes[i];
   queued_ += count;
-  changed_.notify_all();
+  WakeWriter();
   return true;
 }
 
@@ -295,7 +310,15 @@ void SerialPort::LoseLine(const std::string& reason) {
   lossText_ = reason;
   head_ = queued_ = 0;
   ++flushes_;  // a write in flight is not taken off the emptied queue
+  WakeWriter();
+}
+
+void SerialPort::WakeWriter() {
   changed_.notify_all();
+  if (writerPolls_) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t w = ::write(wakeFd_, &one, sizeof one);
+  }
 }
 
 bool SerialPort::HungUp(std::string& reason) const {
@@ -325,6 +348,7 @@ void SerialPort::WriterLoop() {
   std::uint64_t& sent = sentInRun_;
   bool& idle = idle_;
   while (!stop_) {
+    writerWakeups_.fetch_add(1, std::memory_order_acq_rel);
     if (queued_ == 0) {
       if (ahead && !idle) {
         // The device is still clocking out what it was given: the run
@@ -343,15 +367,20 @@ void SerialPort::WriterLoop() {
         changed_.wait(lk, [&] { return stop_; });
         continue;
       }
-      // Nothing to send, so no write would fail: the device is asked
-      // whether it hung up a few times a second meanwhile.
-      if (!changed_.wait_for(lk, HangUpCheckEvery, [&] { return stop_ || queued_ != 0; })) {
-        lk.unlock();
-        std::string reason;
-        const bool gone = HungUp(reason);
-        lk.lock();
-        if (gone) LoseLine(reason);
-      }
+      // Nothing to send, so no write would fail: the writer sleeps until
+      // bytes come (WakeWriter) or the device hangs up, which poll
+      // reports without being asked for.
+      writerPolls_ = true;
+      lk.unlock();
+      pollfd watch[2] = {{fd_, 0, 0}, {wakeFd_, POLLIN, 0}};
+      const int ready = ::poll(watch, 2, IdleLookMs);
+      std::uint64_t drained = 0;
+      [[maybe_unused]] const ssize_t r = ::read(wakeFd_, &drained, sizeof drained);
+      std::string reason;
+      const bool gone = (ready == 0 || (watch[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) && HungUp(reason);
+      lk.lock();
+      writerPolls_ = false;
+      if (gone) LoseLine(reason);
       continue;
     }
     std::int64_t now = MonotonicNs();

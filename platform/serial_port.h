@@ -23,7 +23,8 @@
 //
 // A line that goes away (its far end closed, the adapter pulled) is found
 // by the writer, from a failed write or, while it has nothing to send, from
-// the device's hang-up; LineLost() and LossText() then say so. Whoever
+// the device's hang-up, which it sleeps on; LineLost() and LossText() then
+// say so. Whoever
 // drives the line asks them, and opens the port again to go on.
 //
 // The writer thread keeps the line's schedule as the 10 ms tick keeps the
@@ -164,6 +165,9 @@ class SerialPort {
   // True when the writer thread of the open port runs at real-time
   // priority (the system allowed it).
   bool WriterRealTime() const { return writerRealTime_.load(std::memory_order_acquire); }
+  // How often the writer thread of the open port has come back from
+  // waiting: what an idle line costs.
+  std::uint64_t WriterWakeups() const { return writerWakeups_.load(std::memory_order_acquire); }
 
  private:
   void WriterLoop();
@@ -175,11 +179,15 @@ class SerialPort {
   void DropQueued(std::size_t n);
   // Marks the line lost for the reason (under the lock): the queue goes.
   void LoseLine(const std::string& reason);
+  // Tells the writer the queue or the port changed (under the lock),
+  // also while it sleeps on the device.
+  void WakeWriter();
   // Whether the device hung up; looked at while the writer has nothing to
   // send, when no failed write would tell.
   bool HungUp(std::string& reason) const;
 
   int fd_ = -1;
+  int wakeFd_ = -1;  // an eventfd that ends the idle writer's poll
   std::string path_;
   SerialPacingChoice pacingChoice_ = SerialPacingChoice::Auto;
   SerialDeviceKind kind_ = SerialDeviceKind::Unknown;
@@ -194,6 +202,7 @@ class SerialPort {
   std::size_t queued_ = 0;     // bytes in the ring
   std::uint64_t flushes_ = 0;  // a write in flight while this changed is not taken off the queue
   bool stop_ = false;
+  bool writerPolls_ = false;  // the writer sleeps in poll, not on changed_
   bool lineLost_ = false;
   std::string lossText_;
   // The writer's slot schedule: slot k of the present run begins at
@@ -205,6 +214,7 @@ class SerialPort {
   std::uint64_t sentInRun_ = 0;
   bool idle_ = true;
   std::atomic<bool> writerRealTime_{false};
+  std::atomic<std::uint64_t> writerWakeups_{0};
   // The writer's copy of the bytes it writes next.
   std::array<std::uint8_t, SerialTransmitCapacity> out_{};
   WriteObserver observer_ = nullptr;

@@ -285,6 +285,27 @@ TEST(SerialWriteStrategy, ACuesBytesAreTheSameEitherWay) {
   }
 }
 
+// An open line with nothing to send costs nothing: its writer sleeps until
+// bytes come or the device hangs up, and still finds the hang-up at once.
+TEST(SerialPortLoss, AnIdleLineSleepsAndStillNoticesTheFarEndGoing) {
+  Pty pty;
+  SerialPort port;
+  ASSERT_TRUE(port.Open(pty.path));
+  const std::uint8_t byte = 'x';
+  ASSERT_TRUE(port.Write(&byte, 1, milliseconds(100)));
+  ASSERT_EQ(pty.ReadFar(1, 2000), "x");
+  ASSERT_TRUE(port.WaitTransmitEmpty(milliseconds(2000)));
+  std::this_thread::sleep_for(milliseconds(50));
+  const std::uint64_t asleep = port.WriterWakeups();
+  // Long enough for several rounds of any polling of the device.
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_LE(port.WriterWakeups(), asleep + 1) << "the idle writer kept waking";
+  pty.CloseFar();
+  auto until = std::chrono::steady_clock::now() + milliseconds(3000);
+  while (!port.LineLost() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(5));
+  EXPECT_TRUE(port.LineLost());
+}
+
 TEST(SerialPortsConfig, ComPortsFromTheIni) {
   struct Case {
     const char* ini;
