@@ -9,9 +9,15 @@
 // the internal clock.
 //
 //   pacing_bench [--cues N] [--seconds S] [--only serial|card] [--load N]
+//                [--serial-device-paces]
 //
 // --load N keeps N more threads busy spinning for the whole run, to see
 // the figures with every core taken.
+//
+// --serial-device-paces writes to the serial line as to a UART (all that
+// is queued at once, the device's clock placing the bytes), with the
+// stand-in reading the pty at 960 bytes a second as a UART would receive
+// them (lumora-ctlsim --uart): the CR timing on a real serial port.
 //
 // On the serial line two more rows tell the program's part from the pty's:
 // when the port's writer handed each CR to the device, and how long the
@@ -58,6 +64,7 @@ struct Options {
   int seconds = 60;
   std::string only;
   int load = 0;
+  bool serialDevicePaces = false;
 };
 
 // Threads that keep cores busy while the runs go on.
@@ -244,11 +251,14 @@ std::vector<CueRecord> Show(const Options& o) { return MakePacingShow(o.cues, 80
 bool RunSerial(const Options& o) {
   std::string log = LogPath("serial");
   CtlsimProcess sim;
-  if (!sim.Start(CtlsimBesideThisProgram(), {"--log", log}, 10000)) {
+  std::vector<std::string> simArgs{"--log", log};
+  if (o.serialDevicePaces) simArgs.push_back("--uart");
+  if (!sim.Start(CtlsimBesideThisProgram(), simArgs, 10000)) {
     std::printf("serial: %s\n", sim.error().c_str());
     return false;
   }
   SerialPort port;
+  port.SetPacingChoice(o.serialDevicePaces ? SerialPacingChoice::Device : SerialPacingChoice::Program);
   if (!port.Open(sim.ptyPath())) {
     std::printf("serial: cannot open %s: %s\n", sim.ptyPath().c_str(), port.ErrorText().c_str());
     return false;
@@ -281,8 +291,14 @@ bool RunSerial(const Options& o) {
   port.Close();
   sim.Stop();
   if (!drained) std::printf("serial: the queue did not drain\n");
-  Report("serial", MeasureLateness(ReadCtlsimLog(log), show, expected, clock), o.cues);
-  Report("serial, CR handed to the pty", MeasureLateness(handed.Log(), show, expected, clock), o.cues);
+  if (o.serialDevicePaces) {
+    // The writer hands the bytes over ahead of their slots: only the line
+    // tells when a CR went.
+    Report("serial, the device paces", MeasureLateness(ReadCtlsimLog(log), show, expected, clock), o.cues);
+  } else {
+    Report("serial", MeasureLateness(ReadCtlsimLog(log), show, expected, clock), o.cues);
+    Report("serial, CR handed to the pty", MeasureLateness(handed.Log(), show, expected, clock), o.cues);
+  }
   std::remove(log.c_str());
   std::vector<std::int64_t> pty = PtyDelays(5);
   if (!pty.empty()) {
@@ -351,10 +367,14 @@ int main(int argc, char** argv) {
       o.seconds = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--only" && i + 1 < argc) {
       o.only = argv[++i];
+    } else if (a == "--serial-device-paces") {
+      o.serialDevicePaces = true;
     } else if (a == "--load" && i + 1 < argc) {
       o.load = std::max(0, std::atoi(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: pacing_bench [--cues N] [--seconds S] [--only serial|card] [--load N]\n");
+      std::fprintf(stderr,
+                   "usage: pacing_bench [--cues N] [--seconds S] [--only serial|card] [--load N] "
+                   "[--serial-device-paces]\n");
       return 2;
     }
   }

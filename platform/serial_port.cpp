@@ -236,8 +236,22 @@ bool SerialPort::Write(const std::uint8_t* bytes, std::size_t count, std::chrono
   std::unique_lock lk(mutex_);
   if (lineLost_) return false;
   if (count == 0) return true;
-  bool room = changed_.wait_for(lk, timeout, [&] { return lineLost_ || SerialTransmitCapacity - queued_ >= count; });
-  if (!room || lineLost_) return false;
+  // The room is what the queue's capacity leaves of the bytes whose slots
+  // have not begun, those handed to the device ahead of them included. It
+  // grows as the writer takes bytes off the ring (it tells) and, for bytes
+  // ahead of the line, as their slots begin (nobody tells: it is waited
+  // for by the clock).
+  const auto give_up = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (lineLost_) return false;
+    const std::size_t pending = queued_ + static_cast<std::size_t>(AheadOfLine(MonotonicNs()));
+    const std::size_t room = pending < SerialTransmitCapacity ? SerialTransmitCapacity - pending : 0;
+    if (room >= count) break;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= give_up) return false;
+    const auto slots_needed = std::chrono::nanoseconds((count - room) * 1'000'000'000ULL / SerialBytesPerSecond + 1);
+    changed_.wait_until(lk, std::min(give_up, now + slots_needed));
+  }
   for (std::size_t i = 0; i < count; ++i) ring_[(head_ + queued_ + i) % SerialTransmitCapacity] = bytes[i];
   queued_ += count;
   WakeWriter();

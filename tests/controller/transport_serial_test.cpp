@@ -80,17 +80,23 @@ TEST(SerialPort, QueueDrainsAtTheLineRateInOrder) {
 }
 
 TEST(SerialPort, WritesBeyondTheRoomAreRefused) {
-  Pty pty;
-  SerialPort port;
-  ASSERT_TRUE(port.Open(pty.path));
-  std::vector<std::uint8_t> big(SerialTransmitCapacity + 1);
-  EXPECT_FALSE(port.Write(big.data(), big.size(), milliseconds(10))) << "larger than the queue";
-  ASSERT_TRUE(port.Write(big.data(), SerialTransmitCapacity, milliseconds(10)));
-  // 100 bytes of room take about 100 ms to come free: not within 10 ms.
-  EXPECT_FALSE(port.Write(big.data(), 100, milliseconds(10)));
-  EXPECT_TRUE(port.Write(big.data(), 10, milliseconds(2000))) << "waits for room";
-  port.FlushTransmit();
-  EXPECT_EQ(port.TransmitQueueCount(), 0u);
+  // Bytes handed to a self-pacing device ahead of their slots still take
+  // up the queue's room.
+  for (SerialPacingChoice choice : {SerialPacingChoice::Program, SerialPacingChoice::Device}) {
+    SCOPED_TRACE(static_cast<int>(choice));
+    Pty pty;
+    SerialPort port;
+    port.SetPacingChoice(choice);
+    ASSERT_TRUE(port.Open(pty.path));
+    std::vector<std::uint8_t> big(SerialTransmitCapacity + 1);
+    EXPECT_FALSE(port.Write(big.data(), big.size(), milliseconds(10))) << "larger than the queue";
+    ASSERT_TRUE(port.Write(big.data(), SerialTransmitCapacity, milliseconds(10)));
+    // 100 bytes of room take about 100 ms to come free: not within 10 ms.
+    EXPECT_FALSE(port.Write(big.data(), 100, milliseconds(10)));
+    EXPECT_TRUE(port.Write(big.data(), 10, milliseconds(2000))) << "waits for room";
+    port.FlushTransmit();
+    EXPECT_EQ(port.TransmitQueueCount(), 0u);
+  }
 }
 
 TEST(SerialPort, FlushDropsWhatIsQueued) {
