@@ -9,7 +9,7 @@
 // the internal clock.
 //
 //   pacing_bench [--cues N] [--seconds S] [--only serial|card] [--load N]
-//                [--load-procs N]
+//                [--load-procs N] [--serial-device-paces]
 //
 // --load N keeps N more threads busy spinning for the whole run, to see
 // the figures with every core taken; --load-procs N does the same with N
@@ -25,6 +25,11 @@
 // takes to pass a byte through a pty to a reader, measured without the
 // program at the same rate (one byte per slot, both threads as the
 // program's and the stand-in's).
+//
+// --serial-device-paces writes to the serial line as to a UART (all that
+// is queued at once, the device's clock placing the bytes), with the
+// stand-in reading the pty at 960 bytes a second as a UART would receive
+// them (lumora-ctlsim --uart): the CR timing on a real serial port.
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -69,6 +74,7 @@ struct Options {
   std::string only;
   int load = 0;
   int loadProcs = 0;
+  bool serialDevicePaces = false;
 };
 
 // Threads that keep cores busy while the runs go on.
@@ -295,11 +301,14 @@ std::vector<CueRecord> Show(const Options& o) { return MakePacingShow(o.cues, 80
 bool RunSerial(const Options& o) {
   std::string log = LogPath("serial");
   CtlsimProcess sim;
-  if (!sim.Start(CtlsimBesideThisProgram(), {"--log", log}, 10000)) {
+  std::vector<std::string> simArgs{"--log", log};
+  if (o.serialDevicePaces) simArgs.push_back("--uart");
+  if (!sim.Start(CtlsimBesideThisProgram(), simArgs, 10000)) {
     std::printf("serial: %s\n", sim.error().c_str());
     return false;
   }
   SerialPort port;
+  port.SetPacingChoice(o.serialDevicePaces ? SerialPacingChoice::Device : SerialPacingChoice::Program);
   if (!port.Open(sim.ptyPath())) {
     std::printf("serial: cannot open %s: %s\n", sim.ptyPath().c_str(), port.ErrorText().c_str());
     return false;
@@ -333,9 +342,17 @@ bool RunSerial(const Options& o) {
   sim.Stop();
   if (!drained) std::printf("serial: the queue did not drain\n");
   const std::vector<LoggedCr> logged = ReadCtlsimLog(log);
-  Report("serial, handed to the pty", MeasureLateness(handed.Log(), show, expected, clock), o.cues);
-  Report("serial, read by the stand-in", MeasureLateness(AsRead(logged), show, expected, clock), o.cues);
-  Report("serial, by the line model", MeasureLateness(logged, show, expected, clock), o.cues);
+  if (o.serialDevicePaces) {
+    // The writer hands the bytes over ahead of their slots: only the
+    // stand-in tells when a CR went.
+    Report("serial, the device paces, read by the stand-in", MeasureLateness(AsRead(logged), show, expected, clock),
+           o.cues);
+    Report("serial, the device paces, by the line model", MeasureLateness(logged, show, expected, clock), o.cues);
+  } else {
+    Report("serial, handed to the pty", MeasureLateness(handed.Log(), show, expected, clock), o.cues);
+    Report("serial, read by the stand-in", MeasureLateness(AsRead(logged), show, expected, clock), o.cues);
+    Report("serial, by the line model", MeasureLateness(logged, show, expected, clock), o.cues);
+  }
   std::remove(log.c_str());
   std::vector<std::int64_t> pty = PtyDelays(5);
   if (!pty.empty()) {
@@ -406,13 +423,16 @@ int main(int argc, char** argv) {
       o.seconds = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--only" && i + 1 < argc) {
       o.only = argv[++i];
+    } else if (a == "--serial-device-paces") {
+      o.serialDevicePaces = true;
     } else if (a == "--load" && i + 1 < argc) {
       o.load = std::max(0, std::atoi(argv[++i]));
     } else if (a == "--load-procs" && i + 1 < argc) {
       o.loadProcs = std::max(0, std::atoi(argv[++i]));
     } else {
       std::fprintf(stderr,
-                   "usage: pacing_bench [--cues N] [--seconds S] [--only serial|card] [--load N] [--load-procs N]\n");
+                   "usage: pacing_bench [--cues N] [--seconds S] [--only serial|card] [--load N] [--load-procs N] "
+                   "[--serial-device-paces]\n");
       return 2;
     }
   }

@@ -43,6 +43,10 @@ class ControllerSimRunner {
   // Where the reports of stored uploads go, one JSON line each (see
   // ControllerSim::TakeStored); null: nowhere. Set before Start.
   void SetReport(std::FILE* report) { report_ = report; }
+  // Reads the device's bytes at the line's rate, 960 a second from the
+  // first byte of a run on, each fed at the moment its byte time began,
+  // rather than as soon as the device has them. Set before Start.
+  void SetUartReads(bool on) { uartReads_ = on; }
 
   bool Start();
   void Stop();
@@ -59,12 +63,19 @@ class ControllerSimRunner {
  private:
   void Run();
   void Wake();
+  std::int64_t UartArrivalUs(std::uint64_t k) const;
+  void ReadAsUart();
   void Emit(std::FILE* to, std::string text);
   void WriteLines();
 
   int fd_;
   std::FILE* log_;
   std::FILE* report_ = nullptr;
+  bool uartReads_ = false;
+  // The run of bytes being received at the line's rate: when its first
+  // byte began (-1: none under way), and how many of it were taken.
+  std::int64_t uartRunUs_ = -1;
+  std::uint64_t uartTaken_ = 0;
   int wakeFd_ = -1;
   std::mutex mutex_;  // guards sim_ and replies_
   ControllerSim sim_;

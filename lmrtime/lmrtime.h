@@ -7,7 +7,9 @@
  * (a queued zero byte is not sent; it only takes up its poll slot, about
  * 1.1 ms) and fetches one received byte if the card has one. So at most 9
  * bytes move each way per tick, 900 a second. Without a card port the
- * counter stands still and no port is touched.
+ * counter stands still and no port is touched. While no tick would change
+ * anything (no card port; or an empty bus, the clock off and nothing
+ * queued) the thread sleeps, and SETVEXIOADR, SETCLKON and XWRITE wake it.
  *
  * Call order:
  *

@@ -57,7 +57,7 @@ LMRTIME_API void SETTIMECODE(int32_t value) {
 }
 
 LMRTIME_API void SETCLKON(uint8_t on) {
-  if (auto* b = Block()) b->ClockOn.store(on, std::memory_order_relaxed);
+  if (auto* b = Block()) lumora::lmrtime::SetClockOn(*b, on);
 }
 
 LMRTIME_API uint8_t GETCLKON(void) {
@@ -85,7 +85,7 @@ LMRTIME_API void XWRITE(const uint8_t* data, uint16_t length) {
 }
 
 LMRTIME_API void SETVEXIOADR(uint16_t port) {
-  if (auto* b = Block()) b->CardPort.store(port, std::memory_order_relaxed);
+  if (auto* b = Block()) lumora::lmrtime::SetCardPort(*b, port);
 }
 
 LMRTIME_API uint8_t VEXIOREAD(void) {

@@ -133,8 +133,32 @@ void QueueBytes(TimerBlock& block, const std::uint8_t* data, std::size_t length)
   for (;;) {
     const TxIndices now = Unpack(s);
     const std::uint64_t next = Pack(now.read, w, static_cast<std::uint16_t>(now.count + n), Flushes(s));
-    if (block.TxState.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_acquire)) return;
+    if (block.TxState.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_acquire)) break;
   }
+  WakeTicks(block);
+}
+
+bool TickNeeded(const TimerBlock& block, bool empty_bus) {
+  if (block.CardPort.load(std::memory_order_seq_cst) == 0) return false;
+  if (!empty_bus) return true;
+  return block.ClockOn.load(std::memory_order_seq_cst) != 0 || TransmitCount(block) != 0;
+}
+
+// Only a thread that waits costs a system call here: notify looks at the
+// waiter count first.
+void WakeTicks(TimerBlock& block) {
+  block.Wakes.fetch_add(1, std::memory_order_seq_cst);
+  block.Wakes.notify_all();
+}
+
+void SetCardPort(TimerBlock& block, std::uint16_t port) {
+  block.CardPort.store(port, std::memory_order_seq_cst);
+  WakeTicks(block);
+}
+
+void SetClockOn(TimerBlock& block, std::uint8_t on) {
+  block.ClockOn.store(on, std::memory_order_seq_cst);
+  WakeTicks(block);
 }
 
 std::uint16_t TransmitCount(const TimerBlock& block) { return TransmitIndices(block).count; }

@@ -16,6 +16,9 @@
 //             change to a tick that read a byte in between.
 //   receive   RxWrite is advanced only by the tick, RxRead only by
 //             TakeReceived; RxCount is one atomic read-modify-write each.
+//   Wakes     raised by every change that may give an idle tick thread
+//             work again (SetCardPort, SetClockOn, QueueBytes), and by
+//             the thread's stop; the idle thread sleeps on it.
 // A writer stores the byte before it publishes the index or count.
 #pragma once
 
@@ -60,6 +63,7 @@ struct TimerBlock {
   std::atomic<std::uint8_t> RxWrite{0};
   std::atomic<std::uint8_t> RxCount{0};
   std::uint8_t RxRing[256] = {};
+  std::atomic<std::uint32_t> Wakes{0};
 };
 
 struct TxIndices {
@@ -93,6 +97,19 @@ struct CounterAtTick {
 };
 CounterAtTick CounterAndTickBetweenTicks(const TimerBlock& block);
 std::uint16_t TransmitCountBetweenTicks(const TimerBlock& block);
+
+// Whether a tick would do anything: with a card port set, count a running
+// clock, move queued bytes, or look for received ones. On an empty bus
+// (nothing can arrive, see PortBus::Empty) only the clock and the queue
+// need it. While none is needed the tick thread sleeps.
+bool TickNeeded(const TimerBlock& block, bool empty_bus);
+// Wakes a tick thread that sleeps because no tick was needed.
+void WakeTicks(TimerBlock& block);
+
+// The card port and the clock switch, set so that a sleeping tick thread
+// takes them up at once.
+void SetCardPort(TimerBlock& block, std::uint16_t port);
+void SetClockOn(TimerBlock& block, std::uint8_t on);
 
 // Queues bytes for the card. Bytes beyond the ring's free room are dropped
 // instead of overwriting bytes not yet sent.

@@ -24,6 +24,13 @@ SerialPortPaths FromIni(const PlainIni& ini) {
   if (auto v = ini.Value("Ports", "COM1"); v && !v->empty()) paths.Com1 = *v;
   if (auto v = ini.Value("Ports", "COM2"); v && !v->empty()) paths.Com2 = *v;
   if (auto v = ini.Value("Ports", "Controller")) paths.NoController = IsNone(*v);
+  // Anything but the two words keeps the choice by device.
+  if (auto v = ini.Value("Ports", "Pacing")) {
+    std::string word = *v;
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (word == "device") paths.Pacing = SerialPacingChoice::Device;
+    if (word == "program") paths.Pacing = SerialPacingChoice::Program;
+  }
   return paths;
 }
 

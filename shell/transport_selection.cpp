@@ -56,6 +56,7 @@ std::string Format2(const char* pattern, int a, int b) {
 }
 
 bool OpenComm(ControllerConnection& c, const SerialPortPaths& ports, std::uint8_t com_port) {
+  c.Comm.SetPacingChoice(ports.Pacing);
   return c.Comm.Open(ports.ForPort(com_port + 1));
 }
 

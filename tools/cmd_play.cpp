@@ -320,6 +320,7 @@ class PlayLink {
   // Done, or BadInput after the message.
   int Open(const PlayOptions& o) {
     if (!o.port.empty()) {
+      ownPort_.SetPacingChoice(ReadSerialPortPaths().Pacing);
       if (!ownPort_.Open(o.port)) {
         return Fail(lang_, o.port + " lässt sich nicht öffnen: " + ownPort_.ErrorText(),
                     "cannot open " + o.port + ": " + ownPort_.ErrorText(),
