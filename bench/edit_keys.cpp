@@ -10,6 +10,10 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -36,16 +40,25 @@ constexpr int ShowCues = 1998;
 constexpr int Rounds = 300;
 constexpr double GoalMs = 1.0;
 
-// Counts the paint events of a widget.
+// Counts the paint events of the grid's viewport and the rows of grid
+// they cover.
 class PaintCounter : public QObject {
  public:
+  explicit PaintCounter(int rowHeight) : rowHeight_(rowHeight) {}
   int paints = 0;
+  long rows = 0;
 
  protected:
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++paints;
+    if (e->type() == QEvent::Paint) {
+      ++paints;
+      for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) rows += (r.height() + rowHeight_ - 1) / rowHeight_;
+    }
     return false;
   }
+
+ private:
+  int rowHeight_;
 };
 
 // The offscreen platform warns on every popup that it cannot grab the
@@ -66,6 +79,8 @@ struct Kind {
   const char* name;
   std::vector<double> ms;
   long paints = 0;
+  long rows = 0;
+  long others = 0;
 };
 
 double Percentile(std::vector<double> v, double p) {
@@ -77,7 +92,8 @@ double Percentile(std::vector<double> v, double p) {
 
 class Bench {
  public:
-  Bench(ShellProgram& program, PaintCounter& counter) : program_(program), counter_(counter) {}
+  Bench(ShellProgram& program, PaintCounter& counter, PaintCounter& others)
+      : program_(program), counter_(counter), others_(others) {}
 
   CueGrid* Grid() { return program_.Form().MGrid(); }
 
@@ -100,12 +116,16 @@ class Bench {
   // Times one step: the input and the event loop behind it.
   void Time(Kind& kind, const std::function<void()>& input) {
     const int before = counter_.paints;
+    const long rowsBefore = counter_.rows;
+    const int othersBefore = others_.paints;
     QElapsedTimer t;
     t.start();
     input();
     RunEventLoop();
     kind.ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
     kind.paints += counter_.paints - before;
+    kind.rows += counter_.rows - rowsBefore;
+    kind.others += others_.paints - othersBefore;
   }
 
   void Key(Qt::Key key, char text = 0) {
@@ -122,6 +142,7 @@ class Bench {
  private:
   ShellProgram& program_;
   PaintCounter& counter_;
+  PaintCounter& others_;
 };
 
 std::string WriteShow(const QString& folder) {
@@ -174,9 +195,12 @@ int main(int argc, char** argv) {
   grid->setFocus();
   RunEventLoop();
 
-  PaintCounter counter;
+  PaintCounter counter(grid->verticalHeader()->defaultSectionSize());
   grid->viewport()->installEventFilter(&counter);
-  Bench b(program, counter);
+  PaintCounter others(1);
+  grid->verticalScrollBar()->installEventFilter(&others);
+  program.Form().CueanzBar()->installEventFilter(&others);
+  Bench b(program, counter, others);
 
   std::vector<Kind> kinds = {
       {"type letter (type column)", {}},  {"block mark key *", {}},   {"wait mark key X", {}},
@@ -229,18 +253,21 @@ int main(int argc, char** argv) {
 
   std::printf("single edits in the grid of %d cues, input to the end of its paint, %d rounds each\n",
               table.CueCount(), Rounds);
-  std::printf("%-32s %8s %8s %8s %8s %7s  goal p99 <= %.1f ms\n", "edit", "p50 ms", "p90 ms", "p99 ms", "max ms",
-              "paints", GoalMs);
+  std::printf("%-32s %8s %8s %8s %8s %7s %6s %6s  goal p99 <= %.1f ms\n", "edit", "p50 ms", "p90 ms",
+              "p99 ms", "max ms", "paints", "rows", "b+l", GoalMs);
   int over = 0;
   for (const Kind& k : kinds) {
     const double p99 = Percentile(k.ms, 0.99);
     if (p99 > GoalMs) ++over;
-    std::printf("%-32s %8.3f %8.3f %8.3f %8.3f %7.2f  %s\n", k.name, Percentile(k.ms, 0.5), Percentile(k.ms, 0.9),
-                p99, k.ms.empty() ? 0.0 : *std::max_element(k.ms.begin(), k.ms.end()),
-                k.ms.empty() ? 0.0 : static_cast<double>(k.paints) / static_cast<double>(k.ms.size()),
+    const double n = k.ms.empty() ? 1.0 : static_cast<double>(k.ms.size());
+    std::printf("%-32s %8.3f %8.3f %8.3f %8.3f %7.2f %6.1f %6.2f  %s\n", k.name, Percentile(k.ms, 0.5),
+                Percentile(k.ms, 0.9), p99, k.ms.empty() ? 0.0 : *std::max_element(k.ms.begin(), k.ms.end()),
+                static_cast<double>(k.paints) / n, static_cast<double>(k.rows) / n, static_cast<double>(k.others) / n,
                 k.ms.empty() ? "NOT RUN" : (p99 <= GoalMs ? "ok" : "over"));
   }
-  std::printf("%d of %zu kinds over the goal (paints: viewport paint events per edit)\n", over, kinds.size());
+  std::printf("%d of %zu kinds over the goal (paints: viewport paint events per edit; rows: grid rows they cover,\n"
+              "%d on screen; b+l: paints of the scroll bar and the count label)\n",
+              over, kinds.size(), grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize());
   table.SetModified(false);
   return boxes.Shown().empty() ? 0 : 1;
 }

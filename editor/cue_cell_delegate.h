@@ -1,0 +1,60 @@
+// The grid's cell painter. It draws a cell as the item views of the common
+// styles do (the panel, the text left and vertically centred behind the
+// focus frame's margin, the focus frame), but keeps the shaped text of
+// what it drew: a repaint of an unchanged cell only places glyphs it
+// already has. An entry is found by the cell's text and size, and all of
+// them belong to one font; a changed cell, a wider column or another font
+// finds no entry and is laid out anew, so nothing stale is ever drawn.
+#pragma once
+
+#include <QCache>
+#include <QFont>
+#include <QPointF>
+#include <QStaticText>
+#include <QStyledItemDelegate>
+
+namespace lumora {
+
+class CueCellDelegate : public QStyledItemDelegate {
+ public:
+  // Enough for the distinct texts of several screens of a full-height
+  // window: a kept text costs a few hundred bytes.
+  static constexpr int DefaultCapacity = 2048;
+
+  explicit CueCellDelegate(QObject* parent = nullptr);
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  // How many texts were laid out since the start, and how many are kept.
+  long LaidOut() const { return laidOut_; }
+  int Kept() const { return static_cast<int>(texts_.size()); }
+  void SetCapacity(int texts) { texts_.setMaxCost(texts); }
+
+ private:
+  struct Key {
+    QString text;
+    int width;
+    int height;
+    friend bool operator==(const Key& a, const Key& b) {
+      return a.width == b.width && a.height == b.height && a.text == b.text;
+    }
+    friend size_t qHash(const Key& k, size_t seed = 0) { return qHashMulti(seed, k.text, k.width, k.height); }
+  };
+  struct Laid {
+    QStaticText text;
+    QPointF at;          // top left of the text inside the cell
+    bool overflows;      // wider than the cell: drawn clipped to it
+  };
+
+  // Whether the cell is one this painter draws itself; anything else
+  // (icons, check boxes, wrapping, eliding, right-to-left, a cell being
+  // edited) is left to the style.
+  static bool Plain(const QStyleOptionViewItem& opt);
+  const Laid& LayOut(const QStyleOptionViewItem& opt, const QString& text) const;
+
+  mutable QCache<Key, Laid> texts_;
+  mutable QFont font_;
+  mutable long laidOut_ = 0;
+};
+
+}  // namespace lumora
