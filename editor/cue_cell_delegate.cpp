@@ -1,6 +1,7 @@
 #include "editor/cue_cell_delegate.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -55,6 +56,41 @@ const CueCellDelegate::Laid& CueCellDelegate::LayOut(const QStyleOptionViewItem&
   return *texts_.object(key);
 }
 
+bool CueCellDelegate::PanelDrawsNothing(const QStyleOptionViewItem& opt, const QStyle* style) const {
+  if (opt.backgroundBrush.style() != Qt::NoBrush) return false;
+  const PanelKey key{style,
+                     static_cast<int>(opt.state),
+                     static_cast<int>(opt.features),
+                     static_cast<int>(opt.viewItemPosition),
+                     opt.showDecorationSelected,
+                     opt.rect.size(),
+                     opt.palette.cacheKey()};
+  if (auto kept = emptyPanels_.constFind(key); kept != emptyPanels_.cend()) return *kept;
+  QImage probe(opt.rect.size(), QImage::Format_ARGB32_Premultiplied);
+  probe.fill(Qt::transparent);
+  {
+    QPainter p(&probe);
+    QStyleOptionViewItem at = opt;
+    at.rect.moveTopLeft(QPoint(0, 0));
+    style->drawControl(QStyle::CE_ItemViewItem, &at, &p, opt.widget);
+  }
+  bool empty = true;
+  for (int y = 0; y < probe.height() && empty; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+    for (int x = 0; x < probe.width(); ++x) {
+      if (line[x] != 0) {
+        empty = false;
+        break;
+      }
+    }
+  }
+  // A handful of looks per column; a grid that keeps changing its widths
+  // starts over rather than collecting them.
+  if (emptyPanels_.size() > 512) emptyPanels_.clear();
+  emptyPanels_.insert(key, empty);
+  return empty;
+}
+
 void CueCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
@@ -78,7 +114,7 @@ void CueCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   opt.text.clear();
   opt.features &= ~QStyleOptionViewItem::HasDisplay;
   opt.state &= ~QStyle::State_HasFocus;
-  style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+  if (!PanelDrawsNothing(opt, style)) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
   opt.text = text;
   opt.features = features;
   opt.state = state;

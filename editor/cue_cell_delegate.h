@@ -9,6 +9,7 @@
 
 #include <QCache>
 #include <QFont>
+#include <QHash>
 #include <QPointF>
 #include <QStaticText>
 #include <QStyledItemDelegate>
@@ -50,9 +51,30 @@ class CueCellDelegate : public QStyledItemDelegate {
   // (icons, check boxes, wrapping, eliding, right-to-left, a cell being
   // edited) is left to the style.
   static bool Plain(const QStyleOptionViewItem& opt);
+  // Whether the style's panel (selection, alternate rows) draws anything
+  // for a cell of this look: most cells are neither selected nor shaded,
+  // and asking the style for nothing costs more than their text. Found
+  // out once per look by drawing it into an empty image.
+  bool PanelDrawsNothing(const QStyleOptionViewItem& opt, const QStyle* style) const;
   const Laid& LayOut(const QStyleOptionViewItem& opt, const QString& text) const;
 
+  struct PanelKey {
+    const QStyle* style;
+    int state;
+    int features;
+    int position;
+    bool decorationSelected;
+    QSize size;
+    qint64 palette;
+    friend bool operator==(const PanelKey&, const PanelKey&) = default;
+    friend size_t qHash(const PanelKey& k, size_t seed = 0) {
+      return qHashMulti(seed, k.style, k.state, k.features, k.position, k.decorationSelected, k.size.width(),
+                        k.size.height(), k.palette);
+    }
+  };
+
   mutable QCache<Key, Laid> texts_;
+  mutable QHash<PanelKey, bool> emptyPanels_;
   mutable QFont font_;
   mutable long laidOut_ = 0;
 };
