@@ -78,6 +78,7 @@ void RunEventLoop() {
 struct Kind {
   const char* name;
   std::vector<double> ms;
+  std::vector<double> inputMs;  // the input event alone, before the event loop
   long paints = 0;
   long rows = 0;
   long others = 0;
@@ -121,6 +122,7 @@ class Bench {
     QElapsedTimer t;
     t.start();
     input();
+    kind.inputMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
     RunEventLoop();
     kind.ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
     kind.paints += counter_.paints - before;
@@ -253,20 +255,22 @@ int main(int argc, char** argv) {
 
   std::printf("single edits in the grid of %d cues, input to the end of its paint, %d rounds each\n",
               table.CueCount(), Rounds);
-  std::printf("%-32s %8s %8s %8s %8s %7s %6s %6s  goal p99 <= %.1f ms\n", "edit", "p50 ms", "p90 ms",
-              "p99 ms", "max ms", "paints", "rows", "b+l", GoalMs);
+  std::printf("%-32s %8s %8s %8s %8s %8s %7s %6s %6s  goal p99 <= %.1f ms\n", "edit", "p50 ms", "p90 ms",
+              "p99 ms", "max ms", "input50", "paints", "rows", "b+l", GoalMs);
   int over = 0;
   for (const Kind& k : kinds) {
     const double p99 = Percentile(k.ms, 0.99);
     if (p99 > GoalMs) ++over;
     const double n = k.ms.empty() ? 1.0 : static_cast<double>(k.ms.size());
-    std::printf("%-32s %8.3f %8.3f %8.3f %8.3f %7.2f %6.1f %6.2f  %s\n", k.name, Percentile(k.ms, 0.5),
+    std::printf("%-32s %8.3f %8.3f %8.3f %8.3f %8.3f %7.2f %6.1f %6.2f  %s\n", k.name, Percentile(k.ms, 0.5),
                 Percentile(k.ms, 0.9), p99, k.ms.empty() ? 0.0 : *std::max_element(k.ms.begin(), k.ms.end()),
+                Percentile(k.inputMs, 0.5),
                 static_cast<double>(k.paints) / n, static_cast<double>(k.rows) / n, static_cast<double>(k.others) / n,
                 k.ms.empty() ? "NOT RUN" : (p99 <= GoalMs ? "ok" : "over"));
   }
   std::printf("%d of %zu kinds over the goal (paints: viewport paint events per edit; rows: grid rows they cover,\n"
-              "%d on screen; b+l: paints of the scroll bar and the count label)\n",
+              "%d on screen; b+l: paints of the scroll bar and the count label; input50: p50 of the input\n"
+              "event's own handling, before the event loop runs the paint)\n",
               over, kinds.size(), grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize());
   table.SetModified(false);
   return boxes.Shown().empty() ? 0 : 1;
