@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/cue_cell_delegate.h"
 #include "editor/cue_grid.h"
 #include "editor/cue_grid_model.h"
 #include "platform/scripted_ui_services.h"
@@ -146,6 +147,19 @@ class Bench {
   PaintCounter& counter_;
   PaintCounter& others_;
 };
+
+// The resident set of this process in KiB.
+long ResidentKiB() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return -1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
+  }
+  std::fclose(f);
+  return kib;
+}
 
 std::string WriteShow(const QString& folder) {
   CueTable source;
@@ -272,6 +286,18 @@ int main(int argc, char** argv) {
               "%d on screen; b+l: paints of the scroll bar and the count label; input50: p50 of the input\n"
               "event's own handling, before the event loop runs the paint)\n",
               over, kinds.size(), grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize());
+
+  // The most the kept cell texts can cost: every row of the show scrolled
+  // through the window once, so that each distinct text was drawn.
+  CueCellDelegate* painter = dynamic_cast<CueCellDelegate*>(grid->itemDelegate());
+  const long before = ResidentKiB();
+  QScrollBar* bar = grid->verticalScrollBar();
+  for (int v = bar->minimum(); v <= bar->maximum(); v += std::max(1, bar->pageStep())) {
+    bar->setValue(v);
+    RunEventLoop();
+  }
+  std::printf("scrolled through all %d rows: resident set %ld -> %ld KiB, %d cell texts kept\n",
+              table.CueCount() + 1, before, ResidentKiB(), painter != nullptr ? painter->Kept() : -1);
   table.SetModified(false);
   return boxes.Shown().empty() ? 0 : 1;
 }

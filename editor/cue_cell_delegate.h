@@ -29,7 +29,6 @@ class CueCellDelegate : public QStyledItemDelegate {
   // How many texts were laid out since the start, and how many are kept.
   long LaidOut() const { return laidOut_; }
   int Kept() const { return static_cast<int>(texts_.size()); }
-  void SetCapacity(int texts) { texts_.setMaxCost(texts); }
 
  private:
   struct Key {
