@@ -269,22 +269,23 @@ int main(int argc, char** argv) {
 
   std::printf("single edits in the grid of %d cues, input to the end of its paint, %d rounds each\n",
               table.CueCount(), Rounds);
-  std::printf("%-32s %8s %8s %8s %8s %8s %7s %6s %6s  goal p99 <= %.1f ms\n", "edit", "p50 ms", "p90 ms",
-              "p99 ms", "max ms", "input50", "paints", "rows", "b+l", GoalMs);
+  std::printf("%-32s %8s %8s %8s %8s %8s %8s %7s %6s %6s  goal p99 <= %.1f ms\n", "edit", "p50 ms", "p90 ms",
+              "p99 ms", "max ms", "first ms", "input50", "paints", "rows", "b+l", GoalMs);
   int over = 0;
   for (const Kind& k : kinds) {
     const double p99 = Percentile(k.ms, 0.99);
     if (p99 > GoalMs) ++over;
     const double n = k.ms.empty() ? 1.0 : static_cast<double>(k.ms.size());
-    std::printf("%-32s %8.3f %8.3f %8.3f %8.3f %8.3f %7.2f %6.1f %6.2f  %s\n", k.name, Percentile(k.ms, 0.5),
-                Percentile(k.ms, 0.9), p99, k.ms.empty() ? 0.0 : *std::max_element(k.ms.begin(), k.ms.end()),
+    std::printf("%-32s %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %7.2f %6.1f %6.2f  %s\n", k.name,
+                Percentile(k.ms, 0.5), Percentile(k.ms, 0.9), p99,
+                k.ms.empty() ? 0.0 : *std::max_element(k.ms.begin(), k.ms.end()), k.ms.empty() ? 0.0 : k.ms.front(),
                 Percentile(k.inputMs, 0.5),
                 static_cast<double>(k.paints) / n, static_cast<double>(k.rows) / n, static_cast<double>(k.others) / n,
                 k.ms.empty() ? "NOT RUN" : (p99 <= GoalMs ? "ok" : "over"));
   }
   std::printf("%d of %zu kinds over the goal (paints: viewport paint events per edit; rows: grid rows they cover,\n"
-              "%d on screen; b+l: paints of the scroll bar and the count label; input50: p50 of the input\n"
-              "event's own handling, before the event loop runs the paint)\n",
+              "%d on screen; b+l: paints of the scroll bar and the count label; first: the first edit of the\n"
+              "kind; input50: p50 of the input event's own handling, before the event loop runs the paint)\n",
               over, kinds.size(), grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize());
 
   // The most the kept cell texts can cost: every row of the show scrolled
