@@ -91,6 +91,15 @@ bool CueCellDelegate::PanelDrawsNothing(const QStyleOptionViewItem& opt, const Q
   return empty;
 }
 
+QRect CueCellDelegate::FocusRect(const QStyleOptionViewItem& opt, const QStyle* style) const {
+  FocusKey key{opt.text, opt.rect.size(), static_cast<int>(opt.state), static_cast<int>(opt.features), style};
+  if (!(key == focusKey_)) {
+    focusRect_ = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, opt.widget).translated(-opt.rect.topLeft());
+    focusKey_ = std::move(key);
+  }
+  return focusRect_.translated(opt.rect.topLeft());
+}
+
 void CueCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
@@ -138,7 +147,7 @@ void CueCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   if (state & QStyle::State_HasFocus) {
     QStyleOptionFocusRect focus;
     focus.QStyleOption::operator=(opt);
-    focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
+    focus.rect = FocusRect(opt, style);
     focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
     const QPalette::ColorGroup frameGroup = (state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     focus.backgroundColor = opt.palette.color(frameGroup, selected ? QPalette::Highlight : QPalette::Window);

@@ -72,8 +72,23 @@ class CueCellDelegate : public QStyledItemDelegate {
     }
   };
 
+  // The focus frame's place in the cursor's cell: the style lays out the
+  // cell's text to find it, so the last answer is kept for the next paint
+  // of the same cell.
+  QRect FocusRect(const QStyleOptionViewItem& opt, const QStyle* style) const;
+
   mutable QCache<Key, Laid> texts_;
   mutable QHash<PanelKey, bool> emptyPanels_;
+  struct FocusKey {
+    QString text;
+    QSize size;
+    int state = 0;
+    int features = 0;
+    const QStyle* style = nullptr;
+    bool operator==(const FocusKey&) const = default;
+  };
+  mutable FocusKey focusKey_;
+  mutable QRect focusRect_;  // relative to the cell's top left
   mutable QFont font_;
   mutable long laidOut_ = 0;
 };
