@@ -12,10 +12,10 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPaintEvent>
-#include <QScrollBar>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -111,9 +111,7 @@ class Bench {
     RunEventLoop();
   }
 
-  QPoint CellCentre(int row, int col) {
-    return Grid()->visualRect(Grid()->model()->index(row, col)).center();
-  }
+  QPoint CellCentre(int row, int col) { return Grid()->visualRect(Grid()->model()->index(row, col)).center(); }
 
   // Times one step: the input and the event loop behind it.
   void Time(Kind& kind, const std::function<void()>& input) {
@@ -219,10 +217,18 @@ int main(int argc, char** argv) {
   Bench b(program, counter, others);
 
   std::vector<Kind> kinds = {
-      {"type letter (type column)", {}},  {"block mark key *", {}},   {"wait mark key X", {}},
-      {"target letter (toggle)", {}},     {"pulse digit", {}},        {"Insert at row 0", {}},
-      {"Delete at row 0", {}},            {"popup choice (type)", {}}, {"mark click (wait mark)", {}},
-      {"cell editor opens (first key)", {}}, {"typing in the editor", {}}, {"editor closes (Return)", {}},
+      {"type letter (type column)", {}},
+      {"block mark key *", {}},
+      {"wait mark key X", {}},
+      {"target letter (toggle)", {}},
+      {"pulse digit", {}},
+      {"Insert at row 0", {}},
+      {"Delete at row 0", {}},
+      {"popup choice (type)", {}},
+      {"mark click (wait mark)", {}},
+      {"cell editor opens (first key)", {}},
+      {"typing in the editor", {}},
+      {"editor closes (Return)", {}},
   };
   auto kind = [&kinds](int i) -> Kind& { return kinds[static_cast<std::size_t>(i)]; };
 
@@ -258,7 +264,8 @@ int main(int argc, char** argv) {
       }
       m->hide();
     }
-    b.Time(kind(8), [&] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, b.CellCentre(row, WaitMarkColumn)); });
+    b.Time(kind(8),
+           [&] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, b.CellCentre(row, WaitMarkColumn)); });
 
     b.GoTo(row, TimeColumn);
     grid->setFocus();
@@ -267,26 +274,26 @@ int main(int argc, char** argv) {
     b.Time(kind(11), [&] { b.Key(Qt::Key_Return); });
   }
 
-  std::printf("single edits in the grid of %d cues, input to the end of its paint, %d rounds each\n",
-              table.CueCount(), Rounds);
-  std::printf("%-32s %8s %8s %8s %8s %8s %8s %7s %6s %6s  goal p99 <= %.1f ms\n", "edit", "p50 ms", "p90 ms",
-              "p99 ms", "max ms", "first ms", "input50", "paints", "rows", "b+l", GoalMs);
+  std::printf("single edits in the grid of %d cues, input to the end of its paint, %d rounds each\n", table.CueCount(),
+              Rounds);
+  std::printf("%-32s %8s %8s %8s %8s %8s %8s %7s %6s %6s  goal p99 <= %.1f ms\n", "edit", "p50 ms", "p90 ms", "p99 ms",
+              "max ms", "first ms", "input50", "paints", "rows", "b+l", GoalMs);
   int over = 0;
   for (const Kind& k : kinds) {
     const double p99 = Percentile(k.ms, 0.99);
     if (p99 > GoalMs) ++over;
     const double n = k.ms.empty() ? 1.0 : static_cast<double>(k.ms.size());
-    std::printf("%-32s %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %7.2f %6.1f %6.2f  %s\n", k.name,
-                Percentile(k.ms, 0.5), Percentile(k.ms, 0.9), p99,
-                k.ms.empty() ? 0.0 : *std::max_element(k.ms.begin(), k.ms.end()), k.ms.empty() ? 0.0 : k.ms.front(),
-                Percentile(k.inputMs, 0.5),
-                static_cast<double>(k.paints) / n, static_cast<double>(k.rows) / n, static_cast<double>(k.others) / n,
+    std::printf("%-32s %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %7.2f %6.1f %6.2f  %s\n", k.name, Percentile(k.ms, 0.5),
+                Percentile(k.ms, 0.9), p99, k.ms.empty() ? 0.0 : *std::max_element(k.ms.begin(), k.ms.end()),
+                k.ms.empty() ? 0.0 : k.ms.front(), Percentile(k.inputMs, 0.5), static_cast<double>(k.paints) / n,
+                static_cast<double>(k.rows) / n, static_cast<double>(k.others) / n,
                 k.ms.empty() ? "NOT RUN" : (p99 <= GoalMs ? "ok" : "over"));
   }
-  std::printf("%d of %zu kinds over the goal (paints: viewport paint events per edit; rows: grid rows they cover,\n"
-              "%d on screen; b+l: paints of the scroll bar and the count label; first: the first edit of the\n"
-              "kind; input50: p50 of the input event's own handling, before the event loop runs the paint)\n",
-              over, kinds.size(), grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize());
+  std::printf(
+      "%d of %zu kinds over the goal (paints: viewport paint events per edit; rows: grid rows they cover,\n"
+      "%d on screen; b+l: paints of the scroll bar and the count label; first: the first edit of the\n"
+      "kind; input50: p50 of the input event's own handling, before the event loop runs the paint)\n",
+      over, kinds.size(), grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize());
 
   // The most the kept cell texts can cost: every row of the show scrolled
   // through the window once, so that each distinct text was drawn.
@@ -297,8 +304,8 @@ int main(int argc, char** argv) {
     bar->setValue(v);
     RunEventLoop();
   }
-  std::printf("scrolled through all %d rows: resident set %ld -> %ld KiB, %d cell texts kept\n",
-              table.CueCount() + 1, before, ResidentKiB(), painter != nullptr ? painter->Kept() : -1);
+  std::printf("scrolled through all %d rows: resident set %ld -> %ld KiB, %d cell texts kept\n", table.CueCount() + 1,
+              before, ResidentKiB(), painter != nullptr ? painter->Kept() : -1);
   table.SetModified(false);
   return boxes.Shown().empty() ? 0 : 1;
 }

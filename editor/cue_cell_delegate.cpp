@@ -46,9 +46,9 @@ const CueCellDelegate::Laid& CueCellDelegate::LayOut(const QStyleOptionViewItem&
   const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
                                            layout.boundingRect().size().toSize(), textRect);
 
-  auto* laid = new Laid{QStaticText(text), QPointF(textRect.x(), placed.top()),
-                        line.naturalTextWidth() > textRect.width() || placed.top() < 0 ||
-                            placed.top() + line.height() > cell.height()};
+  auto* laid = new Laid{
+      QStaticText(text), QPointF(textRect.x(), placed.top()),
+      line.naturalTextWidth() > textRect.width() || placed.top() < 0 || placed.top() + line.height() > cell.height()};
   laid->text.setTextFormat(Qt::PlainText);
   laid->text.setTextOption(option);
   laid->text.prepare(QTransform(), opt.font);
@@ -94,7 +94,8 @@ bool CueCellDelegate::PanelDrawsNothing(const QStyleOptionViewItem& opt, const Q
 QRect CueCellDelegate::FocusRect(const QStyleOptionViewItem& opt, const QStyle* style) const {
   FocusKey key{opt.text, opt.rect.size(), static_cast<int>(opt.state), static_cast<int>(opt.features), style};
   if (!(key == focusKey_)) {
-    focusRect_ = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, opt.widget).translated(-opt.rect.topLeft());
+    focusRect_ =
+        style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, opt.widget).translated(-opt.rect.topLeft());
     focusKey_ = std::move(key);
   }
   return focusRect_.translated(opt.rect.topLeft());

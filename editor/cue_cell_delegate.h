@@ -42,8 +42,8 @@ class CueCellDelegate : public QStyledItemDelegate {
   };
   struct Laid {
     QStaticText text;
-    QPointF at;          // top left of the text inside the cell
-    bool overflows;      // wider than the cell: drawn clipped to it
+    QPointF at;      // top left of the text inside the cell
+    bool overflows;  // wider than the cell: drawn clipped to it
   };
 
   // Whether the cell is one this painter draws itself; anything else

@@ -1,11 +1,11 @@
 #include "editor/cue_grid.h"
 
 #include <QHeaderView>
-#include <algorithm>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <algorithm>
 #include <optional>
 
 #include "editor/cue_cell_delegate.h"
@@ -46,8 +46,8 @@ class GridScrollBar : public QScrollBar {
   Look Current() const {
     QStyleOptionSlider opt;
     initStyleOption(&opt);
-    return {style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this),
-            value() == minimum(), value() == maximum(), minimum() == maximum()};
+    return {style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this), value() == minimum(),
+            value() == maximum(), minimum() == maximum()};
   }
   std::optional<Look> shown_;
 };

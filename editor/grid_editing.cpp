@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScrollBar>
 #include <QPointer>
+#include <QScrollBar>
 
 #include "editor/cue_cell_delegate.h"
 #include "editor/cue_grid.h"

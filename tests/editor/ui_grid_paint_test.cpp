@@ -119,7 +119,7 @@ TEST_F(GridPaintTest, OnlyTheCellsAChangeTouchesAreDrawnAgain) {
     const char* name;
     int cues;
     std::function<void(CueTable&, CueGridModel&)> change;
-    Cells touched;  // on screen
+    Cells touched;   // on screen
     int below = -1;  // the row below a range
   };
   auto rows = [](int first, int last) {
@@ -134,8 +134,8 @@ TEST_F(GridPaintTest, OnlyTheCellsAChangeTouchesAreDrawnAgain) {
   };
   const Case cases[] = {
       {"one cell", 200, [](CueTable&, CueGridModel& m) { m.RefreshCell(5, BlockMarkColumn); }, {{5, BlockMarkColumn}}},
-      {"two rows", 200, [](CueTable& t, CueGridModel&) { t.NotifyRowsChanged(8, 9); },
-       with(rows(8, 9), {7, GapColumn}), 10},
+      {"two rows", 200, [](CueTable& t, CueGridModel&) { t.NotifyRowsChanged(8, 9); }, with(rows(8, 9), {7, GapColumn}),
+       10},
       {"insert in the middle", 200, [](CueTable& t, CueGridModel&) { t.InsertCue(10); },
        with(rows(10, 19), {9, GapColumn})},
       {"delete in the middle", 200, [](CueTable& t, CueGridModel&) { t.DeleteCue(10); },
@@ -157,7 +157,8 @@ TEST_F(GridPaintTest, OnlyTheCellsAChangeTouchesAreDrawnAgain) {
     c.change(table_, *model_);
     Settle();
     for (const auto& cell : counter.painted)
-      EXPECT_TRUE(c.touched.count(cell) || cell.first == c.below) << "unchanged cell " << cell.first << "," << cell.second << " drawn again";
+      EXPECT_TRUE(c.touched.count(cell) || cell.first == c.below)
+          << "unchanged cell " << cell.first << "," << cell.second << " drawn again";
     for (const auto& cell : c.touched)
       EXPECT_TRUE(counter.painted.count(cell)) << "changed cell " << cell.first << "," << cell.second << " not drawn";
     grid_->setItemDelegate(grid_->CellPainter());
@@ -206,14 +207,16 @@ TEST_F(GridPaintTest, TheScreenShowsWhatAFreshDrawingShows) {
       {"insert", [this] { table_.InsertCue(4); }},
       {"delete at the end", [this] { table_.DeleteCue(table_.CueCount() - 1); }},
       {"delete", [this] { table_.DeleteCue(0); }},
-      {"a comment", [this] {
+      {"a comment",
+       [this] {
          table_[2].Comment[0] = 'Z';
          table_.NotifyRowsChanged(2, 2);
        }},
       {"cursor move", [this] { grid_->SetCurrentCell(5, CommentColumn); }},
       {"focus away", [this] { other_->setFocus(); }},
       {"focus back", [this] { grid_->setFocus(); }},
-      {"entry row committed", [this] {
+      {"entry row committed",
+       [this] {
          table_.EntryRow().Type = static_cast<std::uint8_t>(CueType::Snap);
          table_.CommitEntryRow();
        }},
@@ -222,8 +225,8 @@ TEST_F(GridPaintTest, TheScreenShowsWhatAFreshDrawingShows) {
     SCOPED_TRACE(s.name);
     s.change();
     Settle();
-    const QImage shown = window_->windowHandle()->screen()->grabWindow(window_->winId()).toImage().copy(
-        grid_->geometry());
+    const QImage shown =
+        window_->windowHandle()->screen()->grabWindow(window_->winId()).toImage().copy(grid_->geometry());
     const QImage fresh = grid_->grab().toImage();
     ASSERT_EQ(shown.size(), fresh.size());
     EXPECT_TRUE(shown.convertToFormat(QImage::Format_RGB32) == fresh.convertToFormat(QImage::Format_RGB32))
@@ -251,22 +254,26 @@ TEST_F(GridPaintTest, KeptTextsNeverOutliveWhatTheyShow) {
   };
   const Step steps[] = {
       {"the first paint", [] {}},
-      {"a comment typed", [this] {
+      {"a comment typed",
+       [this] {
          for (char& c : table_[4].Comment) c = 'W';
          table_.NotifyRowsChanged(4, 4);
        }},
-      {"a type changed", [this] {
+      {"a type changed",
+       [this] {
          table_[5].Type = static_cast<std::uint8_t>(CueType::Fade);
          table_.NotifyRowsChanged(5, 5);
        }},
       {"a narrower comment column", [this] { grid_->setColumnWidth(CommentColumn, 40); }},
       {"a wider comment column", [this] { grid_->setColumnWidth(CommentColumn, 200); }},
-      {"a bigger font", [this] {
+      {"a bigger font",
+       [this] {
          QFont f = grid_->font();
          f.setPixelSize(16);
          grid_->setFont(f);
        }},
-      {"the times in seconds", [this] {
+      {"the times in seconds",
+       [this] {
          seconds_ = true;
          model_->RefreshTimesFrom(0);
        }},

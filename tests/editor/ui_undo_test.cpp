@@ -214,7 +214,8 @@ TEST_F(UndoUiTest, TheReusedEditorStartsFromEachCell) {
     ASSERT_NE(e, nullptr) << "no editor opened";
     if (editor == nullptr) editor = e;
     EXPECT_EQ(e, editor) << "a new editor instead of the one kept";
-    EXPECT_EQ(e->inputMask().isEmpty(), EditMask(c.col, Table()[c.row].Type, false).empty()) << "the mask of another cell";
+    EXPECT_EQ(e->inputMask().isEmpty(), EditMask(c.col, Table()[c.row].Type, false).empty())
+        << "the mask of another cell";
     EXPECT_EQ(e->displayText().toStdString(), StartText(Table(), c.col, c.row, false).value_or(""));
     EXPECT_EQ(e->hasSelectedText(), !e->text().isEmpty()) << "the starting text is not selected";
     Type(c.typed);
