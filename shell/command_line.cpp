@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
+
 #include "show/clock_source.h"
+#include "timecode/timecode_settings.h"
 
 namespace lumora {
 
@@ -48,6 +50,20 @@ Lmr32Options ParseLmr32Arguments(const std::vector<std::string>& args) {
         return o;
       }
       o.waveFile = args[++i];
+    } else if (a == "--ltc") {
+      const std::string v = i + 1 < args.size() ? args[++i] : "";
+      if (!ValidLtcDevice(v, false)) {
+        o.error = "--ltc takes pulse[:SOURCE], alsa:DEVICE or file:PATH";
+        return o;
+      }
+      o.ltcDevice = v;
+    } else if (a == "--ltc-offset") {
+      const std::string v = i + 1 < args.size() ? args[++i] : "";
+      if (!ParseLtcLabel(v)) {
+        o.error = "--ltc-offset needs a timecode HH:MM:SS:FF";
+        return o;
+      }
+      o.ltcOffset = v;
     } else if (a == "--") {
       for (++i; i < args.size(); ++i) o.shows.push_back(args[i]);
     } else if (a.size() > 1 && a[0] == '-') {
@@ -84,6 +100,9 @@ std::string Lmr32HelpText(UiLanguage lang) {
                   "  --wave DATEI        die WAVE-Datei dieses Laufs, wie im Menü Datei gewählt\n"
                   "  --clock int|ext|wave|cadenz  Taktquelle dieses Laufs (TC int, TC ext, WAVE, cadenz AV),\n"
                   "                      nicht gespeichert\n"
+                  "  --ltc GERÄT         TC ext folgt in diesem Lauf LTC von GERÄT (pulse[:QUELLE],\n"
+                  "                      alsa:GERÄT, file:PFAD), mit Autoplay; nicht gespeichert\n"
+                  "  --ltc-offset TC     die LTC-Zeit, die Showzeit 0:00.00 ist (HH:MM:SS:FF)\n"
                   "  --help              diesen Text zeigen und enden\n"
                   "  --version           die Version zeigen und enden\n"
                   "\n"
@@ -100,6 +119,9 @@ std::string Lmr32HelpText(UiLanguage lang) {
                   "  --wave FILE         the wave file of this run, as if chosen in the File menu\n"
                   "  --clock int|ext|wave|cadenz  the clock source of this run (TC int, TC ext, WAVE,\n"
                   "                      cadenz AV), not saved\n"
+                  "  --ltc DEVICE        in this run TC ext follows LTC from DEVICE (pulse[:SOURCE],\n"
+                  "                      alsa:DEVICE, file:PATH), with autoplay; not saved\n"
+                  "  --ltc-offset TC     the LTC time that is show time 0:00.00 (HH:MM:SS:FF)\n"
                   "  --help              show this text and end\n"
                   "  --version           show the version and end\n"
                   "\n"
@@ -116,6 +138,9 @@ std::string Lmr32HelpText(UiLanguage lang) {
                   "  --wave BESTAND      het WAVE-bestand van deze run, als gekozen in het menu Bestand\n"
                   "  --clock int|ext|wave|cadenz  de klokbron van deze run (TC int, TC ext, WAVE, cadenz AV),\n"
                   "                      niet opgeslagen\n"
+                  "  --ltc APPARAAT      TC ext volgt in deze run LTC van APPARAAT (pulse[:BRON],\n"
+                  "                      alsa:APPARAAT, file:PAD), met autoplay; niet opgeslagen\n"
+                  "  --ltc-offset TC     de LTC-tijd die showtijd 0:00.00 is (HH:MM:SS:FF)\n"
                   "  --help              deze tekst tonen en stoppen\n"
                   "  --version           de versie tonen en stoppen\n"
                   "\n"

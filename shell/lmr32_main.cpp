@@ -190,7 +190,9 @@ int main(int argc, char** argv) {
                            .shows = options.shows,
                            .lookOnly = options.dumpGrid,
                            .messages = options.dumpGrid ? &diagnosticMessages : nullptr,
-                           .clockSource = options.clockSource});
+                           .clockSource = options.clockSource,
+                           .ltcDevice = options.ltcDevice,
+                           .ltcOffset = options.ltcOffset});
   program.Start(signalFd);
   if (options.dumpGrid) return DumpGrid(program.Shell(), diagnosticMessages);
 

@@ -1,7 +1,9 @@
 #include "shell/program.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
+#include <QSettings>
 #include <QTimer>
 #include <algorithm>
 
@@ -9,6 +11,8 @@
 #include "editor/grid_editing.h"
 #include "lmrtime/lmrtime.h"
 #include "platform/locale_language.h"
+#include "platform/plain_ini.h"
+#include "timecode/ltc_texts.h"
 #include "playback/playback_window.h"
 
 namespace lumora {
@@ -35,6 +39,7 @@ Program::Program(const ProgramRun& run)
       shell_(state_, settings_, ShellSetup(run, link_, hardware_, *this)),
       playback_(shell_, state_, link_, hardware_, settings_, *this),
       wave_(shell_, state_, run.settingsFolder, playback_.Model(), &playback_.Core().Engine()),
+      timecode_(playback_.Core().Engine(), playback_.Replies(), state_.Language),
       controls_(playback_, link_),
       dde_(shell_, state_, settings_, controls_),
       tools_(shell_, state_, settings_, link_, hardware_, controls_) {}
@@ -54,8 +59,44 @@ bool Program::Start(int signalFd) {
   if (run_.clockSource >= 0) engine.SelectClockSource(static_cast<std::uint8_t>(run_.clockSource));
   if (!run_.lookOnly) {
     lineNotice_ = std::make_unique<LineNotice>(engine, link_, transport_.Line(), shell_.Messages(), state_.Language);
+    if (!run_.ltcDevice.empty()) {
+      // Following LTC from the command line: the show starts and stops
+      // with the signal.
+      settings_.Autoplay = true;
+      engine.SelectClockSource(ClockSourceTcExt);
+    }
+    UseTimecode(TimecodeOfThisRun());
   }
   return started;
+}
+
+TimecodeSettings Program::TimecodeOfThisRun() {
+  std::vector<TimecodeSettingProblem> problems;
+  const auto ini = PlainIni::Load(QFile::encodeName(run_.settingsFolder + QStringLiteral("/lumora.ini")).toStdString());
+  TimecodeSettings s = ini ? ReadTimecodeSettings(*ini, problems) : TimecodeSettings{};
+  for (const TimecodeSettingProblem& p : problems) TellLater(LtcSettingProblemText(state_.Language, p.Key, p.Value));
+  if (!run_.ltcDevice.empty()) {
+    s.Input = TimecodeSource::Ltc;
+    s.LtcDevice = run_.ltcDevice;
+  }
+  if (!run_.ltcOffset.empty()) {
+    if (auto offset = ParseLtcOffset(run_.ltcOffset, s.LtcFps)) {
+      s.LtcOffset = *offset;
+    } else {
+      TellLater(LtcSettingProblemText(state_.Language, "LtcOffset", run_.ltcOffset));
+    }
+  }
+  return s;
+}
+
+void Program::UseTimecode(const TimecodeSettings& settings) {
+  for (const std::string& failure : timecode_.Use(settings)) TellLater(failure);
+}
+
+void Program::TellLater(const std::string& text) {
+  // Never from inside a tick or a start-up step: the box waits for the
+  // event loop.
+  Later([this, text] { shell_.Messages().ShowMessage(MsgKind::Error, MsgButtons::Ok, text); });
 }
 
 // ---- the subsystems' steps of start-up, run time and shutdown ----
@@ -79,7 +120,15 @@ void Program::SetupDde() {
 void Program::StartTenMsTimer() { MAKE10MSTIMER(); }
 
 bool Program::DisplayTick() {
+  // The LTC that came since the last tick goes into the clock before the
+  // engine reads it; its state is told after the engine has written the
+  // bar. LTC out reads the wave's position under WAVE.
+  std::optional<std::int64_t> wave_ms;
+  PlaybackEngine* engine = playback_.Engine();
+  if (engine && engine->Playing() && engine->ClockSource() == ClockSourceWave) wave_ms = wave_.WavePositionMs();
+  timecode_.BeforeTick(wave_ms);
   playback_.DisplayTick();
+  timecode_.AfterTick();
   return true;
 }
 
@@ -101,6 +150,31 @@ bool Program::CadenzSourceOffered() {
   return window == nullptr || window->PopupClkSrc()->actions().at(3)->isEnabled();
 }
 
+std::optional<TimecodeSettings> Program::TimecodeInUse() {
+  if (run_.lookOnly) return std::nullopt;
+  return timecode_.Settings();
+}
+
+std::optional<std::int64_t> Program::LtcLatencyUs() { return timecode_.LatencyUs(); }
+
+bool Program::TimecodeChosen(const TimecodeSettings& settings, bool save, std::string& reason) {
+  UseTimecode(settings);
+  if (!save) return true;
+  // QSettings writes the same file for the window placement; a value with
+  // a comma is quoted, which the plain reader takes back as typed.
+  const QString path = run_.settingsFolder + QStringLiteral("/lumora.ini");
+  QSettings ini(path, QSettings::IniFormat);
+  ini.beginGroup(QStringLiteral("Timecode"));
+  for (const auto& [key, value] : TimecodeSettingTexts(settings)) {
+    ini.setValue(QString::fromStdString(key), QString::fromStdString(value));
+  }
+  ini.endGroup();
+  ini.sync();
+  if (ini.status() == QSettings::NoError) return true;
+  reason = path.toStdString();
+  return false;
+}
+
 void Program::ReleaseControllerIfActive() {
   if (!run_.lookOnly) transport_.ReleaseControllerIfActive();
 }
@@ -111,7 +185,11 @@ void Program::CloseTransport() {
 
 void Program::CloseWaveOutput() { wave_.CloseWaveOutput(); }
 
-void Program::KillTimerLibrary() { KILLLMRTIME(); }
+void Program::KillTimerLibrary() {
+  // LTC out reads the library's counter from the sound thread.
+  timecode_.Stop();
+  KILLLMRTIME();
+}
 
 // ---- what playback asks of WAVE play, cadenz AV and the grid ----
 

@@ -19,6 +19,7 @@
 #include "playback/engine_controls.h"
 #include "playback/playback_hooks.h"
 #include "playback/program_playback.h"
+#include "playback/program_timecode.h"
 #include "playback/program_wave.h"
 #include "shell/app_state.h"
 #include "shell/program_parts.h"
@@ -38,6 +39,10 @@ struct ProgramRun {
   bool lookOnly = false;
   MessageBoxService* messages = nullptr;  // nullptr: Qt message boxes
   int clockSource = -1;                   // this run's source; -1: as configured
+  // This run follows LTC from this input (TC ext, autoplay), with this
+  // offset; empty: as lumora.ini says. Not saved.
+  std::string ltcDevice;
+  std::string ltcOffset;
 };
 
 class Program final : private ProgramParts, private PlaybackPeers {
@@ -54,6 +59,7 @@ class Program final : private ProgramParts, private PlaybackPeers {
   ProgramPlayback& Playback() { return playback_; }
   ProgramWave& Wave() { return wave_; }
   ProgramDde& Dde() { return dde_; }
+  ProgramTimecode& Timecode() { return timecode_; }
   // Null before Start and for a run that only looks (--dump-grid).
   LineNotice* Notice() { return lineNotice_.get(); }
 
@@ -68,6 +74,9 @@ class Program final : private ProgramParts, private PlaybackPeers {
   bool SendClockToCadenz(ShowTime t) override;
   bool ClockSourceChosen(std::uint8_t source) override;
   bool CadenzSourceOffered() override;
+  std::optional<TimecodeSettings> TimecodeInUse() override;
+  std::optional<std::int64_t> LtcLatencyUs() override;
+  bool TimecodeChosen(const TimecodeSettings& settings, bool save, std::string& reason) override;
   void ReleaseControllerIfActive() override;
   void CloseTransport() override;
   void CloseWaveOutput() override;
@@ -83,6 +92,13 @@ class Program final : private ProgramParts, private PlaybackPeers {
   std::string ColumnHint() override;
   void Later(std::function<void()> step) override;
 
+  // lumora.ini's [Timecode] with this run's choices over it; what was not
+  // understood is told.
+  TimecodeSettings TimecodeOfThisRun();
+  // Starts LTC in and out; what could not start is told in a box.
+  void UseTimecode(const TimecodeSettings& settings);
+  void TellLater(const std::string& text);
+
   static ProgramSetup ShellSetup(const ProgramRun& run, ControllerLink& link, HardwareIdentity& hardware,
                                  ProgramParts& parts);
 
@@ -96,6 +112,7 @@ class Program final : private ProgramParts, private PlaybackPeers {
   ShellProgram shell_;
   ProgramPlayback playback_;
   ProgramWave wave_;
+  ProgramTimecode timecode_;
   EngineControls controls_;
   ProgramDde dde_;
   ProgramControllerTools tools_;

@@ -75,6 +75,27 @@ TEST(Lmr32CommandLine, OptionsShowsAndUsageErrors) {
     EXPECT_EQ(o.clockSource, c.clock) << what;
     EXPECT_EQ(o.error, c.error) << what;
   }
+  // Following LTC for one run: the input's kind and the offset are checked.
+  const struct {
+    std::vector<std::string> args;
+    const char* device;
+    const char* offset;
+    const char* error;
+  } ltcRuns[] = {
+      {{"--ltc", "pulse:ltc.monitor", "--ltc-offset", "01:00:00:00"}, "pulse:ltc.monitor", "01:00:00:00", ""},
+      {{"--ltc", "file:/tmp/a,b.wav"}, "file:/tmp/a,b.wav", "", ""},
+      {{"--ltc", "jack:1"}, "", "", "--ltc takes pulse[:SOURCE], alsa:DEVICE or file:PATH"},
+      {{"--ltc"}, "", "", "--ltc takes pulse[:SOURCE], alsa:DEVICE or file:PATH"},
+      {{"--ltc-offset", "1:00:00"}, "", "", "--ltc-offset needs a timecode HH:MM:SS:FF"},
+      {{"--ltc-offset", "00:00:00:30"}, "", "", "--ltc-offset needs a timecode HH:MM:SS:FF"},
+  };
+  for (const auto& c : ltcRuns) {
+    const Lmr32Options o = ParseLmr32Arguments(c.args);
+    EXPECT_EQ(o.ltcDevice, c.device) << c.args[0];
+    EXPECT_EQ(o.ltcOffset, c.offset) << c.args[0];
+    EXPECT_EQ(o.error, c.error) << c.args[0];
+    EXPECT_TRUE(o.shows.empty()) << c.args[0];
+  }
   EXPECT_TRUE(AsksForHelpOrVersion({"A.LMR", "--help"}));
   EXPECT_TRUE(AsksForHelpOrVersion({"-platform", "offscreen", "--version"}));
   EXPECT_FALSE(AsksForHelpOrVersion({"--", "--help"}));
@@ -87,8 +108,8 @@ TEST(Lmr32CommandLine, HelpAndMessagesInEachLanguage) {
   EXPECT_EQ(Lmr32HelpText(UiLanguage::Dutch).rfind("Gebruik: lmr32 [SHOW.LMR]\n", 0), 0u);
   for (UiLanguage l : {UiLanguage::German, UiLanguage::English, UiLanguage::Dutch}) {
     const std::string help = Lmr32HelpText(l);
-    for (const char* option :
-         {"--dump-grid", "--grab", "--grab-after", "--play", "--clock", "--wave", "--help", "--version"}) {
+    for (const char* option : {"--dump-grid", "--grab", "--grab-after", "--play", "--clock", "--wave", "--ltc",
+                               "--ltc-offset", "--help", "--version"}) {
       EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     const std::string none = NoDisplayText(l);
