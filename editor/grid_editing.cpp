@@ -6,9 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 
+#include "editor/cue_cell_delegate.h"
 #include "editor/cue_grid.h"
 #include "editor/cue_grid_model.h"
 #include "editor/keyed_scroll_bar.h"
@@ -65,29 +66,39 @@ class SlideBar : public KeyedScrollBar {
 };
 
 // The in-place editor: a masked line edit whose every change of text is
-// written into the record at once.
-class CellEditorDelegate : public QStyledItemDelegate {
+// written into the record at once. There is one, made with the grid's
+// editing and shown again for every cell: making a line edit per opening
+// would cost more than the whole edit.
+class CellEditorDelegate : public CueCellDelegate {
  public:
-  CellEditorDelegate(CellEditing& cells, CueGrid* grid) : QStyledItemDelegate(grid), cells_(cells), grid_(grid) {}
+  CellEditorDelegate(CellEditing& cells, CueGrid* grid) : CueCellDelegate(grid), cells_(cells), grid_(grid) {
+    editor_ = new QLineEdit(grid->viewport());
+    editor_->setObjectName(QStringLiteral("InplaceEditor"));
+    editor_->setFrame(false);
+    editor_->hide();
+    editor_->ensurePolished();
+    connect(editor_, &QLineEdit::textEdited, editor_,
+            [this] { cells_.SetEditText(col_, row_, editor_->displayText().toStdString()); });
+  }
+
+  ~CellEditorDelegate() override { delete editor_.data(); }
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QStringLiteral("InplaceEditor"));
-    e->setFrame(false);
-    e->setInputMask(ToolkitMask(cells_.GetEditMask(index.column(), index.row())));
-    const int col = index.column();
-    const int row = index.row();
-    connect(e, &QLineEdit::textEdited, e,
-            [this, e, col, row] { cells_.SetEditText(col, row, e->displayText().toStdString()); });
-    e->installEventFilter(const_cast<CellEditorDelegate*>(this));
-    return e;
+    if (editor_.isNull()) return nullptr;
+    if (editor_->parentWidget() != parent) editor_->setParent(parent);
+    col_ = index.column();
+    row_ = index.row();
+    started_ = false;
+    cancelled_ = false;
+    editor_->setInputMask(ToolkitMask(cells_.GetEditMask(col_, row_)));
+    return editor_;
   }
 
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
     // Only when the editor opens: the view asks again whenever the cell's
     // record changes, which is on every keystroke, and the typed text wins.
-    if (editor->property("started").toBool()) return;
-    editor->setProperty("started", true);
+    if (started_) return;
+    started_ = true;
     auto* e = static_cast<QLineEdit*>(editor);
     std::optional<std::string> text = cells_.GetEditText(index.column(), index.row());
     e->setText(QString::fromStdString(text.value_or(std::string())));
@@ -95,15 +106,16 @@ class CellEditorDelegate : public QStyledItemDelegate {
   }
 
   void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
-    if (editor->property("cancelled").toBool()) return;
+    if (cancelled_) return;
     auto* e = static_cast<QLineEdit*>(editor);
     cells_.SetEditText(index.column(), index.row(), e->displayText().toStdString());
   }
 
-  void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
-    // The whole edit, from opening to here, is one step.
+  void destroyEditor(QWidget* editor, const QModelIndex&) const override {
+    // The whole edit, from opening to here, is one step. The editor stays
+    // for the next cell (the view has hidden it already).
     cells_.EditorClosed();
-    QStyledItemDelegate::destroyEditor(editor, index);
+    if (editor != editor_) editor->deleteLater();
   }
 
  protected:
@@ -122,7 +134,7 @@ class CellEditorDelegate : public QStyledItemDelegate {
       if (k->key() == Qt::Key_Escape && editor != nullptr) {
         // The cell as it was when the editor opened; the window's Esc
         // (back to Edit mode) does not see it.
-        editor->setProperty("cancelled", true);
+        cancelled_ = true;
         cells_.CancelEdit();
         emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
         return true;
@@ -159,6 +171,13 @@ class CellEditorDelegate : public QStyledItemDelegate {
  private:
   CellEditing& cells_;
   CueGrid* grid_;
+  QPointer<QLineEdit> editor_;
+  // The cell the editor is open on, whether its starting text was set, and
+  // whether Esc took the edit back.
+  mutable int col_ = 0;
+  mutable int row_ = 0;
+  mutable bool started_ = false;
+  mutable bool cancelled_ = false;
 };
 
 }  // namespace
@@ -196,7 +215,7 @@ GridEditing::GridEditing(const GridEditingSetup& setup, QWidget* popupParent)
 
 GridEditing::~GridEditing() {
   CueGrid* g = setup_.grid;
-  g->setItemDelegate(nullptr);
+  g->setItemDelegate(g->CellPainter());
   delete delegate_;
   g->SetEvents(nullptr);
 }

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <random>
 
+#include "editor/cell_editing.h"
 #include "editor/clipboard_rows.h"
 #include "editor/undo_stack.h"
 #include "shell/main_form.h"
@@ -179,6 +180,55 @@ TEST_F(UndoUiTest, EscPutsTheCellBackAndReturnClosesTheEditor) {
   }
   EXPECT_EQ(Cell(0, 8).substr(0, 4), "kept");
   EXPECT_EQ(Cell(0, 1), keptTime);
+}
+
+// The one cell editor, opened by a double click on one cell after another:
+// it starts from each cell's own text and mask, whatever the cell before
+// left in it, and Esc still puts the cell back.
+TEST_F(UndoUiTest, TheReusedEditorStartsFromEachCell) {
+  StartEditing();
+  for (int i = 0; i < 3; ++i) {
+    GoTo(i, 3);
+    Type("d");
+  }
+  TypeInto(0, 8, "first");
+  TypeInto(1, 8, "second");
+  auto open = [this](int row, int col) -> QLineEdit* {
+    // The second press of a double click arrives as the double click.
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(row, col));
+    QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(row, col));
+    QApplication::processEvents();
+    return qobject_cast<QLineEdit*>(KeyTarget());
+  };
+  QLineEdit* editor = nullptr;
+  struct Case {
+    int row;
+    int col;
+    const char* typed;  // then Esc
+  };
+  const Case cases[] = {{0, 8, "gone"}, {1, 8, "lost"}, {1, 7, "0999"}, {2, 8, ""}, {0, 7, "1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "row " << c.row << " col " << c.col);
+    const std::string before = Cell(c.row, c.col);
+    QLineEdit* e = open(c.row, c.col);
+    ASSERT_NE(e, nullptr) << "no editor opened";
+    if (editor == nullptr) editor = e;
+    EXPECT_EQ(e, editor) << "a new editor instead of the one kept";
+    EXPECT_EQ(e->inputMask().isEmpty(), EditMask(c.col, Table()[c.row].Type, false).empty())
+        << "the mask of another cell";
+    EXPECT_EQ(e->displayText().toStdString(), StartText(Table(), c.col, c.row, false).value_or(""));
+    EXPECT_EQ(e->hasSelectedText(), !e->text().isEmpty()) << "the starting text is not selected";
+    Type(c.typed);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(KeyTarget(), Grid()) << "Esc did not close the editor";
+    EXPECT_EQ(Cell(c.row, c.col), before) << "Esc did not put the cell back";
+  }
+  // After all the Esc, a Return keeps what was typed.
+  QLineEdit* e = open(2, 8);
+  ASSERT_NE(e, nullptr);
+  Type("kept");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Cell(2, 8).substr(0, 4), "kept");
 }
 
 // Copied rows are on the system clipboard in both forms; pasted at another
