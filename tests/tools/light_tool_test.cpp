@@ -114,8 +114,8 @@ TEST_F(LightTool, QuickSubcommandsLoadNoGuiSoundOrDbusLibrary) {
     SCOPED_TRACE("lmrtool" + shown);
     const Loaded l = RunCounting(testing::SiblingProgram("lmrtool"), c.args, dir);
     EXPECT_EQ(l.run.status, 0) << l.run.err;
-    // The account is there: the C++ runtime is always among the files.
-    EXPECT_TRUE(l.objects.count("libstdc++.so.6")) << "no loader account read";
+    // The account is there: the C library is always among the files.
+    EXPECT_TRUE(l.objects.count("libc.so.6")) << "no loader account read";
     EXPECT_EQ(HeavyOnes(l.objects), std::vector<std::string>{});
     EXPECT_EQ(Modules(l.objects), c.modules);
   }
