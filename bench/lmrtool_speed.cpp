@@ -13,8 +13,10 @@
 // figures move with it. Before every render and cp run the disk is brought
 // up to date (sync, not timed), so no run pays for the one before.
 //
-//   lmrtool_speed [--runs N] [--rounds N] [--folder DIR]
-//   (21 runs of the short commands, 5 rounds of render and cp by default)
+//   lmrtool_speed [--runs N] [--rounds N] [--folder DIR] [--lmrtool PATH]
+//   (21 runs of the short commands, 5 rounds of render and cp by default;
+//   the lmrtool beside this program unless another build's is named, so
+//   that two builds can be timed under the same load)
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
   int runs = 21;
   int rounds = 5;
   std::string folder = fs::temp_directory_path();
+  std::string lmrtool = (fs::read_symlink("/proc/self/exe").parent_path() / "lmrtool").string();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--runs")
@@ -122,6 +125,8 @@ int main(int argc, char** argv) {
       rounds = std::max(1, std::atoi(argv[i + 1]));
     else if (a == "--folder")
       folder = argv[i + 1];
+    else if (a == "--lmrtool")
+      lmrtool = argv[i + 1];
   }
   std::string pattern = folder + "/lumora-speed-XXXXXX";
   if (!mkdtemp(pattern.data())) {
@@ -129,7 +134,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string dir = pattern;
-  const std::string lmrtool = (fs::read_symlink("/proc/self/exe").parent_path() / "lmrtool").string();
   const std::string show = dir + "/show.lmr", text = dir + "/out.txt";
   CueTable table;
   FillShow(table);
@@ -138,7 +142,7 @@ int main(int argc, char** argv) {
     std::ofstream(show, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
   }
-  std::printf("load average before: %s (%u cores)\n", LoadAverage().c_str(),
+  std::printf("%s\nload average before: %s (%u cores)\n", lmrtool.c_str(), LoadAverage().c_str(),
               static_cast<unsigned>(sysconf(_SC_NPROCESSORS_ONLN)));
 
   // The short commands, interleaved so that a burst of load meets all alike.
