@@ -163,6 +163,9 @@ int main(int argc, char** argv) {
   PrintMs("true", floor, 0);
   PrintMs("lmrtool dump", dump, 5);
   PrintMs("lmrtool cmds", cmds, 5);
+  // On a busy machine starting any program is slow; what lmrtool adds to it.
+  std::printf("  over the floor: dump %+.2f ms, cmds %+.2f ms\n", (dump.Median() - floor.Median()) * 1e3,
+              (cmds.Median() - floor.Median()) * 1e3);
   std::fflush(stdout);
 
   const std::string in = dir + "/in.wav", copy = dir + "/copy.wav", out = dir + "/out.wav";
