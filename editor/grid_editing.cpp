@@ -11,6 +11,7 @@
 
 #include "editor/cue_grid.h"
 #include "editor/cue_grid_model.h"
+#include "editor/keyed_scroll_bar.h"
 #include "show/grid_text.h"
 
 namespace lumora {
@@ -38,12 +39,11 @@ QString ToolkitMask(const std::string& mask) {
 
 // A slide bar that goes away as soon as it loses the focus; its moves
 // while it was shown are one undo step.
-class SlideBar : public QScrollBar {
+class SlideBar : public KeyedScrollBar {
  public:
   SlideBar(const char* name, QWidget* parent, GridCommands& commands)
-      : QScrollBar(Qt::Vertical, parent), commands_(commands) {
+      : KeyedScrollBar(Qt::Vertical, parent), commands_(commands) {
     setObjectName(QString::fromLatin1(name));
-    setFocusPolicy(Qt::StrongFocus);
     setSingleStep(SlideBarSmallStep);
     setPageStep(SlideBarLargeStep);
     setFixedWidth(SlideBarWidth);
@@ -52,11 +52,11 @@ class SlideBar : public QScrollBar {
 
  protected:
   void focusOutEvent(QFocusEvent* e) override {
-    QScrollBar::focusOutEvent(e);
+    KeyedScrollBar::focusOutEvent(e);
     hide();
   }
   void hideEvent(QHideEvent* e) override {
-    QScrollBar::hideEvent(e);
+    KeyedScrollBar::hideEvent(e);
     commands_.CloseBar();
   }
 
@@ -183,6 +183,7 @@ GridEditing::GridEditing(const GridEditingSetup& setup, QWidget* popupParent)
   delegate_ = delegate;
   grid->setItemDelegate(delegate);
   grid->SetEvents(this);
+  grid->installEventFilter(this);
 
   BuildPopups();
   timeBar_ = new SlideBar("ScrollBar1", popupParent_, *commands_);
@@ -298,6 +299,9 @@ void GridEditing::BuildPopups() {
     item(popupMask_, letter, QStringLiteral("Mask") + letter,
          [this, i] { commands_->MaskItem(setup_.grid->CurrentRow(), i); });
   }
+  // The checks are set from the target when the menu opens; a click only
+  // toggles the bit, which the next opening shows.
+  for (QAction* a : popupMask_->actions()) a->setCheckable(true);
   popupCtrl_ = MakeMenu("PopupCtrl");
   for (int i = 0; i < 3; ++i) {
     const QString caption = QString::fromLatin1(CtrlPopupCaptions[i]);
@@ -335,8 +339,23 @@ void GridEditing::MouseDown(Qt::MouseButton button, int col, int row) {
   if (row > table.CueCount()) return;
   commands_->MouseDownOnMark(col, row, button == Qt::LeftButton);
   if (button != Qt::RightButton) return;
-  CueGrid* g = setup_.grid;
-  g->SetCurrentCell(row, col);
+  setup_.grid->SetCurrentCell(row, col);
+  OpenPopupAt(col, row);
+}
+
+bool GridEditing::eventFilter(QObject* watched, QEvent* event) {
+  // The menu key opens at the current cell what a right click opens there,
+  // so that the popups and the slide bars are reached without the mouse.
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Menu) {
+    CueGrid* g = setup_.grid;
+    if (g->CurrentRow() <= setup_.table->CueCount()) OpenPopupAt(g->CurrentCol(), g->CurrentRow());
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void GridEditing::OpenPopupAt(int col, int row) {
+  const CueTable& table = *setup_.table;
   const bool entry = row == table.CueCount();
   const QPoint p = LowerRightCorner(col, row);
   switch (PopupFor(col, table[static_cast<std::size_t>(row)].Type, entry)) {
@@ -346,7 +365,14 @@ void GridEditing::MouseDown(Qt::MouseButton button, int col, int row) {
     case GridPopup::Pulse: popupPulse_->popup(p); break;
     case GridPopup::Level: popupLevel_->popup(p); break;
     case GridPopup::Rate: popupRate_->popup(p); break;
-    case GridPopup::Mask: popupMask_->popup(p); break;
+    case GridPopup::Mask: {
+      // A check at each projector the cue already drives.
+      const std::uint16_t target = table[static_cast<std::size_t>(row)].Target;
+      const QList<QAction*> items = popupMask_->actions();
+      for (int i = 0; i < items.size(); ++i) items[i]->setChecked((target >> i) & 1U);
+      popupMask_->popup(p);
+      break;
+    }
     case GridPopup::Ctrl: popupCtrl_->popup(p); break;
     case GridPopup::None: break;
   }

@@ -221,6 +221,45 @@ TEST_F(UndoUiTest, CopyAndPasteThroughTheClipboard) {
   EXPECT_EQ(Now(), before);
 }
 
+// Rows copied into a text editor (which keeps only the text, and where
+// the user changed a comment) and pasted back from there: the rows again,
+// as the text now reads.
+TEST_F(UndoUiTest, RowsCopiedIntoTextComeBackFromTheText) {
+  StartEditing();
+  for (int i = 0; i < 2; ++i) {
+    GoTo(i, 3);
+    Type(i == 0 ? "dab" : "fc");
+    TypeInto(i, 1, "000" + std::to_string(i + 2) + "500");
+    TypeInto(i, 8, "row" + std::to_string(i));
+  }
+  Click(0, 10);
+  Click(1, 10);
+  Chord(Qt::ControlModifier, Qt::Key_C);
+  std::string text = QApplication::clipboard()->text().toStdString();
+  const std::size_t at = text.find("row1");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, 4, "edit");
+  QApplication::clipboard()->setText(QString::fromStdString(text));
+  ASSERT_FALSE(QApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(CueRowsMimeType)));
+
+  std::vector<std::vector<std::string>> copied;
+  for (int r = 0; r < 2; ++r) {
+    copied.emplace_back();
+    for (int c = 1; c <= 8; ++c) copied.back().push_back(Cell(r, c));
+  }
+  copied[1][7].replace(0, 4, "edit");
+  boxes_.Answer(MsgAnswer::No);  // a new show, the typed one dropped
+  Program().Commands().NeueDatei1Click();
+  ASSERT_EQ(Table().CueCount(), 0);
+  boxes_.Answer(MsgAnswer::No);  // at their own times
+  Chord(Qt::ControlModifier, Qt::Key_V);
+  ASSERT_EQ(Table().CueCount(), 2);
+  for (int r = 0; r < 2; ++r) {
+    for (int c = 1; c <= 8; ++c)
+      EXPECT_EQ(Cell(r, c), copied[static_cast<std::size_t>(r)][static_cast<std::size_t>(c - 1)]) << r << "," << c;
+  }
+}
+
 TEST_F(UndoUiTest, CutTakesTheRowsAwayAsOneStep) {
   StartEditing();
   for (int i = 0; i < 3; ++i) {
