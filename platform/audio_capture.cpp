@@ -2,12 +2,19 @@
 
 #include <time.h>
 
+#include <cmath>
+
 namespace lumora {
 
 std::int64_t MonotonicUs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+std::int64_t BlockStartUs(std::int64_t now_us, std::int64_t input_lag_us, std::int64_t samples_from_here,
+                          double rate) {
+  return now_us - input_lag_us - std::llround(static_cast<double>(samples_from_here) * 1e6 / rate);
 }
 
 std::unique_ptr<AudioCapture> MakeAudioCapture(const std::string& setting, CaptureFailure& failure) {

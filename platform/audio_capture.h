@@ -61,4 +61,12 @@ std::unique_ptr<AudioCapture> MakeFileCapture(std::string path);
 // CLOCK_MONOTONIC in µs, the time base of the blocks.
 std::int64_t MonotonicUs();
 
+// When the first sample of a block entered the input. At nowUs we hold
+// samplesFromHere samples (this block's and those after it, still waiting);
+// the newest of them entered the input inputLagUs before it reached us (the
+// device's own latency plus the way to us). Taken from what is in hand, not
+// from a latency guessed between the server's reports.
+std::int64_t BlockStartUs(std::int64_t now_us, std::int64_t input_lag_us, std::int64_t samples_from_here,
+                          double rate);
+
 }  // namespace lumora

@@ -1,7 +1,7 @@
 // A sound server input: a record stream of mono float samples from a
 // source (or a sink's monitor), on libpulse's threaded main loop. Each
-// fragment is stamped when it arrives, less the latency the server reports
-// for it (the source's own plus what waits in the record buffer).
+// fragment is stamped from what has arrived: the newest sample came in now,
+// less the source's latency the server last reported.
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
@@ -93,8 +93,8 @@ class PulseCapture final : public AudioCapture {
         this);
     pa_buffer_attr attr = pulse::ServerChosenBuffer();
     attr.fragsize = FragmentBytes;
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                                      PA_STREAM_AUTO_TIMING_UPDATE);
+    // The timing updates keep the source's latency current.
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_record(stream_, source_.empty() ? nullptr : source_.c_str(), &attr, flags) < 0) {
       const int e = pa_context_errno(context_);
       failure = {ErrorOf(e), pa_strerror(e)};
@@ -111,17 +111,25 @@ class PulseCapture final : public AudioCapture {
     return true;
   }
 
-  // On the loop's thread: every fragment waiting, stamped.
+  // On the loop's thread: every fragment waiting, stamped. The newest
+  // sample in hand came in now, less the source's latency and the way from
+  // the server; every sample before it, one sample time earlier. The
+  // stream's interpolated latency is not used: between the server's
+  // reports (up to 1.5 s apart) it is a guess that wanders by milliseconds,
+  // and at the stream's start it is off by more than half a second.
   void Take() {
+    const std::int64_t now = MonotonicUs();
+    std::int64_t waiting = static_cast<std::int64_t>(pa_stream_readable_size(stream_) / sizeof(float));
+    std::int64_t lag = 0;
+    if (const pa_timing_info* info = pa_stream_get_timing_info(stream_)) {
+      lag = static_cast<std::int64_t>(info->source_usec + info->transport_usec);
+    }
+    bool first = true;
     const void* data = nullptr;
     std::size_t bytes = 0;
-    while (pa_stream_readable_size(stream_) > 0) {
+    while (waiting > 0) {
       if (pa_stream_peek(stream_, &data, &bytes) < 0) return;
       if (bytes == 0) break;
-      pa_usec_t latency = 0;
-      // The latency of a record stream counts from the capture of the
-      // oldest sample still waiting, the first of this fragment.
-      const bool known = pulse::KnownLatency(stream_, latency);
       CaptureBlock block;
       const std::size_t n = bytes / sizeof(float);
       if (data) {
@@ -130,9 +138,10 @@ class PulseCapture final : public AudioCapture {
       } else {
         block.Samples.assign(n, 0.0f);  // a hole in the stream
       }
-      const std::int64_t now = MonotonicUs();
-      if (known) latency_ = static_cast<std::int64_t>(latency);
-      block.FirstSampleUs = now - latency_.load();
+      block.FirstSampleUs = BlockStartUs(now, lag, waiting, CaptureRate);
+      if (first) latency_ = now - block.FirstSampleUs;
+      first = false;
+      waiting -= static_cast<std::int64_t>(n);
       pa_stream_drop(stream_);
       {
         std::lock_guard lock(mutex_);
