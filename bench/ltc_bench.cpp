@@ -103,26 +103,32 @@ void PrintRuns(const char* what, std::vector<double> p99s, double goal) {
               p99s[p99s.size() / 2], p99s.back() - p99s.front(), goal);
 }
 
-// Threads that keep every core busy while a run goes on.
+// Processes that keep every core busy while a run goes on, one per core.
+// Processes, not threads of the bench: the scheduler then shares the
+// cores between them, lmrtool play and the bench's own receiver alike, as
+// it does on a machine that is busy with other work.
 class BusyCores {
  public:
   explicit BusyCores(bool busy) {
     if (!busy) return;
     for (unsigned i = 0; i < std::thread::hardware_concurrency(); ++i) {
-      threads_.emplace_back([this] {
+      const pid_t pid = fork();
+      if (pid == 0) {
         volatile std::uint64_t x = 0;
-        while (!stop_.load(std::memory_order_relaxed)) x = x + 1;
-      });
+        for (;;) x = x + 1;
+      }
+      if (pid > 0) pids_.push_back(pid);
     }
   }
   ~BusyCores() {
-    stop_ = true;
-    for (auto& t : threads_) t.join();
+    for (pid_t pid : pids_) kill(pid, SIGKILL);
+    for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
   }
+  BusyCores(const BusyCores&) = delete;
+  BusyCores& operator=(const BusyCores&) = delete;
 
  private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> threads_;
+  std::vector<pid_t> pids_;
 };
 
 // A program beside this one (lmrtool), or one on PATH (paplay).
