@@ -47,8 +47,24 @@ void LumoraScriptObject::Answer(const std::string& refusal, const char* error) {
 }
 
 void LumoraScriptObject::Open(const QString& path) {
-  const OpenRefusal r = host_.Open(path.toStdString());
-  Answer(r.reason, r.notAShow ? LumoraNotAShowError : LumoraNotAvailableError);
+  if (!calledFromDBus()) {
+    host_.Open(path.toStdString(), [this](const OpenRefusal&) { AnnounceChanges(); });
+    return;
+  }
+  // The answer goes out when the Open has ended, which may be after a
+  // question to the user; the bus is served meanwhile.
+  setDelayedReply(true);
+  QDBusMessage call = message();
+  QDBusConnection bus = connection();
+  host_.Open(path.toStdString(), [this, call, bus](const OpenRefusal& r) mutable {
+    if (r.reason.empty()) {
+      bus.send(call.createReply());
+    } else {
+      bus.send(call.createErrorReply(QString::fromLatin1(r.notAShow ? LumoraNotAShowError : LumoraNotAvailableError),
+                                     QString::fromStdString(r.reason)));
+    }
+    AnnounceChanges();
+  });
 }
 void LumoraScriptObject::Play() { Answer(host_.Play()); }
 void LumoraScriptObject::Edit() { Answer(host_.Edit()); }

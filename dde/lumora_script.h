@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace lumora {
@@ -44,8 +45,13 @@ class ScriptHost {
   virtual std::int32_t CueCount() = 0;
   virtual std::string FileName() = 0;
   virtual bool Modified() = 0;
-  // Never waits on a box for a path that is no show: that is answered.
-  virtual OpenRefusal Open(const std::string& path) = 0;
+  // Runs once Open has ended, with why it did not open the show.
+  using OpenDone = std::function<void(const OpenRefusal&)>;
+  // Calls done before it returns, unless the show has unsaved changes: then
+  // the question about them is asked from the event loop, after the call
+  // that asked for the Open has returned, and done runs once it is
+  // answered. A path that is no show is answered at once, never asked about.
+  virtual void Open(const std::string& path, OpenDone done) = 0;
   virtual std::string Play() = 0;
   virtual std::string Edit() = 0;
   virtual std::string SetProjectorsActive(bool on) = 0;

@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 #include <ctime>
@@ -71,31 +72,21 @@ class ProgramDde::Script final : public ScriptHost {
   std::string FileName() override { return d_.program_.Files().CurrentFileName; }
   bool Modified() override { return d_.program_.Table().Modified(); }
 
-  OpenRefusal Open(const std::string& path) override {
-    if (d_.controls_.PlayMode()) return {"Open is not available in Play mode"};
-    if (QApplication::activeModalWidget() != nullptr) return {"Open is not available while a question is open"};
-    // Looked at before anything is asked or read: the caller learns at
-    // once when the path is no show, and only the message bar says so here.
-    bool missing = false;
-    const std::string why = WhyNoShowFile(path, &missing);
-    if (missing) return {"cannot read " + QuotedStart(path) + ": " + why};
-    if (!why.empty()) {
-      d_.program_.Form().MessageBar()->setText(QString::fromLatin1(NoShowFileText));
-      std::string reason = NoShowFileText;
-      if (why != NoShowFileText) reason += " (" + why + ")";
-      return {reason + ": " + QuotedStart(path), true};
-    }
-    FileCommands& commands = d_.program_.Commands();
-    if (!commands.SaveChangesQuery()) return {"the open show was kept"};
-    ShowDocument& files = d_.program_.Files();
-    std::string previous = files.CurrentFileName;
-    files.CurrentFileName = path;
-    if (!commands.LoadFile(path, true)) {
-      files.CurrentFileName = previous;
-      d_.program_.ShowFileName(previous);
-      return {"no show file: " + QuotedStart(path), true};
-    }
-    return {};
+  void Open(const std::string& path, OpenDone done) override {
+    if (OpenRefusal now = Refusal(path); !now.reason.empty()) return done(now);
+    if (!d_.program_.Table().Modified()) return done(Load(path));
+    // The question about the changes is asked from the event loop, not
+    // inside the request: the bus is served meanwhile, and whatever it or
+    // the user did by then is looked at again before the show is replaced.
+    asking_ = true;
+    QTimer::singleShot(0, &d_, [this, path, done = std::move(done)] {
+      asking_ = false;
+      if (OpenRefusal again = Refusal(path); !again.reason.empty()) return done(again);
+      if (!d_.program_.Commands().SaveChangesQuery()) return done({"the open show was kept"});
+      // Play may have been started while the question was open.
+      if (d_.controls_.PlayMode()) return done({"Open is not available in Play mode"});
+      done(Load(path));
+    });
   }
   std::string Play() override {
     if (!d_.controls_.CanPlay() || !d_.controls_.ModeButtonsEnabled()) return "Play is not available";
@@ -120,7 +111,38 @@ class ProgramDde::Script final : public ScriptHost {
   }
 
  private:
+  OpenRefusal Refusal(const std::string& path) {
+    if (d_.controls_.PlayMode()) return {"Open is not available in Play mode"};
+    if (asking_ || QApplication::activeModalWidget() != nullptr) return {"Open is not available while a question is open"};
+    // Looked at before anything is asked or read: the caller learns at
+    // once when the path is no show, and only the message bar says so here.
+    bool missing = false;
+    const std::string why = WhyNoShowFile(path, &missing);
+    if (missing) return {"cannot read " + QuotedStart(path) + ": " + why};
+    if (!why.empty()) {
+      d_.program_.Form().MessageBar()->setText(QString::fromLatin1(NoShowFileText));
+      std::string reason = NoShowFileText;
+      if (why != NoShowFileText) reason += " (" + why + ")";
+      return {reason + ": " + QuotedStart(path), true};
+    }
+    return {};
+  }
+  OpenRefusal Load(const std::string& path) {
+    FileCommands& commands = d_.program_.Commands();
+    ShowDocument& files = d_.program_.Files();
+    std::string previous = files.CurrentFileName;
+    files.CurrentFileName = path;
+    if (!commands.LoadFile(path, true)) {
+      files.CurrentFileName = previous;
+      d_.program_.ShowFileName(previous);
+      return {"no show file: " + QuotedStart(path), true};
+    }
+    return {};
+  }
+
   ProgramDde& d_;
+  // An Open waits to ask about the changes.
+  bool asking_ = false;
 };
 
 ProgramDde::ProgramDde(ShellProgram& program, ShellState& state, Settings& settings, ProgramControls& controls)

@@ -75,10 +75,10 @@ struct Script final : ScriptHost {
   std::int32_t CueCount() override { return cues; }
   std::string FileName() override { return file; }
   bool Modified() override { return modified; }
-  OpenRefusal Open(const std::string& path) override {
-    if (play) return {"not in Play"};
+  void Open(const std::string& path, OpenDone done) override {
+    if (play) return done({"not in Play"});
     file = path;
-    return {};
+    done({});
   }
   std::string Play() override {
     if (!playEnabled) return "Play is not available";

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QToolButton>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "devices/ctlsim_process.h"
@@ -21,6 +22,17 @@
 namespace lumora::test {
 namespace {
 
+// The scripted boxes, with a step a test runs while a question is open: what
+// a user or another caller may do meanwhile.
+class BoxesWithAStep : public ScriptedMessageBoxService {
+ public:
+  MsgAnswer ShowMessage(MsgKind kind, MsgButtons buttons, const std::string& text) override {
+    if (whileOpen) whileOpen();
+    return ScriptedMessageBoxService::ShowMessage(kind, buttons, text);
+  }
+  std::function<void()> whileOpen;
+};
+
 class ProgramOnBus : public UiTest {
  protected:
   void SetUp() override {
@@ -33,10 +45,10 @@ class ProgramOnBus : public UiTest {
     WriteShow(Path("two.lmr"), {Cue(CueType::Altn, 300, 1), Cue(CueType::Altn, 500, 2)});
     program = std::make_unique<Program>(ProgramRun{.settingsFolder = home_.path(),
                                                    .shows = {Path("two.lmr")},
-                                                   .messages = &boxes_,
+                                                   .messages = &boxes,
                                                    .clockSource = ClockSourceTcInt});
     program->Start(-1);
-    ASSERT_TRUE(boxes_.Shown().empty()) << boxes_.Shown()[0].text;
+    ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
     // cadenz AV answers the program's first request from the event loop.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!program->Dde().Connected() && std::chrono::steady_clock::now() < deadline) {
@@ -55,6 +67,12 @@ class ProgramOnBus : public UiTest {
   }
   PlaybackEngine& Engine() { return *program->Playback().Engine(); }
 
+  test::Run OpenOverTheBus(const std::string& path) {
+    return Gdbus({"call", "--session", "--dest", "net.lumora.AVClient", "--object-path", "/Lumora", "--method",
+                  "net.lumora.Lumora.Open", QString::fromStdString(path)});
+  }
+
+  BoxesWithAStep boxes;
   Child cadenz;
   CtlsimProcess ctlsim;
   std::unique_ptr<Program> program;
@@ -91,6 +109,51 @@ TEST_F(ProgramOnBus, TheDisplayTickShowsTheGridsColumnHint) {
   const std::string hint = program->Shell().Editing().CurrentHint();
   EXPECT_FALSE(hint.empty());
   EXPECT_EQ(program->Shell().Form().MessageBar()->text().toStdString(), hint);
+}
+
+// Open of a modified show asks about the changes, as the File menu does,
+// but not inside the call: the call's answer waits for the user's and
+// carries the outcome.
+TEST_F(ProgramOnBus, OpenOfAModifiedShowAsksFirstAndAnswersWithTheOutcome) {
+  WriteShow(Path("other.lmr"), {Cue(CueType::Altn, 100, 1)});
+  struct Case {
+    MsgAnswer answer;
+    bool opens;
+  };
+  for (const Case c : {Case{MsgAnswer::Cancel, false}, Case{MsgAnswer::No, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    program->Shell().Table().SetModified(true);
+    boxes.Clear();
+    boxes.Answer(c.answer);
+    const test::Run r = OpenOverTheBus(Path("other.lmr"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].text.find("two"), std::string::npos) << boxes.Shown()[0].text;
+    EXPECT_EQ(r.exitCode == 0, c.opens) << r.err;
+    EXPECT_EQ(program->Shell().Files().CurrentFileName, Path(c.opens ? "other.lmr" : "two.lmr"));
+    if (!c.opens) EXPECT_NE(r.err.find("kept"), std::string::npos) << r.err;
+  }
+}
+
+// While the save question is open, Play may be pressed (by the user in the
+// main window or by another call): the show must not be replaced under the
+// running show, whatever the answer.
+TEST_F(ProgramOnBus, PlayStartedWhileOpensQuestionIsOpenKeepsTheShow) {
+  WriteShow(Path("other.lmr"), {Cue(CueType::Altn, 100, 1)});
+  program->Shell().Table().SetModified(true);
+  const MainFormButtons& b = program->Shell().Form().Buttons();
+  ASSERT_TRUE(b.BtnPlay->isEnabled());
+  boxes.whileOpen = [&b] {
+    if (b.BtnPlay->isEnabled()) b.BtnPlay->click();
+  };
+  boxes.Answer(MsgAnswer::No);
+  const test::Run r = OpenOverTheBus(Path("other.lmr"));
+  boxes.whileOpen = nullptr;
+  EXPECT_TRUE(Engine().Playing());
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.err.find("NotAvailable"), std::string::npos) << r.err;
+  EXPECT_EQ(program->Shell().Files().CurrentFileName, Path("two.lmr"));
+  EXPECT_EQ(program->Shell().Table().CueCount(), 2);
+  b.BtnEdit->click();
 }
 
 }  // namespace
