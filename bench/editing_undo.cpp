@@ -2,15 +2,23 @@
 // again a small step, an insert that moves every row behind it, and a sort
 // of the whole table, on 2000 cues (goal: 2 ms at most each); recording a
 // step; pasting 1999 rows from the clipboard's text and block forms into
-// an empty show (goal: 20 ms at most).
+// an empty show (goal: 20 ms at most); reading the dump text of a full show
+// in the program and as `lmrtool undump` does it, the program's start
+// included (goal: 50 ms at most). A show holds at most 1999 cues besides
+// its entry row, so "2000 cues" is 1999 of them where a show is read.
+// Run with --benchmark_repetitions=3 for the median and spread of three.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 
+#include "bench/timed_run.h"
 #include "editor/block_ops.h"
-#include "editor/grid_refresh.h"
 #include "editor/clipboard_rows.h"
+#include "editor/grid_refresh.h"
 #include "editor/undo_steps.h"
+#include "show/dump_text.h"
 
 namespace {
 
@@ -89,6 +97,40 @@ void BM_Paste(benchmark::State& state) {
   state.SetLabel(fromText ? "1999 rows from the text" : "1999 rows from the block form");
 }
 BENCHMARK(BM_Paste)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+std::string FullShowDump() {
+  CueTable t;
+  Fill(t, 1999);
+  for (int i = 0; i < 1999; ++i) t[static_cast<std::size_t>(i)].Comment.fill('c');
+  return DumpShow(t, false);
+}
+
+void BM_ReadDump(benchmark::State& state) {
+  const std::string text = FullShowDump();
+  for (auto _ : state) benchmark::DoNotOptimize(ReadDumpText(text));
+  state.SetLabel("1999 cues of dump text");
+}
+BENCHMARK(BM_ReadDump)->Unit(benchmark::kMillisecond);
+
+void BM_UndumpTool(benchmark::State& state) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lumora-bench-undump";
+  std::filesystem::create_directories(folder);
+  const std::string in = (folder / "show.txt").string(), out = (folder / "show.LMR").string();
+  std::ofstream(in, std::ios::binary) << FullShowDump();
+  const std::string lmrtool = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lmrtool").string();
+  for (auto _ : state) {
+    std::filesystem::remove(out);
+    const double seconds = TimedRunSeconds({lmrtool, "undump", in, out});
+    if (seconds < 0) {
+      state.SkipWithError("lmrtool undump failed");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  std::filesystem::remove_all(folder);
+  state.SetLabel("lmrtool undump of 1999 cues, start to end");
+}
+BENCHMARK(BM_UndumpTool)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,14 +9,31 @@
 //                 0 dB, 0.05 at -20 dB); goal: p99 <= 2 ms
 //   out, offline  LTC out on a simulated device (200 ppm fast, 0.5 ms of
 //                 jitter in its reported moments) for 10 minutes of a
-//                 running show clock: each frame's start against the clock;
-//                 goal: p99 <= 1 ms
-//   loop          LTC out into a private sound server's null sink and the
+//                 running show clock, computed faster than real time: each
+//                 frame's start against the clock, as the generator placed
+//                 it and as a follower reading the samples finds it (the
+//                 end of each frame, at the moment the device plays that
+//                 sample); goal: p99 <= 1 ms
+//   cues          lmrtool play --clock ltc as a user runs it: LTC written
+//                 by lmrtool ltc, played with paplay into a private sound
+//                 server's null sink, lmrtool play following its monitor,
+//                 lumora-ctlsim on a pty; a receiver of the bench's own on
+//                 the same monitor says when each frame came through, and
+//                 each cue's CR (as the stand-in read it) is set against
+//                 that moment; idle and with every core busy;
+//                 goal: p99 <= 2 ms
+//   loop          LTC out into the server's other null sink and the
 //                 receiver on its monitor, idle and with every core busy:
 //                 each frame's moment as received against the clock that
 //                 sent it (both latencies as the server reports them)
 //
-//   ltc_bench [--loop-seconds N]   (20 by default; 0 leaves the loop out)
+// The live parts (cues, loop) run three times each; every run prints the
+// load average as it starts, and a summary line the median and the spread
+// (highest less lowest) of the runs' p99. The offline parts are exact
+// (seeded noise and jitter) and run once.
+//
+//   ltc_bench [--loop-seconds N] [--cue-seconds N]
+//             (20 each by default; 0 leaves that part out)
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -37,8 +54,12 @@
 #include <thread>
 #include <vector>
 
+#include "bench/pacing_run.h"
+#include "devices/ctlsim_process.h"
 #include "platform/audio_capture.h"
 #include "platform/audio_stream_out.h"
+#include "show/cue_table.h"
+#include "show/show_file.h"
 #include "timecode/ltc_encoder.h"
 #include "timecode/ltc_follower.h"
 #include "timecode/ltc_out.h"
@@ -66,6 +87,78 @@ Figures Of(std::vector<double> v) {
 }
 
 const LtcRate Rates[] = {LtcRate::Fps24, LtcRate::Fps25, LtcRate::Fps2997Df, LtcRate::Fps30};
+
+// The 1-minute load average, as the run starts.
+double LoadAverage() {
+  double load = -1;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
+
+// The median and the spread of the runs' p99.
+void PrintRuns(const char* what, std::vector<double> p99s, double goal) {
+  if (p99s.empty()) return;
+  std::sort(p99s.begin(), p99s.end());
+  std::printf("  %-10s %zu runs: p99 median %.3f  spread %.3f   (goal p99 <= %.0f)\n", what, p99s.size(),
+              p99s[p99s.size() / 2], p99s.back() - p99s.front(), goal);
+}
+
+// Threads that keep every core busy while a run goes on.
+class BusyCores {
+ public:
+  explicit BusyCores(bool busy) {
+    if (!busy) return;
+    for (unsigned i = 0; i < std::thread::hardware_concurrency(); ++i) {
+      threads_.emplace_back([this] {
+        volatile std::uint64_t x = 0;
+        while (!stop_.load(std::memory_order_relaxed)) x = x + 1;
+      });
+    }
+  }
+  ~BusyCores() {
+    stop_ = true;
+    for (auto& t : threads_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+// A program beside this one (lmrtool), or one on PATH (paplay).
+std::string Beside(const std::string& name) {
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
+// Starts a program with its output into log; -1 when it could not start.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& log) {
+  std::vector<char*> argv;
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// True once pid has ended (its exit status in status).
+bool Ended(pid_t pid, int& status) {
+  int s = 0;
+  if (waitpid(pid, &s, WNOHANG) != pid) return false;
+  status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  return true;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 void Lock() {
   std::printf("lock: frames from the signal's start to the first frame read (40 starts each)\n");
@@ -144,22 +237,38 @@ void OutOffline() {
     std::uniform_real_distribution<double> jitter(-500, 500);
     std::vector<LtcOutStart> starts;
     std::vector<float> out(480);
+    // The samples as the device would play them, read back: a frame is
+    // known at its end, which is where the next one starts.
+    LtcFollower reader({nominal, {false, rate}, {}});
+    std::vector<LtcFrame> heard;
     for (std::int64_t first = 0; first < static_cast<std::int64_t>(nominal) * 600; first += 480) {
       fit.Add(first, static_cast<std::int64_t>(sounds(first) + jitter(random)));
-      if (!fit.Ready()) continue;
-      generator.Fill(out, first, fit, clock_at(sounds(first) - 20000), &starts);
+      if (fit.Ready()) {
+        generator.Fill(out, first, fit, clock_at(sounds(first) - 20000), &starts);
+      } else {
+        std::fill(out.begin(), out.end(), 0.0f);
+      }
+      reader.Feed(std::span<const float>(out), heard);
     }
-    std::vector<double> errors;
+    std::vector<double> errors, decoded;
     for (const auto& s : starts) errors.push_back(clock_at(sounds(s.Sample)).ShowMs - generator.FrameStartMs(s.Frame));
+    for (const LtcFrame& h : heard) {
+      decoded.push_back(clock_at(sounds(h.LastBitSample)).ShowMs - generator.FrameStartMs(h.Number + 1));
+    }
     // The first frames start while the fit still learns the device.
-    if (errors.size() > 25) errors.erase(errors.begin(), errors.begin() + 25);
-    const Figures f = Of(errors);
-    std::printf("  %-8s frames %6zu  median %.3f  p99 %.3f  max %.3f   (goal p99 <= 1)\n", LtcRateName(rate), errors.size(),
-                f.median, f.p99, f.max);
+    for (auto* v : {&errors, &decoded}) {
+      if (v->size() > 25) v->erase(v->begin(), v->begin() + 25);
+    }
+    const Figures f = Of(errors), d = Of(decoded);
+    std::printf("  %-8s placed  frames %6zu  median %.3f  p99 %.3f  max %.3f   (goal p99 <= 1)\n", LtcRateName(rate),
+                errors.size(), f.median, f.p99, f.max);
+    std::printf("  %-8s decoded frames %6zu  median %.3f  p99 %.3f  max %.3f   (goal p99 <= 1)\n", LtcRateName(rate),
+                decoded.size(), d.median, d.p99, d.max);
   }
 }
 
-// A private PulseAudio with a null sink "bench", as the tests start one.
+// A private PulseAudio with two null sinks, as the tests start one: "bench"
+// for LTC out, "ltcin" for the signal lmrtool play follows.
 class PrivatePulse {
  public:
   explicit PrivatePulse(const std::string& dir) : dir_(dir) {
@@ -168,7 +277,9 @@ class PrivatePulse {
     fs::create_directories(dir + "/home");
     chmod((dir + "/run").c_str(), 0700);
     std::ofstream(dir + "/script.pa") << "load-module module-native-protocol-unix auth-anonymous=1\n"
-                                         "load-module module-null-sink sink_name=bench rate=48000\n";
+                                         "load-module module-null-sink sink_name=bench rate=48000\n"
+                                         "load-module module-null-sink sink_name=ltcin rate=48000\n"
+                                         "set-default-sink bench\n";
     setenv("HOME", (dir + "/home").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (dir + "/run").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir + "/home").c_str(), 1);
@@ -214,33 +325,26 @@ class RunningClock final : public ShowClockReader {
   std::int64_t startUs_;
 };
 
-void Loop(int seconds, bool busy) {
+// The p99 of the run's errors about their mean, or a negative value.
+double Loop(int seconds, bool busy) {
+  const double load = LoadAverage();
   CaptureFailure failure;
   RunningClock clock(10'000);
   LtcOut out(MakeAudioStreamOut("pulse:bench", failure), clock, LtcRate::Fps25, {});
   LtcReceiver receiver(MakeAudioCapture("pulse:bench.monitor", failure), {});
   if (!out.Start(failure) || !receiver.Start(failure)) {
     std::printf("  loop: %s\n", failure.Detail.c_str());
-    return;
-  }
-  std::atomic<bool> spin{busy};
-  std::vector<std::thread> burners;
-  if (busy) {
-    for (unsigned i = 0; i < std::thread::hardware_concurrency(); ++i) {
-      burners.emplace_back([&] {
-        volatile std::uint64_t x = 0;
-        while (spin) x = x + 1;
-      });
-    }
+    return -1;
   }
   std::vector<LtcReading> readings;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (auto& r : receiver.Take()) readings.push_back(r);
+  {
+    BusyCores cores(busy);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      for (auto& r : receiver.Take()) readings.push_back(r);
+    }
   }
-  spin = false;
-  for (auto& t : burners) t.join();
   out.Stop();
   receiver.Stop();
   // A frame is complete one frame after its time: the clock then stands at
@@ -256,33 +360,164 @@ void Loop(int seconds, bool busy) {
   std::vector<double> spread;
   for (double e : errors) spread.push_back(e - mean);
   const Figures f = Of(errors), s = Of(spread);
-  std::printf("  %-10s frames %5zu  error ms: median %.3f  p99 %.3f  max %.3f;  about its mean (%.3f): p99 %.3f  max %.3f\n",
-              busy ? "cores busy" : "idle", errors.size(), f.median, f.p99, f.max, mean, s.p99, s.max);
+  std::printf("  %-10s load %.2f  frames %5zu  error ms: median %.3f  p99 %.3f  max %.3f;"
+              "  about its mean (%.3f): p99 %.3f  max %.3f\n",
+              busy ? "cores busy" : "idle", load, errors.size(), f.median, f.p99, f.max, mean, s.p99, s.max);
+  return s.p99;
+}
+
+// One show run by lmrtool play following LTC on the sink "ltcin"; the
+// offsets (ms) of the cues' CRs from their LTC moments, empty when the run
+// failed (said why).
+std::vector<double> CueRun(const std::string& dir, int seconds, bool busy) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir + "/home");
+  const double load = LoadAverage();
+  auto failed = [&](const std::string& why) {
+    std::printf("  %-10s load %.2f  %s\n", busy ? "cores busy" : "idle", load, why.c_str());
+    return std::vector<double>{};
+  };
+  // LTC from 01:00:02:00 (show time 2 s) for the run; a cue every 0.35 s
+  // from 5 s on, each a CTRL command of its own.
+  const std::string wav = dir + "/ltc.wav";
+  int status = -1;
+  const pid_t writer = Spawn({Beside("lmrtool"), "ltc", wav, "--from", "01:00:02:00", "--length",
+                              std::to_string(seconds)}, dir + "/writer.log");
+  while (writer > 0 && !Ended(writer, status)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (status != 0) return failed("lmrtool ltc: " + Slurp(dir + "/writer.log"));
+  CueTable table;
+  std::vector<std::string> expected;
+  std::vector<double> cue_ms;
+  for (int i = 0; 5.0 + 0.35 * i < seconds; ++i) {
+    CueRecord& c = table[static_cast<std::size_t>(i)];
+    c = BlankCue();
+    c.Type = static_cast<std::uint8_t>(CueType::Ctrl);
+    c.Time = 100 + 7 * i;
+    c.Target = 1;
+    c.Param = static_cast<std::uint8_t>(i & 0xFF);
+    c.Level = static_cast<std::uint8_t>(i >> 8);
+    char text[16];
+    std::snprintf(text, sizeof text, "Y1%02X%02X", c.Param, c.Level);
+    expected.push_back(text);
+    cue_ms.push_back(c.Time * 50.0);
+    table.SetCueCount(static_cast<std::uint16_t>(i + 1));
+  }
+  table[table.CueCount()] = BlankCue();
+  {
+    const std::vector<std::uint8_t> bytes = ShowBytes(table, false);
+    std::ofstream(dir + "/show.LMR", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                             static_cast<std::streamsize>(bytes.size()));
+  }
+  CtlsimProcess sim;
+  if (!sim.Start(CtlsimBesideThisProgram(), {"--log", dir + "/ctl.log"}, 10000)) {
+    return failed("lumora-ctlsim: " + sim.error());
+  }
+  CaptureFailure failure;
+  LtcFollowerSettings witnessSettings;
+  witnessSettings.Offset = {1, 0, 0, 0};
+  LtcReceiver witness(MakeAudioCapture("pulse:ltcin.monitor", failure), witnessSettings);
+  if (!witness.Start(failure)) return failed("witness: " + failure.Detail);
+  setenv("LUMORA_HOME", (dir + "/home").c_str(), 1);
+  const pid_t play = Spawn({Beside("lmrtool"), "play", dir + "/show.LMR", "--port", sim.ptyPath(), "--clock", "ltc",
+                            "--ltc-device", "pulse:ltcin.monitor", "--ltc-offset", "01:00:00:00"},
+                           dir + "/play.log");
+  if (play <= 0) return failed("lmrtool play did not start");
+  bool playEnded = false;
+  for (int i = 0; i < 500 && Slurp(dir + "/play.log").find("LTC lost") == std::string::npos; ++i) {
+    if ((playEnded = Ended(play, status))) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::vector<LtcReading> heard;
+  {
+    BusyCores cores(busy);
+    const pid_t paplay = Spawn({"paplay", "--device=ltcin", wav}, dir + "/paplay.log");
+    bool paplayEnded = paplay <= 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 30);
+    while ((!playEnded || !paplayEnded) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      for (const LtcReading& r : witness.Take()) heard.push_back(r);
+      int ignored = 0;
+      if (!playEnded) playEnded = Ended(play, status);
+      if (!paplayEnded) paplayEnded = Ended(paplay, ignored);
+    }
+    if (!paplayEnded) kill(paplay, SIGTERM), waitpid(paplay, nullptr, 0);
+  }
+  if (!playEnded) {
+    kill(play, SIGTERM);
+    waitpid(play, nullptr, 0);
+  }
+  witness.Stop();
+  sim.Stop();
+  std::vector<double> offsets;
+  std::size_t next = 0;
+  for (const LoggedCr& l : ReadCtlsimLog(dir + "/ctl.log")) {
+    if (next >= expected.size() || l.Command != expected[next]) continue;
+    const double t = cue_ms[next++];
+    const auto frame =
+        std::find_if(heard.rbegin(), heard.rend(), [&](const LtcReading& r) { return r.Frame.ShowTimeMs <= t; });
+    if (frame == heard.rend()) continue;
+    const double moment_us = static_cast<double>(frame->ArrivedUs) + (t - frame->Frame.ShowTimeMs) * 1000.0;
+    offsets.push_back((static_cast<double>(l.ReadUs) - moment_us) / 1000.0);
+  }
+  if (offsets.empty()) return failed("no cue arrived; see " + dir);
+  // Apart from the error as measured, the spread about the run's mean:
+  // a constant part is where the two captures' reported latencies differ.
+  double mean = 0;
+  for (double o : offsets) mean += o;
+  mean /= static_cast<double>(offsets.size());
+  std::vector<double> about;
+  for (double o : offsets) about.push_back(o - mean);
+  const Figures f = Of(offsets), a = Of(about);
+  std::printf("  %-10s load %.2f  cues %3zu/%3zu  |CR - LTC moment| ms: median %.3f  p99 %.3f  max %.3f;"
+              "  about its mean (%+.3f): p99 %.3f  max %.3f\n",
+              busy ? "cores busy" : "idle", load, offsets.size(), expected.size(), f.median, f.p99, f.max, mean, a.p99,
+              a.max);
+  return offsets;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int loop_seconds = 20;
+  int loop_seconds = 20, cue_seconds = 20;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--loop-seconds") loop_seconds = std::atoi(argv[++i]);
+    if (std::string(argv[i]) == "--cue-seconds") cue_seconds = std::atoi(argv[++i]);
   }
+  std::printf("load average at the start: %.2f (%u cores)\n", LoadAverage(), std::thread::hardware_concurrency());
   Lock();
   FrameTime();
   OutOffline();
-  if (loop_seconds > 0) {
-    std::printf("loop: LTC out -> null sink -> monitor -> receiver, received moment against the sending clock\n");
-    const std::string dir = std::filesystem::temp_directory_path() / ("ltc_bench_" + std::to_string(getpid()));
-    {
-      PrivatePulse pulse(dir);
-      if (!pulse.Ready()) {
-        std::printf("  no private sound server (see %s/pulse.log)\n", dir.c_str());
-      } else {
-        Loop(loop_seconds, false);
-        Loop(loop_seconds, true);
+  if (loop_seconds <= 0 && cue_seconds <= 0) return 0;
+  const std::string dir = std::filesystem::temp_directory_path() / ("ltc_bench_" + std::to_string(getpid()));
+  {
+    PrivatePulse pulse(dir);
+    if (!pulse.Ready()) {
+      std::printf("no private sound server (see %s/pulse.log)\n", dir.c_str());
+      return 0;
+    }
+    constexpr int Runs = 3;
+    if (cue_seconds > 0) {
+      std::printf("cues: lmrtool play --clock ltc on a sink monitor, each cue's CR against its LTC moment\n");
+      for (bool busy : {false, true}) {
+        std::vector<double> p99s;
+        for (int run = 0; run < Runs; ++run) {
+          const auto offsets = CueRun(dir + "/cues" + std::to_string(busy) + std::to_string(run), cue_seconds, busy);
+          if (!offsets.empty()) p99s.push_back(Of(offsets).p99);
+        }
+        PrintRuns(busy ? "cores busy" : "idle", p99s, 2);
       }
     }
-    std::filesystem::remove_all(dir);
+    if (loop_seconds > 0) {
+      std::printf("loop: LTC out -> null sink -> monitor -> receiver, received moment against the sending clock\n");
+      for (bool busy : {false, true}) {
+        std::vector<double> p99s;
+        for (int run = 0; run < Runs; ++run) {
+          if (const double p = Loop(loop_seconds, busy); p >= 0) p99s.push_back(p);
+        }
+        PrintRuns(busy ? "cores busy" : "idle", p99s, 1);
+      }
+    }
   }
+  std::filesystem::remove_all(dir);
   return 0;
 }

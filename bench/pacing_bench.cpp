@@ -9,17 +9,32 @@
 // the internal clock.
 //
 //   pacing_bench [--cues N] [--seconds S] [--only serial|card] [--load N]
+//                [--load-procs N] [--serial-device-paces]
 //
 // --load N keeps N more threads busy spinning for the whole run, to see
-// the figures with every core taken.
+// the figures with every core taken; --load-procs N does the same with N
+// separate processes. Busy threads of one process share its scheduling
+// group and leave the kernel's own workers room that busy processes do
+// not, so only the processes show how a pty's delivery is held up.
 //
-// On the serial line two more rows tell the program's part from the pty's:
-// when the port's writer handed each CR to the device, and how long the
-// kernel alone takes to pass a byte through a pty to a reader, measured
-// without the program at the same rate (one byte per slot, both threads
-// as the program's and the stand-in's).
+// Each transport's rows stand side by side: when the CR left the program
+// (the serial writer handed it to the pty), when the stand-in read it, and
+// when it arrived by the stand-in's line model. Each row gives the signed
+// lateness and the 99th percentile of |CR - moment| against the goal of
+// 0.6 ms. On the serial line one more row gives how long the kernel alone
+// takes to pass a byte through a pty to a reader, measured without the
+// program at the same rate (one byte per slot, both threads as the
+// program's and the stand-in's).
+//
+// --serial-device-paces writes to the serial line as to a UART (all that
+// is queued at once, the device's clock placing the bytes), with the
+// stand-in reading the pty at 960 bytes a second as a UART would receive
+// them (lumora-ctlsim --uart): the CR timing on a real serial port.
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <pty.h>
 #include <sched.h>
 #include <termios.h>
@@ -58,6 +73,8 @@ struct Options {
   int seconds = 60;
   std::string only;
   int load = 0;
+  int loadProcs = 0;
+  bool serialDevicePaces = false;
 };
 
 // Threads that keep cores busy while the runs go on.
@@ -79,6 +96,30 @@ class BusyLoad {
  private:
   std::atomic<bool> stop_{false};
   std::vector<std::thread> threads_;
+};
+
+// Processes that keep cores busy while the runs go on; each ends with
+// this one, and at the latest when it dies.
+class BusyProcesses {
+ public:
+  explicit BusyProcesses(int count) {
+    for (int i = 0; i < count; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        volatile std::uint64_t n = 0;
+        for (;;) n = n + 1;
+      }
+      if (pid > 0) pids_.push_back(pid);
+    }
+  }
+  ~BusyProcesses() {
+    for (pid_t pid : pids_) kill(pid, SIGKILL);
+    for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
+  }
+
+ private:
+  std::vector<pid_t> pids_;
 };
 
 class NoMessages final : public MessageBoxService {
@@ -221,6 +262,8 @@ std::vector<std::int64_t> PtyDelays(int seconds) {
   return out;
 }
 
+constexpr double GoalMs = 0.6;
+
 void Report(const char* name, const Lateness& late, int cues) {
   if (!late.Mismatch.empty()) std::printf("%s: MISMATCH: %s\n", name, late.Mismatch.c_str());
   if (late.Us.empty()) {
@@ -229,9 +272,23 @@ void Report(const char* name, const Lateness& late, int cues) {
   }
   std::vector<std::int64_t> v = late.Us;
   std::sort(v.begin(), v.end());
-  auto at = [&](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)]; };
-  std::printf("%-30s cues %4d  commands %4zu  lateness ms: median %6.2f  p99 %6.2f  min %6.2f  max %6.2f\n", name, cues,
-              v.size(), Ms(at(0.5)), Ms(at(0.99)), Ms(v.front()), Ms(v.back()));
+  std::vector<std::int64_t> off;
+  for (std::int64_t x : v) off.push_back(x < 0 ? -x : x);
+  std::sort(off.begin(), off.end());
+  auto at = [](const std::vector<std::int64_t>& s, double q) {
+    return s[static_cast<std::size_t>(q * static_cast<double>(s.size() - 1) + 0.5)];
+  };
+  const double p99 = Ms(at(off, 0.99));
+  std::printf(
+      "%-34s cues %4d  commands %4zu  lateness ms: median %6.2f  min %6.2f  max %6.2f  |CR-moment| p99 %6.2f "
+      "(goal %.1f: %s)\n",
+      name, cues, v.size(), Ms(at(v, 0.5)), Ms(v.front()), Ms(v.back()), p99, GoalMs, p99 <= GoalMs ? "met" : "missed");
+}
+
+// The log with each command at the moment the stand-in read its CR.
+std::vector<LoggedCr> AsRead(std::vector<LoggedCr> log) {
+  for (LoggedCr& e : log) e.Us = e.ReadUs;
+  return log;
 }
 
 std::string LogPath(const char* name) { return "/tmp/lumora_pacing_" + std::to_string(getpid()) + "_" + name + ".log"; }
@@ -244,11 +301,14 @@ std::vector<CueRecord> Show(const Options& o) { return MakePacingShow(o.cues, 80
 bool RunSerial(const Options& o) {
   std::string log = LogPath("serial");
   CtlsimProcess sim;
-  if (!sim.Start(CtlsimBesideThisProgram(), {"--log", log}, 10000)) {
+  std::vector<std::string> simArgs{"--log", log};
+  if (o.serialDevicePaces) simArgs.push_back("--uart");
+  if (!sim.Start(CtlsimBesideThisProgram(), simArgs, 10000)) {
     std::printf("serial: %s\n", sim.error().c_str());
     return false;
   }
   SerialPort port;
+  port.SetPacingChoice(o.serialDevicePaces ? SerialPacingChoice::Device : SerialPacingChoice::Program);
   if (!port.Open(sim.ptyPath())) {
     std::printf("serial: cannot open %s: %s\n", sim.ptyPath().c_str(), port.ErrorText().c_str());
     return false;
@@ -281,8 +341,18 @@ bool RunSerial(const Options& o) {
   port.Close();
   sim.Stop();
   if (!drained) std::printf("serial: the queue did not drain\n");
-  Report("serial", MeasureLateness(ReadCtlsimLog(log), show, expected, clock), o.cues);
-  Report("serial, CR handed to the pty", MeasureLateness(handed.Log(), show, expected, clock), o.cues);
+  const std::vector<LoggedCr> logged = ReadCtlsimLog(log);
+  if (o.serialDevicePaces) {
+    // The writer hands the bytes over ahead of their slots: only the
+    // stand-in tells when a CR went.
+    Report("serial, the device paces, read by the stand-in", MeasureLateness(AsRead(logged), show, expected, clock),
+           o.cues);
+    Report("serial, the device paces, by the line model", MeasureLateness(logged, show, expected, clock), o.cues);
+  } else {
+    Report("serial, handed to the pty", MeasureLateness(handed.Log(), show, expected, clock), o.cues);
+    Report("serial, read by the stand-in", MeasureLateness(AsRead(logged), show, expected, clock), o.cues);
+    Report("serial, by the line model", MeasureLateness(logged, show, expected, clock), o.cues);
+  }
   std::remove(log.c_str());
   std::vector<std::int64_t> pty = PtyDelays(5);
   if (!pty.empty()) {
@@ -333,7 +403,9 @@ bool RunCard(const Options& o) {
   runner->Stop();
   std::fclose(logFile);
   if (!drained) std::printf("card: the ring did not drain\n");
-  Report("card", MeasureLateness(ReadCtlsimLog(log), show, expected, clock), o.cues);
+  const std::vector<LoggedCr> logged = ReadCtlsimLog(log);
+  Report("card, read by the stand-in", MeasureLateness(AsRead(logged), show, expected, clock), o.cues);
+  Report("card, by the line model", MeasureLateness(logged, show, expected, clock), o.cues);
   std::remove(log.c_str());
   return true;
 }
@@ -351,15 +423,26 @@ int main(int argc, char** argv) {
       o.seconds = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--only" && i + 1 < argc) {
       o.only = argv[++i];
+    } else if (a == "--serial-device-paces") {
+      o.serialDevicePaces = true;
     } else if (a == "--load" && i + 1 < argc) {
       o.load = std::max(0, std::atoi(argv[++i]));
+    } else if (a == "--load-procs" && i + 1 < argc) {
+      o.loadProcs = std::max(0, std::atoi(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: pacing_bench [--cues N] [--seconds S] [--only serial|card] [--load N]\n");
+      std::fprintf(stderr,
+                   "usage: pacing_bench [--cues N] [--seconds S] [--only serial|card] [--load N] [--load-procs N] "
+                   "[--serial-device-paces]\n");
       return 2;
     }
   }
-  std::printf("pacing: %d cues over %d s, the engine's dispatch every 200 ms, 3 s look-ahead, %d busy threads\n",
-              o.cues, o.seconds, o.load);
+  std::printf(
+      "pacing: %d cues over %d s, the engine's dispatch every 200 ms, 3 s look-ahead, %d busy threads, %d busy "
+      "processes\n",
+      o.cues, o.seconds, o.load, o.loadProcs);
+  // The processes first, so that no thread of this one is running when
+  // they are forked.
+  lumora::BusyProcesses procs(o.loadProcs);
   lumora::BusyLoad load(o.load);
   bool ok = true;
   if (o.only.empty() || o.only == "serial") ok = lumora::RunSerial(o) && ok;

@@ -8,7 +8,6 @@
 #include <random>
 #include <thread>
 
-#include "base/real_time.h"
 #include "controller/memory_transport.h"
 #include "controller/transmit_drain.h"
 #include "controller/transport.h"
@@ -41,25 +40,20 @@ bool LmrtimePacingClock::Start() {
   SETCLKON(0);
   SETTIMECODE(0);
   SETCLKON(1);
-  std::int64_t until = NowUs() + 1'000'000;
-  // Each step is watched without sleeping (a sleep of any length lasts
-  // 50 us and more), for the first 30 steps. A step can only be seen late,
-  // never early, and a busy machine may take the watcher off its core just
-  // as the counter moves: the moment of step 1 is the earliest that any of
-  // the steps seen puts it at.
-  ScopedRealTime raised(1);
-  std::int32_t seen = READTIMECODE();
-  std::int64_t best = INT64_MAX;
-  while (seen < 30) {
+  // The library tells when the tick that made the counter's value was
+  // due; the ticks after it follow at 10 ms each, so the moment of step 1
+  // follows exactly, as the program itself reads it.
+  const std::int64_t until = NowUs() + 1'000'000;
+  for (;;) {
+    std::int64_t due_ns = 0;
+    const std::int32_t k = READTICKTIME(&due_ns);
+    if (k >= 1 && due_ns != 0) {
+      oneUs_ = due_ns / 1000 - std::int64_t{k - 1} * 10000;
+      return true;
+    }
     if (NowUs() > until) return false;
-    const std::int32_t k = READTIMECODE();
-    if (k == seen) continue;
-    const std::int64_t now = NowUs();
-    seen = k;
-    if (k >= 1) best = std::min(best, now - (k - 1) * std::int64_t{10000});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  oneUs_ = best;
-  return true;
 }
 
 std::int32_t LmrtimePacingClock::ReadCounter() { return READTIMECODE(); }

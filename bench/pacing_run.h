@@ -79,9 +79,10 @@ Lateness MeasureLateness(const std::vector<LoggedCr>& log, const std::vector<Cue
 
 namespace lumora {
 
-// The LMRTIME counter, with the moment it passed 1 taken as the origin:
-// its ticks follow absolute 10 ms deadlines from there. Start switches
-// the clock on from 0; the card port must be set and the timer running.
+// The LMRTIME counter, with the moment the tick that made it 1 was due as
+// the origin: its ticks follow absolute 10 ms deadlines from there. Start
+// switches the clock on from 0; the card port must be set and the timer
+// running.
 class LmrtimePacingClock final : public PacingClock {
  public:
   // False when the counter did not move within a second.

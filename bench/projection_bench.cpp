@@ -13,6 +13,7 @@
 //   lmrtool frame  a 2000-cue show at several moments, as a whole program
 //                  run each
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -101,10 +102,20 @@ Figures Spread(std::vector<double> v) {
   return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 99 / 100)], v.back()};
 }
 
+// The processor time of the whole process so far, in ms: the drawing
+// thread, its helpers and the slide workers together.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // Draws `seconds` of a show at `fps`, one frame after the other; returns the
-// time of each frame in ms.
+// time of each frame in ms, and in `cpu` the processor time the process
+// used meanwhile (on a shared machine the wall time also holds the waits
+// for a free processor; this does not).
 std::vector<double> DrawShow(const std::vector<CueRecord>& cues, const std::string& slides, int width, int height,
-                             double seconds, int fps, SlideCache** keep = nullptr) {
+                             double seconds, int fps, SlideCache** keep = nullptr, std::vector<double>* cpu = nullptr) {
   ShowTimeline timeline(cues);
   const ScreenLayout layout = DefaultLayout(ProjectorsUsed(cues), static_cast<double>(width) / height);
   auto* cache = new SlideCache(SlideIndex(slides), [](const std::string& f, const std::string& r) {
@@ -116,8 +127,10 @@ std::vector<double> DrawShow(const std::vector<CueRecord>& cues, const std::stri
   std::vector<double> times;
   for (int k = 0; k < seconds * fps; ++k) {
     const auto t0 = Clock::now();
+    const double c0 = ProcessCpuMs();
     ComposePicture(timeline.At(static_cast<double>(k) / fps), layout, *cache, frame);
     times.push_back(Ms(Clock::now() - t0));
+    if (cpu) cpu->push_back(ProcessCpuMs() - c0);
     // The window draws at 50 Hz; the rest of each 20 ms is the slides' time
     // to be prepared, as on screen.
     const double spare = 1000.0 / fps - times.back();
@@ -203,11 +216,13 @@ int main() {
   }
 
   {
-    const auto times = DrawShow(DissolvingShow(8, 30), slides, 1920, 1080, 30, 50);
-    const Figures f = Spread(times);
+    std::vector<double> cpu;
+    const auto times = DrawShow(DissolvingShow(8, 30), slides, 1920, 1080, 30, 50, nullptr, &cpu);
+    const Figures f = Spread(times), c = Spread(cpu);
     std::printf("frame time, 8 projectors on 4 screens at 1920x1080, %zu frames:\n"
-                "  median %.2f ms, p99 %.2f ms (goal <= 10 ms), max %.2f ms\n",
-                times.size(), f.median, f.p99, f.max);
+                "  median %.2f ms, p99 %.2f ms (goal <= 10 ms), max %.2f ms\n"
+                "  processor time per frame, all threads: median %.2f ms, p99 %.2f ms\n",
+                times.size(), f.median, f.p99, f.max, c.median, c.p99);
   }
 
   // lmrtool video of the demo show against real time, and the encoder alone.

@@ -25,11 +25,13 @@ std::optional<std::size_t> FillerForCue(std::int64_t cue_ticks, std::int32_t clo
 std::optional<std::size_t> FillerForSlot(std::int64_t cue_ns, std::int64_t next_slot_ns, std::uint16_t queued,
                                          std::uint16_t queued_again, std::size_t lead) {
   if (queued >= PacingQueueLimit) return std::nullopt;
-  // Slots from the next free one to the first that begins at or after
-  // cue_ns - one byte + margin (ceiling division, exact in integers).
-  const std::int64_t span = cue_ns - PacingByteNs + PacingSlotMarginNs - next_slot_ns;
+  // The slot whose beginning is nearest the cue's moment, the earlier one
+  // at a tie: slot k begins k/960 s after next_slot_ns, so k rounds
+  // (cue - next) × 960 / 1e9 half down (exact in integers); never a slot
+  // before the next free one.
+  const std::int64_t scaled = (cue_ns - next_slot_ns) * 960 - 500'000'000;
   std::int64_t slots = 0;
-  if (span > 0) slots = (span * 960 + 999'999'999) / 1'000'000'000;
+  if (scaled > 0) slots = (scaled + 999'999'999) / 1'000'000'000;
   // The CR takes slot `slots`; lead bytes end with it; a cue without a
   // command keeps the line busy up to that slot.
   const std::int64_t gap = slots + 1 - static_cast<std::int64_t>(std::min<std::size_t>(lead, MaxFiller));

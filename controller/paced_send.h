@@ -15,12 +15,17 @@
 // first of its tick, not held up behind them.
 //
 // On a byte line whose writer keeps a slot schedule, and with the cue's
-// moment known on CLOCK_MONOTONIC (the show clock's own ticks, whose phase
-// is measured), the filler is counted from time instead: the CR goes into
-// the first byte slot that begins no earlier than one byte time, less a
-// small margin, before the cue's moment. The CR has then fully arrived by
-// the moment on a real line, and a stand-in that takes the start of a byte
-// as its arrival sees it less than one byte time early.
+// moment known on CLOCK_MONOTONIC (the show clock's own ticks, whose times
+// the clock library tells), the filler is counted from time instead: the
+// CR goes into the byte slot whose beginning is nearest the cue's moment,
+// at most half a byte (0.52 ms) away, the finest a 9600-baud line allows.
+//
+// On both transports the CR's moment is the moment its byte begins on the
+// line, which is what the stand-in controller stamps: on the card the CR
+// is the first byte of the tick at which the clock reaches the cue, and
+// begins with that tick; on the line it begins within half a byte of the
+// moment. A controller acts once the whole CR is in, one byte time after
+// it began, the same on both.
 #pragma once
 
 #include <cstddef>
@@ -48,10 +53,8 @@ struct PacingRate {
 inline constexpr PacingRate SerialPacing{96, true, 0};
 inline constexpr PacingRate CardPacing{90, true, 8};
 
-// One byte slot at 9600 baud, and the margin by which the CR's slot may
-// begin later than one slot before the cue's moment.
+// One byte slot at 9600 baud.
 inline constexpr std::int64_t PacingByteNs = 1'000'000'000 / 960;
-inline constexpr std::int64_t PacingSlotMarginNs = 100'000;
 
 // Cues more than this many clock ticks ahead are not queued yet.
 inline constexpr std::int32_t PacingLookAheadTicks = 300;
@@ -73,8 +76,8 @@ std::optional<std::size_t> FillerForCue(std::int64_t cue_ticks, std::int32_t clo
 
 // The filler from time on a byte line with a slot schedule: the cue is due
 // at cue_ns, a byte queued now begins at next_slot_ns (both
-// CLOCK_MONOTONIC); queued, queued_again and lead as above. The same
-// bounds apply.
+// CLOCK_MONOTONIC); queued, queued_again and lead as above. The CR takes
+// the slot nearest cue_ns; the same bounds apply.
 std::optional<std::size_t> FillerForSlot(std::int64_t cue_ns, std::int64_t next_slot_ns, std::uint16_t queued,
                                          std::uint16_t queued_again, std::size_t lead);
 

@@ -18,8 +18,13 @@ constexpr std::int32_t ClockAheadLimit = 300;  // ticks the local clock may lead
 // the line gives a garbage time, never undefined arithmetic.
 std::int32_t Narrow32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
+// TC ext that follows LTC leaves the controller's time code aside.
+bool LtcHasTheClock(ReplyContext& ctx) {
+  return ctx.Replies.TimecodeFromLtc && ctx.Clock.CurrentClockSource() == ClockSourceTcExt;
+}
+
 void HandleZ(ReplyContext& ctx) {
-  if (!TakesTimecode(ctx.Clock.CurrentClockSource())) return;
+  if (!TakesTimecode(ctx.Clock.CurrentClockSource()) || LtcHasTheClock(ctx)) return;
   const ReplyParserState& p = ctx.Replies.Parser;
   // Four digits count whole seconds, any other number tenths.
   TakeFullTimecode(ctx.Replies, ctx.Clock, static_cast<std::int64_t>(p.Value) * (p.Digits == 4 ? 20 : 2));
@@ -110,10 +115,11 @@ void ResyncClock(ControllerReplies& replies, ReplyClock& clock) {
 void ParseReplyByte(ReplyContext& ctx, std::uint8_t b) {
   ReplyParserState& p = ctx.Replies.Parser;
   if (b == '.') {
+    if (LtcHasTheClock(ctx)) return;
     ctx.Replies.ReceivedTime = Narrow32(static_cast<std::int64_t>(ctx.Replies.ReceivedTime) + 1);
     ResyncClock(ctx.Replies, ctx.Clock);
   } else if (b == ',') {
-    if (ctx.Clock.ClockOn())
+    if (ctx.Clock.ClockOn() && !LtcHasTheClock(ctx))
       ctx.Replies.ReceivedTime = Narrow32(static_cast<std::int64_t>(ctx.Replies.ReceivedTime) + 1);
   } else if (b == 'G' || b == 'Z') {
     p = ReplyParserState{static_cast<char>(b), 0, 0};

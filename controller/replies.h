@@ -45,6 +45,10 @@ struct ControllerReplies {
   ReplyParserState Parser;
   // Set while the memory functions read the line themselves.
   bool Paused = false;
+  // Set while TC ext follows an LTC input: the controller's Z replies and
+  // clock steps then move nothing under TC ext, so that two time codes
+  // never pull the clock against each other.
+  bool TimecodeFromLtc = false;
 };
 
 struct ReplyContext {

@@ -18,9 +18,12 @@ class CardControllerLink {
   virtual ~CardControllerLink() = default;
   // Bytes the card passes on to the controller, in the order the program
   // wrote them. Called on the card's own thread, about once a millisecond,
-  // with whatever arrived since the last call. Must not block for long: the
-  // controller keeps its own queue and consumes it at its own line rate.
-  virtual void FromCard(const std::uint8_t* bytes, std::size_t count) = 0;
+  // with whatever arrived since the last call, and the CLOCK_MONOTONIC
+  // time (us) at which the program wrote the last of them to the card's
+  // data port: a card's line starts a byte as it is written, not when its
+  // processor gets round to it. Must not block for long: the controller
+  // keeps its own queue and consumes it at its own line rate.
+  virtual void FromCard(const std::uint8_t* bytes, std::size_t count, std::int64_t written_us) = 0;
   // Bytes the controller sends back: moves at most capacity of them into
   // buffer and returns how many. Called on the card's thread; must not
   // block.

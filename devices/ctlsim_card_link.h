@@ -16,7 +16,9 @@ namespace lumora {
 class CtlsimCardLink final : public CardControllerLink {
  public:
   explicit CtlsimCardLink(std::shared_ptr<ControllerSimRunner> runner) : runner_(std::move(runner)) {}
-  void FromCard(const std::uint8_t* bytes, std::size_t count) override { runner_->Deliver(bytes, count); }
+  void FromCard(const std::uint8_t* bytes, std::size_t count, std::int64_t written_us) override {
+    runner_->Deliver(bytes, count, written_us);
+  }
   std::size_t ToCard(std::uint8_t* buffer, std::size_t capacity) override { return runner_->Collect(buffer, capacity); }
 
  private:

@@ -63,16 +63,37 @@ ControllerSim::ControllerSim(CtlsimConfig config, std::int64_t start_us) : confi
 }
 
 void ControllerSim::Feed(const std::uint8_t* bytes, std::size_t count, std::int64_t now_us) {
-  std::int64_t ns = now_us * 1000;
+  Take(bytes, count, now_us * 1000, now_us * 1000, true);
+}
+
+void ControllerSim::Feed(const std::uint8_t* bytes, std::size_t count, std::int64_t now_us, std::int64_t sent_us) {
+  Take(bytes, count, now_us * 1000, sent_us * 1000, false);
+}
+
+void ControllerSim::Take(const std::uint8_t* bytes, std::size_t count, std::int64_t read_ns, std::int64_t ns,
+                         bool maybe_held_up) {
+  // Bytes of a line that was busy up to the last read, coming together now,
+  // were held up on the way to this process (a pty passes its bytes on
+  // through a kernel worker that a busy machine may not run for tens of
+  // milliseconds), not on the line: the line carried them meanwhile, so
+  // they are placed back at its rate to end with this read, never closer
+  // than a slot to the byte before. Otherwise the model would run ahead of
+  // the sender by the whole hold-up and, catching up only slowly, stamp
+  // every byte for a second or more after it late. Bytes after a quiet
+  // line are a sender's burst and take the line from now on, and so do
+  // bytes whose sending time the sender tells.
+  const std::int64_t from = maybe_held_up && lineBusy_ && count > 1
+                                ? ns - static_cast<std::int64_t>(std::min(count, ReceiveBufferBytes) - 1) * ByteNs
+                                : ns;
   for (std::size_t i = 0; i < count; ++i) {
     // A full receive buffer drops what comes, as the controller's own
     // does; what it holds is through within seconds, so a command sent
     // after a flood is still answered.
     if (input_.size() >= ReceiveBufferBytes) {
-      if (droppedPending_ == 0) dropStartNs_ = ns;
+      if (droppedPending_ == 0) dropStartNs_ = read_ns;
       droppedPending_ += count - i;
       state_.Dropped += count - i;
-      lastDropNs_ = ns;
+      lastDropNs_ = read_ns;
       break;
     }
     // A pty has no baud rate: bytes that come faster than the line could
@@ -83,9 +104,11 @@ void ControllerSim::Feed(const std::uint8_t* bytes, std::size_t count, std::int6
     // a receiver takes, so that a paced sender's bytes are soon stamped at
     // their reading again. Bytes read together keep the exact rate.
     const std::int64_t spacing = i == 0 ? ByteNs - CatchUpNs : ByteNs;
-    std::int64_t at = std::max(ns, lineFreeNs_ + spacing);
+    const std::int64_t at = std::max(from + static_cast<std::int64_t>(i) * ByteNs, lineFreeNs_ + spacing);
+    // The line stays busy while it is never quiet for two byte times.
+    if (i == 0) lineBusy_ = at - lineFreeNs_ < 2 * ByteNs;
     lineFreeNs_ = at;
-    input_.push_back({bytes[i], at, ns});
+    input_.push_back({bytes[i], at, read_ns});
   }
 }
 

@@ -3,8 +3,10 @@
 // driven from a pty loop, from the simulated VEXIO card, or from a test.
 //
 // The line delivers at most 960 bytes a second: a byte counts as arrived
-// when it was handed over, but never sooner than 1/960 s after the byte
-// before it. NUL bytes are ignored; a command acts, and is logged with its
+// (its start on the line) when it was handed over, but never sooner than
+// 1/960 s after the byte before it. Bytes of a busy line that are handed
+// over together, late, were held up on the way here and not on the line:
+// they count as arrived at the line's rate up to their handing over. NUL bytes are ignored; a command acts, and is logged with its
 // time, when its CR (or LF) arrives. Bytes waiting for the line are held
 // in a receive buffer of ReceiveBufferBytes; what does not fit is dropped
 // and counted in the log.
@@ -44,10 +46,10 @@ struct LoggedCommand {
   // Not a command but a note: this many bytes did not fit into the
   // receive buffer since the last note.
   std::uint64_t Dropped = 0;
-  // When the CR was read, as handed to Feed, before the line model spread
-  // it: never later than Us. A sender's own timing shows here; Us
-  // stands up to 1/32 closer to the byte before it while the model
-  // catches up after a late read.
+  // When the CR was read, as handed to Feed, before the line model placed
+  // it. A sender's own timing shows here; Us stands up to 1/32 closer to
+  // the byte before it while the model catches up after a sender's burst,
+  // and before ReadUs for a CR whose delivery was held up.
   std::int64_t ReadUs = 0;
 };
 
@@ -91,8 +93,11 @@ class ControllerSim {
  public:
   ControllerSim(CtlsimConfig config, std::int64_t start_us);
 
-  // Bytes handed to the controller's input at now_us.
+  // Bytes handed to the controller's input at now_us; the line took them
+  // at sent_us where the sender tells it (the simulated card, whose line
+  // starts a byte when the program writes it), else at now_us.
   void Feed(const std::uint8_t* bytes, std::size_t count, std::int64_t now_us);
+  void Feed(const std::uint8_t* bytes, std::size_t count, std::int64_t now_us, std::int64_t sent_us);
   // Does what is due up to now_us: takes in arrived bytes, runs the clock.
   void Advance(std::int64_t now_us);
   // When Advance has work next (INT64_MAX when nothing is pending).
@@ -120,6 +125,8 @@ class ControllerSim {
     std::int64_t Ns;      // by the line model
     std::int64_t ReadNs;  // as handed over
   };
+  void Take(const std::uint8_t* bytes, std::size_t count, std::int64_t read_ns, std::int64_t sent_ns,
+            bool maybe_held_up);
   void TakeByte(const Arrival& a);
   // One command, by its letter; false when it is malformed or unknown.
   bool Act(const std::string& cmd, std::int64_t ns);
@@ -143,6 +150,8 @@ class ControllerSim {
   std::vector<CtlsimSlot> slots_;
   std::deque<Arrival> input_;
   std::int64_t lineFreeNs_ = 0;
+  // The line carried bytes back to back up to the last read.
+  bool lineBusy_ = false;
   std::uint64_t droppedPending_ = 0;  // dropped since the last note in the log
   std::int64_t dropStartNs_ = 0;
   std::int64_t lastDropNs_ = 0;

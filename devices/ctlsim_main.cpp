@@ -45,6 +45,10 @@ A stand-in show controller on a serial line at 9600 baud.
   --z-every MS          a Z reply this often while the clock runs (default
                         1000; 0 never)
   --z-seconds           Z replies in four-digit seconds instead of tenths
+  --uart                take the line's bytes at 960 a second, as a UART at
+                        this end would, and leave the rest waiting in the
+                        pty: a sender that hands over many bytes at once is
+                        then paced as on a real line
   --family 7|3          the controller family: 7 answers as hardware type 7
                         (four flash slots), 3 as type 3 (three EEPROM slots)
   --nak-line K          refuse the K-th line of every upload with 'N'
@@ -106,6 +110,7 @@ void WriteState(const std::string& path, const std::string& json) {
 struct Options {
   lumora::CtlsimConfig Config;
   bool UsePty = false;
+  bool UartReads = false;
   std::string Device, LogPath, StatePath;
 };
 
@@ -242,6 +247,11 @@ const Option OptionTable[] = {
        o.Config.ZInSeconds = true;
        return true;
      }},
+    {"--uart", "",
+     [](Options& o, Arguments&) {
+       o.UartReads = true;
+       return true;
+     }},
 };
 
 int BadInput(const std::string& what) {
@@ -335,6 +345,7 @@ bool OpenDevice(const std::string& device, Line& line) {
 bool Serve(const Options& o, const Line& line, std::FILE* log, const sigset_t& sigs) {
   lumora::ControllerSimRunner runner(o.Config, line.Fd, log);
   runner.SetReport(stdout);
+  runner.SetUartReads(o.UartReads);
   if (!runner.Start()) {
     std::fprintf(stderr, "lumora-ctlsim: cannot start: %s\n", std::strerror(errno));
     return false;

@@ -110,12 +110,12 @@ void ControllerSimRunner::Wake() {
   [[maybe_unused]] ssize_t w = ::write(wakeFd_, &one, sizeof one);
 }
 
-void ControllerSimRunner::Deliver(const std::uint8_t* bytes, std::size_t count) {
+void ControllerSimRunner::Deliver(const std::uint8_t* bytes, std::size_t count, std::int64_t written_us) {
   if (count == 0) return;
   std::int64_t now = MonotonicMicros();
   {
     std::lock_guard lk(mutex_);
-    sim_.Feed(bytes, count, now);
+    sim_.Feed(bytes, count, now, std::min(written_us, now));
   }
   Wake();
 }
@@ -183,16 +183,30 @@ void ControllerSimRunner::Run() {
     std::int64_t waitUs = 100'000;
     if (due != LLONG_MAX) waitUs = std::clamp<std::int64_t>(due - MonotonicMicros(), 0, waitUs);
     if (!pendingOut.empty()) waitUs = std::min<std::int64_t>(waitUs, 2000);
+    // Receiving like a UART, a run of bytes under way is read on at its
+    // rate: the device is looked at again when the next byte is due.
+    const bool inRun = uartReads_ && uartRunUs_ >= 0;
+    if (inRun) waitUs = std::clamp<std::int64_t>(UartArrivalUs(uartTaken_) - MonotonicMicros(), 0, waitUs);
     pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {fd_, POLLIN, 0}};
     timespec ts{static_cast<time_t>(waitUs / 1'000'000), static_cast<long>(waitUs % 1'000'000) * 1000};
-    int ready = ppoll(fds, fd_ >= 0 ? 2 : 1, &ts, nullptr);
-    if (ready <= 0) continue;
+    int ready = ppoll(fds, fd_ >= 0 && !inRun ? 2 : 1, &ts, nullptr);
+    if (ready < 0) continue;
     if (fds[0].revents & POLLIN) {
       std::uint64_t v;
       [[maybe_unused]] ssize_t r = ::read(wakeFd_, &v, sizeof v);
     }
+    if (inRun) {
+      ReadAsUart();
+      continue;
+    }
     if (fd_ >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-      std::uint8_t buf[512];
+      if (uartReads_ && (fds[1].revents & POLLIN)) {
+        // The first byte of a run: it began arriving now.
+        uartRunUs_ = MonotonicMicros();
+        uartTaken_ = 0;
+        continue;
+      }
+      std::uint8_t buf[CtlsimReadChunk];
       ssize_t r = ::read(fd_, buf, sizeof buf);
       if (r > 0) {
         std::int64_t at = MonotonicMicros();
@@ -203,6 +217,34 @@ void ControllerSimRunner::Run() {
         timespec pause{0, 10'000'000};
         nanosleep(&pause, nullptr);
       }
+    }
+  }
+}
+
+// Byte k of the run arrives k byte times after the run began (a byte
+// counts from its start, as everywhere in the stand-in): exact integer
+// arithmetic, so a long run keeps the line rate.
+std::int64_t ControllerSimRunner::UartArrivalUs(std::uint64_t k) const {
+  return uartRunUs_ + static_cast<std::int64_t>(k * 1'000'000ULL / 960);
+}
+
+void ControllerSimRunner::ReadAsUart() {
+  const std::int64_t now = MonotonicMicros();
+  std::uint8_t buf[512];
+  while (UartArrivalUs(uartTaken_) <= now) {
+    std::size_t due = 0;
+    while (due < sizeof buf && UartArrivalUs(uartTaken_ + due) <= now) ++due;
+    const ssize_t r = ::read(fd_, buf, due);
+    if (r <= 0) {
+      // Nothing more waits: the run is over, the next byte starts one.
+      uartRunUs_ = -1;
+      return;
+    }
+    std::lock_guard lk(mutex_);
+    for (ssize_t i = 0; i < r; ++i) sim_.Feed(&buf[i], 1, UartArrivalUs(uartTaken_++));
+    if (static_cast<std::size_t>(r) < due) {
+      uartRunUs_ = -1;
+      return;
     }
   }
 }

@@ -5,7 +5,7 @@
 // Collect). Each command goes to the log as one JSON line
 //   {"us":123456789,"read_us":123456700,"cmd":"H00012"}
 // with the time its CR arrived by the line model ("us") and the time it
-// was read from the line ("read_us", never later); bytes the full receive
+// was read from the line ("read_us"); bytes the full receive
 // buffer dropped are noted as {"us":123456789,"dropped":4096}. The log is flushed line by line,
 // by a thread of its own: a file system that stalls (a disk busy with
 // writeback) must never hold up the reading of the line, whose moments
@@ -26,6 +26,11 @@ namespace lumora {
 
 std::int64_t MonotonicMicros();
 
+// The most bytes one read of the device takes. A CR read together with
+// others on a busy line may be stamped by the line model up to their line
+// time (ReadChunk - 1 byte times) before its reading.
+inline constexpr std::size_t CtlsimReadChunk = 512;
+
 class ControllerSimRunner {
  public:
   // device_fd: a tty to serve (not closed here), or -1. log: may be null;
@@ -38,13 +43,18 @@ class ControllerSimRunner {
   // Where the reports of stored uploads go, one JSON line each (see
   // ControllerSim::TakeStored); null: nowhere. Set before Start.
   void SetReport(std::FILE* report) { report_ = report; }
+  // Reads the device's bytes at the line's rate, 960 a second from the
+  // first byte of a run on, each fed at the moment its byte time began,
+  // rather than as soon as the device has them. Set before Start.
+  void SetUartReads(bool on) { uartReads_ = on; }
 
   bool Start();
   void Stop();
 
-  // The card's side: bytes for the controller, and its replies (at most
-  // capacity of them). Neither blocks for long.
-  void Deliver(const std::uint8_t* bytes, std::size_t count);
+  // The card's side: bytes for the controller, written to the card at
+  // written_us (CLOCK_MONOTONIC), and its replies (at most capacity of
+  // them). Neither blocks for long.
+  void Deliver(const std::uint8_t* bytes, std::size_t count, std::int64_t written_us);
   std::size_t Collect(std::uint8_t* buffer, std::size_t capacity);
 
   std::string StateJson();
@@ -53,12 +63,19 @@ class ControllerSimRunner {
  private:
   void Run();
   void Wake();
+  std::int64_t UartArrivalUs(std::uint64_t k) const;
+  void ReadAsUart();
   void Emit(std::FILE* to, std::string text);
   void WriteLines();
 
   int fd_;
   std::FILE* log_;
   std::FILE* report_ = nullptr;
+  bool uartReads_ = false;
+  // The run of bytes being received at the line's rate: when its first
+  // byte began (-1: none under way), and how many of it were taken.
+  std::int64_t uartRunUs_ = -1;
+  std::uint64_t uartTaken_ = 0;
   int wakeFd_ = -1;
   std::mutex mutex_;  // guards sim_ and replies_
   ControllerSim sim_;

@@ -105,7 +105,13 @@ std::uint8_t SimulatedVexioCard::In(std::uint16_t port) {
 }
 
 void SimulatedVexioCard::Out(std::uint16_t port, std::uint8_t value) {
-  if (port == settings_.address) input_.Push(value);  // a full card loses the byte
+  if (port != settings_.address) return;
+  // The moment goes first: a byte the card's thread takes is never paired
+  // with the moment of an earlier write.
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  lastWriteUs_.store(std::int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000, std::memory_order_release);
+  input_.Push(value);  // a full card loses the byte
 }
 
 void SimulatedVexioCard::Run() {
@@ -124,6 +130,9 @@ void SimulatedVexioCard::Run() {
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
     std::uint8_t b = 0;
     while (toController_.size() < ControllerBufferLimit && input_.Pop(b)) Feed(b);
+    // The bytes taken were written by now; the ones of one tick within
+    // microseconds of each other.
+    takenWrittenUs_ = lastWriteUs_.load(std::memory_order_acquire);
     ServiceController();
   }
 }
@@ -211,7 +220,7 @@ void SimulatedVexioCard::ServiceInternal() {
     return;
   }
   if (!toController_.empty()) {
-    link->FromCard(toController_.data(), toController_.size());
+    link->FromCard(toController_.data(), toController_.size(), takenWrittenUs_);
     toController_.clear();
   }
   if (fromController_.size() < ControllerBufferLimit) {

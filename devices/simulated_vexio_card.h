@@ -3,8 +3,9 @@
 // The card has a data port at its base address and a status port at
 // base + 1. Status bit 7 set: ready to be identified; bit 6 set: it cannot
 // take a byte yet; bit 5 set: no byte to read. Bytes written to the data
-// port go into the card's input buffer; the card's own processor (a thread
-// here) works through them about once a millisecond:
+// port go into the card's input buffer with the moment of the write; the
+// card's own processor (a thread here) works through them about once a
+// millisecond:
 //
 //   - A zero byte, outside a driver download, calls the card to attention:
 //     it drops whatever it was doing and sets bit 7. So do 255 zeros in a
@@ -72,6 +73,10 @@ class SimulatedVexioCard final : public PortBus {
 
   const SimulatedCardSettings settings_;
   ByteQueue input_{512};       // program -> card
+  // When the program last wrote to the data port (CLOCK_MONOTONIC us), and
+  // that time as it stood when the card's thread last took bytes in.
+  std::atomic<std::int64_t> lastWriteUs_{0};
+  std::int64_t takenWrittenUs_ = 0;
   ByteQueue toProgram_{1024};  // card -> program
   std::atomic<bool> ready_{false};
   std::atomic<Mode> mode_{Mode::Idle};

@@ -1,6 +1,7 @@
 #include "editor/block_commands.h"
 
 #include "editor/block_texts.h"
+#include "editor/clipboard_rows.h"
 #include "show/show_file.h"
 
 namespace lumora {
@@ -45,6 +46,19 @@ void BlockCommands::LadeBlock1Click(bool atCurrentTime) {
     return;
   }
   PlaceLoadedBlock(table_, grid_, block, atCurrentTime, cursor_.CurrentRow());
+}
+
+void BlockCommands::LoadDroppedBlock(const std::string& path, int row) {
+  std::vector<CueRecord> block;
+  BlockReadStatus status = ReadBlockFile(path, table_.CueCount(), block);
+  if (status != BlockReadStatus::Ok) {
+    Error(BlockReadText(status));
+    return;
+  }
+  const MsgAnswer where =
+      messages_.ShowMessage(MsgKind::Confirmation, MsgButtons::YesNoCancel, PasteTimeQuestion(lang_));
+  if (where == MsgAnswer::Cancel) return;
+  PlaceLoadedBlock(table_, grid_, block, where == MsgAnswer::Yes, row);
 }
 
 void BlockCommands::LscheBlock1Click() {

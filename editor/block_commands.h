@@ -57,6 +57,10 @@ class BlockCommands {
   void Abrufvorbereiten1Click();
   // atCurrentTime: "Load Block at current time".
   void LadeBlock1Click(bool atCurrentTime);
+  // A block file dropped onto the grid at row: read by the rules of Load
+  // block, then placed at the cues' own times or moved to row's time, as
+  // the paste's question lets the user choose.
+  void LoadDroppedBlock(const std::string& path, int row);
   void LscheBlock1Click();
   void VerschiebeBlock1Click();
   void KopiereBlock2Click();

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "editor/block_texts.h"
+#include "editor/keyed_scroll_bar.h"
 #include "show/show_time.h"
 
 namespace lumora {
@@ -198,7 +199,7 @@ TStretchDlg::TStretchDlg(UiLanguage lang, QWidget* parent) : QDialog(parent) {
   panel_->setObjectName(QStringLiteral("PanelStretch"));
   panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   panel_->setAlignment(Qt::AlignCenter);
-  bar_ = new QScrollBar(Qt::Horizontal, this);
+  bar_ = new KeyedScrollBar(Qt::Horizontal, this);
   bar_->setObjectName(QStringLiteral("StretchBar"));
   bar_->setPageStep(10);
   QPushButton* ok = nullptr;

@@ -3,11 +3,56 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <algorithm>
+#include <optional>
 
+#include "editor/cue_cell_delegate.h"
 #include "editor/cue_grid_model.h"
 #include "show/grid_text.h"
 
 namespace lumora {
+
+namespace {
+
+// The grid's vertical scroll bar. Every Insert and Delete changes its range
+// by one row, which in a long show moves neither the slider nor anything
+// else it shows; it draws itself again only when what it shows changed.
+class GridScrollBar : public QScrollBar {
+ public:
+  explicit GridScrollBar(QWidget* parent = nullptr) : QScrollBar(Qt::Vertical, parent) {}
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if (change != SliderOrientationChange && !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
+      const Look now = Current();
+      if (shown_ && *shown_ == now) return;
+      shown_ = now;
+    } else {
+      shown_.reset();
+    }
+    QScrollBar::sliderChange(change);
+  }
+
+ private:
+  struct Look {
+    QRect slider;
+    bool atMinimum;
+    bool atMaximum;
+    bool empty;
+    bool operator==(const Look&) const = default;
+  };
+  Look Current() const {
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    return {style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this), value() == minimum(),
+            value() == maximum(), minimum() == maximum()};
+  }
+  std::optional<Look> shown_;
+};
+
+}  // namespace
 
 CueGrid::CueGrid(QWidget* parent) : QTableView(parent) {
   setObjectName(QStringLiteral("MGrid"));
@@ -35,6 +80,29 @@ CueGrid::CueGrid(QWidget* parent) : QTableView(parent) {
   // the cell is edited in place at all (the model says which).
   setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setVerticalScrollBar(new GridScrollBar);
+  painter_ = new CueCellDelegate(this);
+  setItemDelegate(painter_);
+  // Rows come and go only at the grid's end: the table moves its records
+  // and names the rows that changed, and the model repaints those. The
+  // table view's own answer to a new row count (a layout pass that draws
+  // the whole viewport again) is replaced by one that draws only where
+  // rows appeared or vanished.
+  QHeaderView* rows = verticalHeader();
+  if (!disconnect(rows, &QHeaderView::sectionCountChanged, this, &CueGrid::rowCountChanged)) {
+    disconnect(rows, SIGNAL(sectionCountChanged(int, int)), this, SLOT(rowCountChanged(int, int)));
+  }
+  connect(rows, &QHeaderView::sectionCountChanged, this, &CueGrid::RowCountChanged);
+}
+
+void CueGrid::RowCountChanged(int oldCount, int newCount) {
+  // The scroll range follows at once; should it move the rows (the last
+  // rows went while they were on screen), the scroll repaints all of them.
+  updateGeometries();
+  const int kept = std::min(oldCount, newCount);
+  const int top = kept == 0 ? 0 : rowViewportPosition(kept - 1) + rowHeight(kept - 1);
+  QWidget* view = viewport();
+  if (top < view->height()) view->update(QRect(0, std::max(top, 0), view->width(), view->height() - std::max(top, 0)));
 }
 
 void CueGrid::SetGridModel(CueGridModel* model) {
@@ -125,8 +193,29 @@ void CueGrid::mouseReleaseEvent(QMouseEvent* event) {
   events_->MouseUp();
 }
 
+// The table view's own focus handlers draw every row again, on every
+// opening and closing of the cell editor and every popup. The focus shows
+// only in a few cells, so only those are drawn.
+void CueGrid::RepaintFocusLook() {
+  QRegion cells = visualRegionForSelection(selectionModel() ? selectionModel()->selection() : QItemSelection());
+  if (currentIndex().isValid()) cells += visualRect(currentIndex());
+  viewport()->update(cells);
+  update(QRegion(rect()) - contentsRect());
+}
+
+void CueGrid::focusInEvent(QFocusEvent* event) {
+  if (!currentIndex().isValid()) {
+    // The view picks the first cell as the cursor; everything is drawn anew.
+    QTableView::focusInEvent(event);
+    return;
+  }
+  setAttribute(Qt::WA_InputMethodEnabled, (currentIndex().flags() & Qt::ItemIsEditable) != 0);
+  RepaintFocusLook();
+}
+
 void CueGrid::focusOutEvent(QFocusEvent* event) {
-  QTableView::focusOutEvent(event);
+  event->accept();
+  RepaintFocusLook();
   events_->Exit();
 }
 

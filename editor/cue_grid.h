@@ -7,6 +7,7 @@
 
 namespace lumora {
 
+class CueCellDelegate;
 class CueGridModel;
 
 // What the grid's events do: the editing that owns the grid's cursor,
@@ -72,16 +73,27 @@ class CueGrid : public QTableView {
   // The handler of a cursor move from (c0, r0) to (col, row).
   void MGridSelectCell(int col, int row, int c0, int r0);
 
+  // The grid's own cell painter, in use whenever no editing has put its
+  // own (derived) one in its place.
+  CueCellDelegate* CellPainter() const { return painter_; }
+
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  void RowCountChanged(int oldCount, int newCount);
+  // Draws again what shows whether the grid has the focus: the cursor's
+  // cell, the selected cells and the frame.
+  void RepaintFocusLook();
+
   CueGridModel* model_ = nullptr;
+  CueCellDelegate* painter_ = nullptr;
   NoGridEvents none_;
   CueGridEvents* events_ = &none_;
 };

@@ -6,11 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 
+#include "editor/cue_cell_delegate.h"
 #include "editor/cue_grid.h"
 #include "editor/cue_grid_model.h"
+#include "editor/keyed_scroll_bar.h"
 #include "show/grid_text.h"
 
 namespace lumora {
@@ -38,12 +40,11 @@ QString ToolkitMask(const std::string& mask) {
 
 // A slide bar that goes away as soon as it loses the focus; its moves
 // while it was shown are one undo step.
-class SlideBar : public QScrollBar {
+class SlideBar : public KeyedScrollBar {
  public:
   SlideBar(const char* name, QWidget* parent, GridCommands& commands)
-      : QScrollBar(Qt::Vertical, parent), commands_(commands) {
+      : KeyedScrollBar(Qt::Vertical, parent), commands_(commands) {
     setObjectName(QString::fromLatin1(name));
-    setFocusPolicy(Qt::StrongFocus);
     setSingleStep(SlideBarSmallStep);
     setPageStep(SlideBarLargeStep);
     setFixedWidth(SlideBarWidth);
@@ -52,11 +53,11 @@ class SlideBar : public QScrollBar {
 
  protected:
   void focusOutEvent(QFocusEvent* e) override {
-    QScrollBar::focusOutEvent(e);
+    KeyedScrollBar::focusOutEvent(e);
     hide();
   }
   void hideEvent(QHideEvent* e) override {
-    QScrollBar::hideEvent(e);
+    KeyedScrollBar::hideEvent(e);
     commands_.CloseBar();
   }
 
@@ -65,29 +66,39 @@ class SlideBar : public QScrollBar {
 };
 
 // The in-place editor: a masked line edit whose every change of text is
-// written into the record at once.
-class CellEditorDelegate : public QStyledItemDelegate {
+// written into the record at once. There is one, made with the grid's
+// editing and shown again for every cell: making a line edit per opening
+// would cost more than the whole edit.
+class CellEditorDelegate : public CueCellDelegate {
  public:
-  CellEditorDelegate(CellEditing& cells, CueGrid* grid) : QStyledItemDelegate(grid), cells_(cells), grid_(grid) {}
+  CellEditorDelegate(CellEditing& cells, CueGrid* grid) : CueCellDelegate(grid), cells_(cells), grid_(grid) {
+    editor_ = new QLineEdit(grid->viewport());
+    editor_->setObjectName(QStringLiteral("InplaceEditor"));
+    editor_->setFrame(false);
+    editor_->hide();
+    editor_->ensurePolished();
+    connect(editor_, &QLineEdit::textEdited, editor_,
+            [this] { cells_.SetEditText(col_, row_, editor_->displayText().toStdString()); });
+  }
+
+  ~CellEditorDelegate() override { delete editor_.data(); }
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QStringLiteral("InplaceEditor"));
-    e->setFrame(false);
-    e->setInputMask(ToolkitMask(cells_.GetEditMask(index.column(), index.row())));
-    const int col = index.column();
-    const int row = index.row();
-    connect(e, &QLineEdit::textEdited, e,
-            [this, e, col, row] { cells_.SetEditText(col, row, e->displayText().toStdString()); });
-    e->installEventFilter(const_cast<CellEditorDelegate*>(this));
-    return e;
+    if (editor_.isNull()) return nullptr;
+    if (editor_->parentWidget() != parent) editor_->setParent(parent);
+    col_ = index.column();
+    row_ = index.row();
+    started_ = false;
+    cancelled_ = false;
+    editor_->setInputMask(ToolkitMask(cells_.GetEditMask(col_, row_)));
+    return editor_;
   }
 
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
     // Only when the editor opens: the view asks again whenever the cell's
     // record changes, which is on every keystroke, and the typed text wins.
-    if (editor->property("started").toBool()) return;
-    editor->setProperty("started", true);
+    if (started_) return;
+    started_ = true;
     auto* e = static_cast<QLineEdit*>(editor);
     std::optional<std::string> text = cells_.GetEditText(index.column(), index.row());
     e->setText(QString::fromStdString(text.value_or(std::string())));
@@ -95,15 +106,16 @@ class CellEditorDelegate : public QStyledItemDelegate {
   }
 
   void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
-    if (editor->property("cancelled").toBool()) return;
+    if (cancelled_) return;
     auto* e = static_cast<QLineEdit*>(editor);
     cells_.SetEditText(index.column(), index.row(), e->displayText().toStdString());
   }
 
-  void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
-    // The whole edit, from opening to here, is one step.
+  void destroyEditor(QWidget* editor, const QModelIndex&) const override {
+    // The whole edit, from opening to here, is one step. The editor stays
+    // for the next cell (the view has hidden it already).
     cells_.EditorClosed();
-    QStyledItemDelegate::destroyEditor(editor, index);
+    if (editor != editor_) editor->deleteLater();
   }
 
  protected:
@@ -122,7 +134,7 @@ class CellEditorDelegate : public QStyledItemDelegate {
       if (k->key() == Qt::Key_Escape && editor != nullptr) {
         // The cell as it was when the editor opened; the window's Esc
         // (back to Edit mode) does not see it.
-        editor->setProperty("cancelled", true);
+        cancelled_ = true;
         cells_.CancelEdit();
         emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
         return true;
@@ -138,9 +150,9 @@ class CellEditorDelegate : public QStyledItemDelegate {
         // Insert works in every column, also while a cell is typed into:
         // the typed value goes to its own cue and the editor closes first,
         // so that neither lands on the row the insert puts in its place.
-        auto* editor = static_cast<QWidget*>(watched);
-        emit const_cast<CellEditorDelegate*>(this)->commitData(editor);
-        emit const_cast<CellEditorDelegate*>(this)->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        auto* open = static_cast<QWidget*>(watched);
+        emit const_cast<CellEditorDelegate*>(this)->commitData(open);
+        emit const_cast<CellEditorDelegate*>(this)->closeEditor(open, QAbstractItemDelegate::NoHint);
         grid_->Events().KeyDown(Qt::Key_Insert);
         return true;
       }
@@ -159,6 +171,13 @@ class CellEditorDelegate : public QStyledItemDelegate {
  private:
   CellEditing& cells_;
   CueGrid* grid_;
+  QPointer<QLineEdit> editor_;
+  // The cell the editor is open on, whether its starting text was set, and
+  // whether Esc took the edit back.
+  mutable int col_ = 0;
+  mutable int row_ = 0;
+  mutable bool started_ = false;
+  mutable bool cancelled_ = false;
 };
 
 }  // namespace
@@ -183,6 +202,7 @@ GridEditing::GridEditing(const GridEditingSetup& setup, QWidget* popupParent)
   delegate_ = delegate;
   grid->setItemDelegate(delegate);
   grid->SetEvents(this);
+  grid->installEventFilter(this);
 
   BuildPopups();
   timeBar_ = new SlideBar("ScrollBar1", popupParent_, *commands_);
@@ -195,7 +215,7 @@ GridEditing::GridEditing(const GridEditingSetup& setup, QWidget* popupParent)
 
 GridEditing::~GridEditing() {
   CueGrid* g = setup_.grid;
-  g->setItemDelegate(nullptr);
+  g->setItemDelegate(g->CellPainter());
   delete delegate_;
   g->SetEvents(nullptr);
 }
@@ -298,6 +318,9 @@ void GridEditing::BuildPopups() {
     item(popupMask_, letter, QStringLiteral("Mask") + letter,
          [this, i] { commands_->MaskItem(setup_.grid->CurrentRow(), i); });
   }
+  // The checks are set from the target when the menu opens; a click only
+  // toggles the bit, which the next opening shows.
+  for (QAction* a : popupMask_->actions()) a->setCheckable(true);
   popupCtrl_ = MakeMenu("PopupCtrl");
   for (int i = 0; i < 3; ++i) {
     const QString caption = QString::fromLatin1(CtrlPopupCaptions[i]);
@@ -335,8 +358,23 @@ void GridEditing::MouseDown(Qt::MouseButton button, int col, int row) {
   if (row > table.CueCount()) return;
   commands_->MouseDownOnMark(col, row, button == Qt::LeftButton);
   if (button != Qt::RightButton) return;
-  CueGrid* g = setup_.grid;
-  g->SetCurrentCell(row, col);
+  setup_.grid->SetCurrentCell(row, col);
+  OpenPopupAt(col, row);
+}
+
+bool GridEditing::eventFilter(QObject* watched, QEvent* event) {
+  // The menu key opens at the current cell what a right click opens there,
+  // so that the popups and the slide bars are reached without the mouse.
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Menu) {
+    CueGrid* g = setup_.grid;
+    if (g->CurrentRow() <= setup_.table->CueCount()) OpenPopupAt(g->CurrentCol(), g->CurrentRow());
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void GridEditing::OpenPopupAt(int col, int row) {
+  const CueTable& table = *setup_.table;
   const bool entry = row == table.CueCount();
   const QPoint p = LowerRightCorner(col, row);
   switch (PopupFor(col, table[static_cast<std::size_t>(row)].Type, entry)) {
@@ -346,7 +384,14 @@ void GridEditing::MouseDown(Qt::MouseButton button, int col, int row) {
     case GridPopup::Pulse: popupPulse_->popup(p); break;
     case GridPopup::Level: popupLevel_->popup(p); break;
     case GridPopup::Rate: popupRate_->popup(p); break;
-    case GridPopup::Mask: popupMask_->popup(p); break;
+    case GridPopup::Mask: {
+      // A check at each projector the cue already drives.
+      const std::uint16_t target = table[static_cast<std::size_t>(row)].Target;
+      const QList<QAction*> items = popupMask_->actions();
+      for (int i = 0; i < items.size(); ++i) items[i]->setChecked((target >> i) & 1U);
+      popupMask_->popup(p);
+      break;
+    }
     case GridPopup::Ctrl: popupCtrl_->popup(p); break;
     case GridPopup::None: break;
   }

@@ -74,6 +74,9 @@ class GridEditing : public QObject, private CueGridEvents {
   void MouseUp() override;
   void Exit() override;
   bool EditsInPlace(int col, int row) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // What a right click on the cell opens: a popup or a slide bar.
+  void OpenPopupAt(int col, int row);
   void OpenBar(QScrollBar* bar, int col, const SlideBarSetup& s);
   QPoint LowerRightCorner(int col, int row) const;
 

@@ -7,14 +7,17 @@
  * (a queued zero byte is not sent; it only takes up its poll slot, about
  * 1.1 ms) and fetches one received byte if the card has one. So at most 9
  * bytes move each way per tick, 900 a second. Without a card port the
- * counter stands still and no port is touched.
+ * counter stands still and no port is touched. While no tick would change
+ * anything (no card port; or an empty bus, the clock off and nothing
+ * queued) the thread sleeps, and SETVEXIOADR, SETCLKON and XWRITE wake it.
  *
  * Call order:
  *
  *   INITLMRTIME(window);         once, at start
  *   SETCLKON(0); SETVEXIOADR(p); the settings
  *   MAKE10MSTIMER();             from here on the tick runs
- *   ... READTIMECODE, SETTIMECODE, SETCLKON, GETCLKON (the clock);
+ *   ... READTIMECODE, READTICKTIME, SETTIMECODE, SETCLKON, GETCLKON
+ *       (the clock);
  *       XWRITE, XTXQUEUE, XTXFLUSH, XRXQUEUE, VEXIOREAD (the card) ...
  *   KILLLMRTIME();               at the end, once XTXQUEUE() is 0
  *
@@ -55,7 +58,7 @@
 
 /* The version of the interface this header describes; it changes when a
  * function is added or its meaning changes. */
-#define LMRTIME_VERSION 1
+#define LMRTIME_VERSION 2
 
 /* Counter units per second: the counter counts 10 ms ticks. */
 #define LMRTIME_TICKS_PER_SECOND 100
@@ -119,6 +122,23 @@ LMRTIME_API void KILL10MSTIMER(void);
  *   (after more than 248 days). The value is one that stood between two
  *   ticks: a tick under way is waited out, for at most 5 ms. */
 LMRTIME_API int32_t READTIMECODE(void);
+
+/* READTICKTIME: the show clock together with when its ticks fall.
+ *
+ * due_ns: where the CLOCK_MONOTONIC time, in nanoseconds, at which the
+ *   tick that ran last was due is stored (its deadline; the tick itself
+ *   runs at or a little after it). The ticks are due on a fixed 10 ms grid
+ *   from MAKE10MSTIMER on, so this gives their phase exactly, with no
+ *   watching of the counter. 0 is stored before the first tick. May be
+ *   NULL: then only the counter is read.
+ *
+ * Returns: the counter, as READTIMECODE does. The two are read together,
+ *   between two ticks (a tick under way is waited out, for at most 5 ms):
+ *   while the clock is on, the counter reaches the returned value + n at
+ *   *due_ns + n * 10 ms. Stores 0 and returns 0 when not initialised.
+ *
+ * Added in LMRTIME_VERSION 2. */
+LMRTIME_API int32_t READTICKTIME(int64_t* due_ns);
 
 /* SETTIMECODE: sets the counter.
  *

@@ -1,4 +1,4 @@
-// The fourteen exports of liblmrtime: thin calls into the one Library of
+// The fifteen exports of liblmrtime: thin calls into the one Library of
 // this process. Nothing else leaves the library (lmrtime.map).
 #include "lmrtime/lmrtime.h"
 
@@ -44,12 +44,20 @@ LMRTIME_API int32_t READTIMECODE(void) {
   return b != nullptr ? lumora::lmrtime::CounterBetweenTicks(*b) : 0;
 }
 
+LMRTIME_API int32_t READTICKTIME(int64_t* due_ns) {
+  auto* b = Block();
+  const lumora::lmrtime::CounterAtTick at =
+      b != nullptr ? lumora::lmrtime::CounterAndTickBetweenTicks(*b) : lumora::lmrtime::CounterAtTick{0, 0};
+  if (due_ns != nullptr) *due_ns = at.TickDueNs;
+  return at.Counter;
+}
+
 LMRTIME_API void SETTIMECODE(int32_t value) {
   if (auto* b = Block()) b->Counter.store(value, std::memory_order_relaxed);
 }
 
 LMRTIME_API void SETCLKON(uint8_t on) {
-  if (auto* b = Block()) b->ClockOn.store(on, std::memory_order_relaxed);
+  if (auto* b = Block()) lumora::lmrtime::SetClockOn(*b, on);
 }
 
 LMRTIME_API uint8_t GETCLKON(void) {
@@ -77,7 +85,7 @@ LMRTIME_API void XWRITE(const uint8_t* data, uint16_t length) {
 }
 
 LMRTIME_API void SETVEXIOADR(uint16_t port) {
-  if (auto* b = Block()) b->CardPort.store(port, std::memory_order_relaxed);
+  if (auto* b = Block()) lumora::lmrtime::SetCardPort(*b, port);
 }
 
 LMRTIME_API uint8_t VEXIOREAD(void) {

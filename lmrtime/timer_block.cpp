@@ -41,10 +41,18 @@ bool TakeTransmitByte(TimerBlock& block, std::uint8_t* byte) {
 
 TxIndices TransmitIndices(const TimerBlock& block) { return Unpack(block.TxState.load(std::memory_order_acquire)); }
 
-void Tick(TimerBlock& block, PortBus& bus) {
+namespace {
+
+void RunTick(TimerBlock& block, PortBus& bus, const std::int64_t* due_ns) {
   const std::uint16_t port = block.CardPort.load(std::memory_order_relaxed);
-  if (port == 0) return;
+  if (port == 0) {
+    // The counter stands still without a port, so the deadline pairs with
+    // it whenever it is read.
+    if (due_ns != nullptr) block.TickDueNs.store(*due_ns, std::memory_order_seq_cst);
+    return;
+  }
   block.TickSeq.fetch_add(1, std::memory_order_seq_cst);
+  if (due_ns != nullptr) block.TickDueNs.store(*due_ns, std::memory_order_seq_cst);
   if (block.ClockOn.load(std::memory_order_relaxed) != 0) block.Counter.fetch_add(1, std::memory_order_seq_cst);
   const auto status = static_cast<std::uint16_t>(port + 1);
   for (int poll = 0; poll < PollsPerTick; ++poll) {
@@ -61,6 +69,12 @@ void Tick(TimerBlock& block, PortBus& bus) {
   }
   block.TickSeq.fetch_add(1, std::memory_order_seq_cst);
 }
+
+}  // namespace
+
+void Tick(TimerBlock& block, PortBus& bus) { RunTick(block, bus, nullptr); }
+
+void Tick(TimerBlock& block, PortBus& bus, std::int64_t due_ns) { RunTick(block, bus, &due_ns); }
 
 namespace {
 
@@ -93,6 +107,12 @@ std::int32_t CounterBetweenTicks(const TimerBlock& block) {
   return BetweenTicks(block, [&] { return block.Counter.load(std::memory_order_seq_cst); });
 }
 
+CounterAtTick CounterAndTickBetweenTicks(const TimerBlock& block) {
+  return BetweenTicks(block, [&] {
+    return CounterAtTick{block.Counter.load(std::memory_order_seq_cst), block.TickDueNs.load(std::memory_order_seq_cst)};
+  });
+}
+
 std::uint16_t TransmitCountBetweenTicks(const TimerBlock& block) {
   return BetweenTicks(block, [&] { return TransmitCount(block); });
 }
@@ -113,8 +133,32 @@ void QueueBytes(TimerBlock& block, const std::uint8_t* data, std::size_t length)
   for (;;) {
     const TxIndices now = Unpack(s);
     const std::uint64_t next = Pack(now.read, w, static_cast<std::uint16_t>(now.count + n), Flushes(s));
-    if (block.TxState.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_acquire)) return;
+    if (block.TxState.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_acquire)) break;
   }
+  WakeTicks(block);
+}
+
+bool TickNeeded(const TimerBlock& block, bool empty_bus) {
+  if (block.CardPort.load(std::memory_order_seq_cst) == 0) return false;
+  if (!empty_bus) return true;
+  return block.ClockOn.load(std::memory_order_seq_cst) != 0 || TransmitCount(block) != 0;
+}
+
+// Only a thread that waits costs a system call here: notify looks at the
+// waiter count first.
+void WakeTicks(TimerBlock& block) {
+  block.Wakes.fetch_add(1, std::memory_order_seq_cst);
+  block.Wakes.notify_all();
+}
+
+void SetCardPort(TimerBlock& block, std::uint16_t port) {
+  block.CardPort.store(port, std::memory_order_seq_cst);
+  WakeTicks(block);
+}
+
+void SetClockOn(TimerBlock& block, std::uint8_t on) {
+  block.ClockOn.store(on, std::memory_order_seq_cst);
+  WakeTicks(block);
 }
 
 std::uint16_t TransmitCount(const TimerBlock& block) { return TransmitIndices(block).count; }

@@ -4,6 +4,8 @@
 // Single-writer rules, kept with atomics instead of a lock (the tick must
 // never wait):
 //   Counter   written by the tick (+1) and by SetCounter; one 32-bit value
+//   TickDueNs written only by the tick, inside the odd TickSeq, so that a
+//             reader between ticks takes it together with the counter
 //   ClockOn, CardPort, Window   written only by the program's thread
 //   transmit  TxWrite is advanced only by QueueBytes, TxRead only by the
 //             tick; TxCount is raised by one and lowered by the other. The
@@ -14,6 +16,9 @@
 //             change to a tick that read a byte in between.
 //   receive   RxWrite is advanced only by the tick, RxRead only by
 //             TakeReceived; RxCount is one atomic read-modify-write each.
+//   Wakes     raised by every change that may give an idle tick thread
+//             work again (SetCardPort, SetClockOn, QueueBytes), and by
+//             the thread's stop; the idle thread sleeps on it.
 // A writer stores the byte before it publishes the index or count.
 #pragma once
 
@@ -34,7 +39,8 @@ inline constexpr std::uint8_t RxCapacity = 255;
 
 // The tick must never wait: what it shares with the exports is only ever
 // a lock-free atomic, never one the compiler backs with a hidden lock.
-static_assert(std::atomic<std::uint64_t>::is_always_lock_free && std::atomic<std::int32_t>::is_always_lock_free &&
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free && std::atomic<std::int64_t>::is_always_lock_free &&
+              std::atomic<std::int32_t>::is_always_lock_free &&
               std::atomic<std::uint16_t>::is_always_lock_free && std::atomic<std::uint8_t>::is_always_lock_free);
 
 struct TimerBlock {
@@ -44,6 +50,9 @@ struct TimerBlock {
   std::atomic<std::uint32_t> TickSeq{0};
   std::atomic<std::uint16_t> Window{0};
   std::atomic<std::int32_t> Counter{0};
+  // The CLOCK_MONOTONIC time in nanoseconds at which the last tick was
+  // due (its deadline, not its wake-up); 0 before the first.
+  std::atomic<std::int64_t> TickDueNs{0};
   std::atomic<std::uint8_t> ClockOn{0};
   std::atomic<std::uint16_t> CardPort{0};
   // TxRead (bits 0..15), TxWrite (16..31), TxCount (32..47), and the
@@ -54,6 +63,7 @@ struct TimerBlock {
   std::atomic<std::uint8_t> RxWrite{0};
   std::atomic<std::uint8_t> RxCount{0};
   std::uint8_t RxRing[256] = {};
+  std::atomic<std::uint32_t> Wakes{0};
 };
 
 struct TxIndices {
@@ -67,8 +77,10 @@ TxIndices TransmitIndices(const TimerBlock& block);
 // the card nine times, each poll sending the next queued byte (a zero byte
 // only uses up its slot) and taking one received byte when the card has
 // one. Without a card port nothing moves. Bounded work, no lock, no
-// allocation.
+// allocation. due_ns: the tick's deadline on CLOCK_MONOTONIC, kept in the
+// block; a tick driven by hand without one leaves the last one there.
 void Tick(TimerBlock& block, PortBus& bus);
+void Tick(TimerBlock& block, PortBus& bus, std::int64_t due_ns);
 
 // The clock's counter and the transmit count as they stand between two
 // ticks, never halfway through one: a tick under way is waited out, for at
@@ -76,7 +88,28 @@ void Tick(TimerBlock& block, PortBus& bus);
 // answer, is not waited for).
 inline constexpr std::int64_t TickWaitLimitUs = 5000;
 std::int32_t CounterBetweenTicks(const TimerBlock& block);
+// The counter and the deadline of the tick that last ran, as one pair
+// between two ticks: while the clock runs the counter reaches
+// Counter + n at TickDueNs + n × 10 ms.
+struct CounterAtTick {
+  std::int32_t Counter;
+  std::int64_t TickDueNs;
+};
+CounterAtTick CounterAndTickBetweenTicks(const TimerBlock& block);
 std::uint16_t TransmitCountBetweenTicks(const TimerBlock& block);
+
+// Whether a tick would do anything: with a card port set, count a running
+// clock, move queued bytes, or look for received ones. On an empty bus
+// (nothing can arrive, see PortBus::Empty) only the clock and the queue
+// need it. While none is needed the tick thread sleeps.
+bool TickNeeded(const TimerBlock& block, bool empty_bus);
+// Wakes a tick thread that sleeps because no tick was needed.
+void WakeTicks(TimerBlock& block);
+
+// The card port and the clock switch, set so that a sleeping tick thread
+// takes them up at once.
+void SetCardPort(TimerBlock& block, std::uint16_t port);
+void SetClockOn(TimerBlock& block, std::uint8_t on);
 
 // Queues bytes for the card. Bytes beyond the ring's free room are dropped
 // instead of overwriting bytes not yet sent.

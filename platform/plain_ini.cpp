@@ -38,7 +38,73 @@ std::string Unquote(std::string_view v) {
   return out;
 }
 
+// A value in double quotes whenever it holds anything either reader could
+// take otherwise: ';' (a comment), ',' (a list for QSettings), '=', '"',
+// a backslash, a control character, or blanks at its ends.
+std::string Quoted(std::string_view v) {
+  bool plain = !v.empty() && v.front() != ' ' && v.back() != ' ';
+  for (char c : v) {
+    if (c == ';' || c == ',' || c == '=' || c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
+      plain = false;
+  }
+  if (plain || v.empty()) return std::string(v);
+  std::string out = "\"";
+  for (char c : v) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c; break;
+    }
+  }
+  return out + "\"";
+}
+
+// The section a header line opens, or nullopt for any other line.
+std::optional<std::string_view> HeaderOf(std::string_view line) {
+  line = Trim(line);
+  if (line.empty() || line.front() != '[') return std::nullopt;
+  const auto close = line.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return Trim(line.substr(1, close - 1));
+}
+
 }  // namespace
+
+std::string PlainIni::ReplaceSection(std::string_view text, std::string_view section,
+                                     const std::vector<Setting>& settings) {
+  std::string block = "[" + std::string(section) + "]\n";
+  for (const Setting& s : settings) block += s.key + "=" + Quoted(s.value) + "\n";
+  std::string out;
+  bool inSection = false;
+  bool written = false;
+  while (!text.empty()) {
+    const auto eol = text.find('\n');
+    const std::string_view line = text.substr(0, eol == std::string_view::npos ? text.size() : eol + 1);
+    text.remove_prefix(line.size());
+    if (auto header = HeaderOf(line)) {
+      inSection = *header == section;
+      if (inSection && !written) {
+        out += block;
+        written = true;
+      }
+      if (inSection) continue;
+    }
+    // The old lines of the section go; blank lines and comments in it too,
+    // as they described the keys that were there.
+    if (inSection) continue;
+    out += line;
+    if (eol == std::string_view::npos && !out.empty()) out += '\n';
+  }
+  if (!written) {
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    if (!out.empty()) out += '\n';
+    out += block;
+  }
+  return out;
+}
 
 PlainIni PlainIni::Parse(std::string_view text) {
   PlainIni ini;

@@ -24,6 +24,18 @@ class PlainIni {
 
   std::optional<std::string> Value(std::string_view section, std::string_view key) const;
 
+  // A key and the value to write for it.
+  struct Setting {
+    std::string key;
+    std::string value;
+  };
+  // The text of an ini file with one section's keys replaced by settings
+  // (in their order), everything else kept as it was, comments included;
+  // a section not yet there is added at the end. Values are written so
+  // that both this reader and QSettings give them back as they are.
+  static std::string ReplaceSection(std::string_view text, std::string_view section,
+                                    const std::vector<Setting>& settings);
+
  private:
   struct Entry {
     std::string section;

@@ -27,6 +27,7 @@ class EmptyBus final : public PortBus {
  public:
   std::uint8_t In(std::uint16_t) override { return 0xFF; }
   void Out(std::uint16_t, std::uint8_t) override {}
+  bool Empty() override { return true; }
 };
 
 #ifdef LUMORA_HAVE_PORT_IO
@@ -69,6 +70,7 @@ class DispatchBus final : public PortBus {
  public:
   std::uint8_t In(std::uint16_t port) override { return Active().In(port); }
   void Out(std::uint16_t port, std::uint8_t value) override { Active().Out(port, value); }
+  bool Empty() override { return Active().Empty(); }
 
  private:
   static PortBus& Active() {

@@ -45,6 +45,10 @@ class PortBus {
   virtual ~PortBus() = default;
   virtual std::uint8_t In(std::uint16_t port) = 0;
   virtual void Out(std::uint16_t port, std::uint8_t value) = 0;
+  // True when nothing sits on the bus: no read ever shows a byte waiting
+  // and writes go nowhere, so polling it changes nothing and may be left
+  // out. Fixed for the life of a backend.
+  virtual bool Empty() { return false; }
   // Called once when another backend has taken this one's place on the
   // process bus. A backend with a thread of its own stops it here; the
   // object itself stays alive for a caller that still holds it.

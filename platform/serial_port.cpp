@@ -1,15 +1,23 @@
 #include "platform/serial_port.h"
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -19,8 +27,12 @@ namespace lumora {
 
 namespace {
 
-// How often an idle writer asks the device whether it hung up.
-constexpr std::chrono::milliseconds HangUpCheckEvery{100};
+// An idle writer waits for new bytes and for the device's hang-up at
+// once; it looks again at least this often all the same.
+constexpr int IdleLookMs = 2000;
+// At most this many bytes in one write on the slot schedule (more than one
+// only when the writer woke late).
+constexpr std::size_t SlotChunk = 64;
 
 std::int64_t MonotonicNs() {
   timespec ts{};
@@ -32,6 +44,18 @@ std::int64_t MonotonicNs() {
 // arithmetic, so a long run does not drift from the line rate.
 std::int64_t SlotStart(std::int64_t epoch, std::uint64_t k) {
   return epoch + static_cast<std::int64_t>(k * 1'000'000'000ULL / SerialBytesPerSecond);
+}
+
+// Slots of a run that began at epoch that have begun by now.
+std::uint64_t SlotsBegun(std::int64_t epoch, std::int64_t now) {
+  if (now < epoch) return 0;
+  return static_cast<std::uint64_t>(now - epoch) * SerialBytesPerSecond / 1'000'000'000ULL + 1;
+}
+
+void SleepUntil(std::int64_t ns) {
+  const timespec at{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
 }
 
 bool SetRaw9600(int fd) {
@@ -49,6 +73,39 @@ bool SetRaw9600(int fd) {
 }
 
 }  // namespace
+
+SerialDeviceKind ClassifySerialDevice(unsigned major, const std::string& sysfs_path, int uart_type) {
+  if ((major >= 136 && major <= 143) || major == 3) return SerialDeviceKind::Pty;
+  if (sysfs_path.find("/usb") != std::string::npos) return SerialDeviceKind::UsbAdapter;
+  // PORT_UNKNOWN (0) is a port the driver found no chip for.
+  if (uart_type > 0) return SerialDeviceKind::Uart;
+  return SerialDeviceKind::Unknown;
+}
+
+SerialDeviceKind ProbeSerialDevice(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return SerialDeviceKind::Unknown;
+  const unsigned maj = major(st.st_rdev);
+  char entry[64];
+  std::snprintf(entry, sizeof entry, "/sys/dev/char/%u:%u", maj, minor(st.st_rdev));
+  char resolved[PATH_MAX];
+  const std::string sysfs = realpath(entry, resolved) != nullptr ? resolved : "";
+  serial_struct ss{};
+  const int type = ioctl(fd, TIOCGSERIAL, &ss) == 0 ? ss.type : -1;
+  return ClassifySerialDevice(maj, sysfs, type);
+}
+
+SerialWriteStrategy ChooseWriteStrategy(SerialPacingChoice choice, SerialDeviceKind kind) {
+  switch (choice) {
+    case SerialPacingChoice::Device:
+      return SerialWriteStrategy::Device;
+    case SerialPacingChoice::Program:
+      return SerialWriteStrategy::Slots;
+    case SerialPacingChoice::Auto:
+      break;
+  }
+  return kind == SerialDeviceKind::Uart ? SerialWriteStrategy::Device : SerialWriteStrategy::Slots;
+}
 
 SerialPort::~SerialPort() { Close(); }
 
@@ -88,6 +145,16 @@ bool SerialPort::Open(const std::string& path) {
     return false;
   }
   tcflush(fd, TCIOFLUSH);
+  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wakeFd_ < 0) {
+    error_ = SerialOpenError::Failed;
+    errorText_ = std::strerror(errno);
+    ioctl(fd, TIOCNXCL);
+    ::close(fd);
+    return false;
+  }
+  kind_ = ProbeSerialDevice(fd);
+  strategy_ = ChooseWriteStrategy(pacingChoice_, kind_);
   fd_ = fd;
   {
     std::lock_guard lk(mutex_);
@@ -100,6 +167,7 @@ bool SerialPort::Open(const std::string& path) {
     idle_ = true;
   }
   writerRealTime_.store(false, std::memory_order_release);
+  writerWakeups_.store(0, std::memory_order_release);
   writer_ = std::thread([this] { WriterLoop(); });
   return true;
 }
@@ -109,15 +177,21 @@ void SerialPort::Close() {
     {
       std::lock_guard lk(mutex_);
       stop_ = true;
+      WakeWriter();
     }
-    changed_.notify_all();
     writer_.join();
+  }
+  if (wakeFd_ >= 0) {
+    ::close(wakeFd_);
+    wakeFd_ = -1;
   }
   if (fd_ >= 0) {
     ioctl(fd_, TIOCNXCL);
     ::close(fd_);  // also releases the flock
     fd_ = -1;
   }
+  kind_ = SerialDeviceKind::Unknown;
+  strategy_ = SerialWriteStrategy::Slots;
   std::lock_guard lk(mutex_);
   head_ = queued_ = 0;
 }
@@ -125,7 +199,13 @@ void SerialPort::Close() {
 std::size_t SerialPort::TransmitQueueCount() {
   if (fd_ < 0) return 0;
   std::lock_guard lk(mutex_);
-  return queued_;
+  return queued_ + AheadOfLine(MonotonicNs());
+}
+
+std::uint64_t SerialPort::AheadOfLine(std::int64_t now_ns) const {
+  if (idle_) return 0;
+  const std::uint64_t begun = SlotsBegun(epochNs_, now_ns);
+  return sentInRun_ > begun ? sentInRun_ - begun : 0;
 }
 
 void SerialPort::FlushTransmit() {
@@ -134,6 +214,9 @@ void SerialPort::FlushTransmit() {
   head_ = queued_ = 0;
   ++flushes_;
   tcflush(fd_, TCOFLUSH);
+  // What the device held ahead of its slots is gone with the driver's
+  // buffer: the run ends with the byte on the line now.
+  sentInRun_ -= AheadOfLine(MonotonicNs());
   changed_.notify_all();
 }
 
@@ -153,18 +236,34 @@ bool SerialPort::Write(const std::uint8_t* bytes, std::size_t count, std::chrono
   std::unique_lock lk(mutex_);
   if (lineLost_) return false;
   if (count == 0) return true;
-  bool room = changed_.wait_for(lk, timeout, [&] { return lineLost_ || SerialTransmitCapacity - queued_ >= count; });
-  if (!room || lineLost_) return false;
+  // The room is what the queue's capacity leaves of the bytes whose slots
+  // have not begun, those handed to the device ahead of them included. It
+  // grows as the writer takes bytes off the ring (it tells) and, for bytes
+  // ahead of the line, as their slots begin (nobody tells: it is waited
+  // for by the clock).
+  const auto give_up = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (lineLost_) return false;
+    const std::size_t pending = queued_ + static_cast<std::size_t>(AheadOfLine(MonotonicNs()));
+    const std::size_t room = pending < SerialTransmitCapacity ? SerialTransmitCapacity - pending : 0;
+    if (room >= count) break;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= give_up) return false;
+    const auto slots_needed = std::chrono::nanoseconds((count - room) * 1'000'000'000ULL / SerialBytesPerSecond + 1);
+    changed_.wait_until(lk, std::min(give_up, now + slots_needed));
+  }
   for (std::size_t i = 0; i < count; ++i) ring_[(head_ + queued_ + i) % SerialTransmitCapacity] = bytes[i];
   queued_ += count;
-  changed_.notify_all();
+  WakeWriter();
   return true;
 }
 
 bool SerialPort::WaitTransmitEmpty(std::chrono::milliseconds timeout) {
   if (fd_ < 0) return true;
   std::unique_lock lk(mutex_);
-  return changed_.wait_for(lk, timeout, [&] { return queued_ == 0; });
+  // The writer marks the line idle once it has nothing left: with the
+  // slots at once, with the device's pacing when the last slot has ended.
+  return changed_.wait_for(lk, timeout, [&] { return queued_ == 0 && idle_; });
 }
 
 std::size_t SerialPort::ReceiveQueueCount() {
@@ -225,7 +324,15 @@ void SerialPort::LoseLine(const std::string& reason) {
   lossText_ = reason;
   head_ = queued_ = 0;
   ++flushes_;  // a write in flight is not taken off the emptied queue
+  WakeWriter();
+}
+
+void SerialPort::WakeWriter() {
   changed_.notify_all();
+  if (writerPolls_) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t w = ::write(wakeFd_, &one, sizeof one);
+  }
 }
 
 bool SerialPort::HungUp(std::string& reason) const {
@@ -237,37 +344,57 @@ bool SerialPort::HungUp(std::string& reason) const {
   return true;
 }
 
-// Hands the queue to the device one byte slot (1/960 s) at a time. While
+// Hands the queue to the device in its byte slots (1/960 s each). While
 // the line stays busy the slots follow one schedule from the moment it got
 // busy; after it fell idle the next byte starts a new schedule, but never
-// before the last byte's slot has ended.
+// before the last byte's slot has ended. With the Slots strategy each byte
+// is written at the start of its slot; with the Device strategy all that
+// is queued is written at once, taking the next free slots, and the
+// device's clock keeps them.
 void SerialPort::WriterLoop() {
   // As the tick thread: real-time when permitted, else as it is.
   writerRealTime_.store(TryRealTimePriority(10), std::memory_order_release);
 
+  const bool ahead = strategy_ == SerialWriteStrategy::Device;
   std::unique_lock lk(mutex_);
   // The schedule lives in the port, where SlotAfterQueueNs reads it.
   std::int64_t& epoch = epochNs_;
   std::uint64_t& sent = sentInRun_;
   bool& idle = idle_;
-  std::uint8_t chunk[64];
   while (!stop_) {
+    writerWakeups_.fetch_add(1, std::memory_order_acq_rel);
     if (queued_ == 0) {
+      if (ahead && !idle) {
+        // The device is still clocking out what it was given: the run
+        // ends when the last byte's slot does, unless more bytes come
+        // first and join it.
+        const std::int64_t run_end = SlotStart(epoch, sent);
+        if (MonotonicNs() < run_end) {
+          const auto wait = std::chrono::nanoseconds(run_end - MonotonicNs());
+          changed_.wait_for(lk, wait, [&] { return stop_ || queued_ != 0; });
+          continue;
+        }
+      }
       idle = true;
       changed_.notify_all();  // wakes WaitTransmitEmpty and waiting writers
       if (lineLost_) {
         changed_.wait(lk, [&] { return stop_; });
         continue;
       }
-      // Nothing to send, so no write would fail: the device is asked
-      // whether it hung up a few times a second meanwhile.
-      if (!changed_.wait_for(lk, HangUpCheckEvery, [&] { return stop_ || queued_ != 0; })) {
-        lk.unlock();
-        std::string reason;
-        const bool gone = HungUp(reason);
-        lk.lock();
-        if (gone) LoseLine(reason);
-      }
+      // Nothing to send, so no write would fail: the writer sleeps until
+      // bytes come (WakeWriter) or the device hangs up, which poll
+      // reports without being asked for.
+      writerPolls_ = true;
+      lk.unlock();
+      pollfd watch[2] = {{fd_, 0, 0}, {wakeFd_, POLLIN, 0}};
+      const int ready = ::poll(watch, 2, IdleLookMs);
+      std::uint64_t drained = 0;
+      [[maybe_unused]] const ssize_t r = ::read(wakeFd_, &drained, sizeof drained);
+      std::string reason;
+      const bool gone = (ready == 0 || (watch[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) && HungUp(reason);
+      lk.lock();
+      writerPolls_ = false;
+      if (gone) LoseLine(reason);
       continue;
     }
     std::int64_t now = MonotonicNs();
@@ -277,43 +404,46 @@ void SerialPort::WriterLoop() {
       sent = 0;
       idle = false;
     }
-    // Slots that have begun by now, less those already used.
-    std::uint64_t begun =
-        now < epoch ? 0 : static_cast<std::uint64_t>(now - epoch) * SerialBytesPerSecond / 1'000'000'000ULL + 1;
-    if (begun <= sent) {
-      // Sleep to the slot's absolute start; new bytes need not wake us,
-      // they wait for that slot anyway.
-      const std::int64_t wake = SlotStart(epoch, sent);
-      const timespec at{static_cast<time_t>(wake / 1'000'000'000), static_cast<long>(wake % 1'000'000'000)};
-      lk.unlock();
-      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    std::size_t n = queued_;
+    if (!ahead) {
+      // Slots that have begun by now, less those already used.
+      const std::uint64_t begun = SlotsBegun(epoch, now);
+      if (begun <= sent) {
+        // Sleep to the slot's absolute start; new bytes need not wake us,
+        // they wait for that slot anyway.
+        const std::int64_t wake = SlotStart(epoch, sent);
+        lk.unlock();
+        SleepUntil(wake);
+        lk.lock();
+        continue;
       }
-      lk.lock();
-      continue;
+      n = std::min<std::size_t>(n, static_cast<std::size_t>(begun - sent));
+      n = std::min<std::size_t>(n, SlotChunk);
     }
-    std::size_t n = static_cast<std::size_t>(begun - sent);
-    if (n > queued_) n = queued_;
-    if (n > sizeof chunk) n = sizeof chunk;
-    PeekQueue(chunk, n);
+    PeekQueue(out_.data(), n);
     const std::uint64_t flushes_before = flushes_;
     // The device is written without the lock, so that the program's
     // thread never waits on a system call of this one.
     lk.unlock();
     const std::int64_t write_ns = observer_ != nullptr ? MonotonicNs() : 0;
-    ssize_t w = ::write(fd_, chunk, n);
+    ssize_t w = ::write(fd_, out_.data(), n);
     const int err = w < 0 ? errno : 0;
-    if (w > 0 && observer_ != nullptr) observer_(observerContext_, write_ns, chunk, static_cast<std::size_t>(w));
+    if (w > 0 && observer_ != nullptr) observer_(observerContext_, write_ns, out_.data(), static_cast<std::size_t>(w));
     lk.lock();
     if (w < 0) {
       if (err == EAGAIN || err == EINTR) {
+        if (ahead) {
+          // The driver's buffer is full: what it holds keeps its slots,
+          // the rest follows once some of it has gone out.
+          changed_.wait_for(lk, std::chrono::milliseconds(10), [&] { return stop_ || flushes_ != flushes_before; });
+          continue;
+        }
         // The far end is not reading: try again in a moment and start a
         // new schedule then, rather than bursting what piled up.
         idle = true;
         const std::int64_t wake = MonotonicNs() + 1'000'000;
-        const timespec at{static_cast<time_t>(wake / 1'000'000'000), static_cast<long>(wake % 1'000'000'000)};
         lk.unlock();
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-        }
+        SleepUntil(wake);
         lk.lock();
         continue;
       }

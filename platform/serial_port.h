@@ -1,11 +1,20 @@
 // A serial line to the show controller, 9600 baud 8N1, on a tty device.
 //
 // The transmit queue lives in this process, not in the kernel: a writer
-// thread hands the bytes to the device at the line's rate, 960 bytes a
-// second. The count of bytes still queued is therefore exact also on a
-// pty or a USB adapter, whose kernel buffers swallow everything at once
-// and cannot say what is still on its way. The paced sending of cues
-// depends on that count.
+// thread keeps a schedule of byte slots at the line's rate, 960 bytes a
+// second, and the count of bytes still queued is the count of bytes whose
+// slots have not begun. It is therefore exact also on a pty or a USB
+// adapter, whose kernel buffers swallow everything at once and cannot say
+// what is still on its way. The paced sending of cues depends on that
+// count.
+//
+// How the bytes reach the device follows from what the device is (see
+// SerialWriteStrategy): a UART clocks its bytes out itself, one after the
+// other at exactly the line's rate, so everything queued is handed to it
+// in one write and its own clock places each byte into its slot; a pty or
+// a USB adapter passes on whatever it is given at once, so the writer
+// hands it each byte at the start of its slot. The bytes and their slots
+// are the same either way; only the number of writes (and wake-ups) is not.
 //
 // A port is opened exclusively (TIOCEXCL and an flock on the device), so a
 // second program, or a second open in this one, finds it busy.
@@ -14,7 +23,8 @@
 //
 // A line that goes away (its far end closed, the adapter pulled) is found
 // by the writer, from a failed write or, while it has nothing to send, from
-// the device's hang-up; LineLost() and LossText() then say so. Whoever
+// the device's hang-up, which it sleeps on; LineLost() and LossText() then
+// say so. Whoever
 // drives the line asks them, and opens the port again to go on.
 //
 // The writer thread keeps the line's schedule as the 10 ms tick keeps the
@@ -42,6 +52,41 @@ inline constexpr int SerialBytesPerSecond = 960;
 
 enum class SerialOpenError { None, Missing, Busy, NotATerminal, Failed };
 
+// What sits behind a tty device, as far as the pacing of its bytes goes.
+enum class SerialDeviceKind {
+  Pty,         // a pseudo terminal: bytes pass at once, no line clock
+  UsbAdapter,  // a USB serial adapter: bytes wait in its own buffer, unseen
+  Uart,        // a serial port chip on the machine, clocking out its bytes
+  Unknown,
+};
+
+// The device's kind from what the system says about it: the major device
+// number of the tty; the resolved path of its entry under
+// /sys/dev/char/MAJOR:MINOR (empty when it has none, as a pty); the port
+// type the serial driver reports for it (TIOCGSERIAL; 0 unknown, -1 when
+// the driver does not answer). Pty slaves have the majors 136..143 (and 3
+// for the old BSD ones) and no sysfs entry; a USB adapter's entry lies
+// below a USB device; a UART is a port the serial driver knows a chip
+// type for.
+SerialDeviceKind ClassifySerialDevice(unsigned major, const std::string& sysfs_path, int uart_type);
+// The kind of the open tty fd, asked of the system as above.
+SerialDeviceKind ProbeSerialDevice(int fd);
+
+// How the writer hands bytes to the device.
+enum class SerialWriteStrategy {
+  Slots,   // one write per byte slot, at the slot's start
+  Device,  // everything queued in one write; the device's clock paces it
+};
+
+// Which strategy a port uses: chosen from the device's kind, or set
+// (lumora.ini [Ports] Pacing=auto|device|program).
+enum class SerialPacingChoice { Auto, Device, Program };
+
+// Only a UART paces by itself in a way the schedule can rely on; on
+// everything else, an unknown device included, the program keeps the
+// slots.
+SerialWriteStrategy ChooseWriteStrategy(SerialPacingChoice choice, SerialDeviceKind kind);
+
 class SerialPort {
  public:
   SerialPort() = default;
@@ -52,24 +97,34 @@ class SerialPort {
   // Opens the device raw at 9600 baud 8N1 without flow control, takes the
   // exclusive lock and drops whatever was waiting in both directions.
   // Returns false when it is missing, busy or no terminal; Error() says
-  // which and ErrorText() gives the system's reason.
+  // which and ErrorText() gives the system's reason. The write strategy is
+  // chosen here, from the device's kind and the pacing choice.
   bool Open(const std::string& path);
+  // The pacing choice for the next Open (Auto until set).
+  void SetPacingChoice(SerialPacingChoice choice) { pacingChoice_ = choice; }
+  // Of the open port (Unknown and Slots while closed).
+  SerialDeviceKind DeviceKind() const { return kind_; }
+  SerialWriteStrategy WriteStrategy() const { return strategy_; }
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Path() const { return path_; }
   SerialOpenError Error() const { return error_; }
   const std::string& ErrorText() const { return errorText_; }
 
-  // Bytes queued and not yet handed to the line (0 when closed).
+  // Bytes queued whose slots have not begun yet (0 when closed): those not
+  // yet handed to the device, and those handed to a self-pacing device
+  // ahead of their slots.
   std::size_t TransmitQueueCount();
-  // Drops the queued bytes and what the driver still holds.
+  // Drops the queued bytes and what the driver still holds (a UART's
+  // hardware FIFO, up to 16 bytes, still goes out).
   void FlushTransmit();
   // Queues the bytes, waiting until the queue has room for all of them, at
   // most timeout. False when closed, when count exceeds the queue's
   // capacity, or when the room did not come in time (nothing is queued).
   bool Write(const std::uint8_t* bytes, std::size_t count, std::chrono::milliseconds timeout);
-  // Waits until every queued byte has gone out, at most timeout. True when
-  // the queue is empty (also when closed).
+  // Waits until every queued byte has gone out (the last byte's slot
+  // began, or with the device's own pacing, ended), at most timeout. True
+  // when the queue is empty (also when closed).
   bool WaitTransmitEmpty(std::chrono::milliseconds timeout);
 
   // Bytes received and not yet read (0 when closed or lost).
@@ -98,7 +153,8 @@ class SerialPort {
 
   // For measurements: called by the writer thread after each write to the
   // device, with the CLOCK_MONOTONIC time (ns) just before the write and
-  // the bytes written. It must neither block nor allocate. Set while the
+  // the bytes written (with the Device strategy a write carries many
+  // slots' bytes, ahead of their slots). It must neither block nor allocate. Set while the
   // port is closed; null: none.
   using WriteObserver = void (*)(void* context, std::int64_t ns, const std::uint8_t* bytes, std::size_t count);
   void SetWriteObserver(WriteObserver observer, void* context) {
@@ -109,20 +165,33 @@ class SerialPort {
   // True when the writer thread of the open port runs at real-time
   // priority (the system allowed it).
   bool WriterRealTime() const { return writerRealTime_.load(std::memory_order_acquire); }
+  // How often the writer thread of the open port has come back from
+  // waiting: what an idle line costs.
+  std::uint64_t WriterWakeups() const { return writerWakeups_.load(std::memory_order_acquire); }
 
  private:
   void WriterLoop();
+  // Bytes of the present run handed to the device whose slots have not
+  // begun by now_ns (lock held).
+  std::uint64_t AheadOfLine(std::int64_t now_ns) const;
   // The ring's bytes [0, n) from its head, copied to out.
   void PeekQueue(std::uint8_t* out, std::size_t n) const;
   void DropQueued(std::size_t n);
   // Marks the line lost for the reason (under the lock): the queue goes.
   void LoseLine(const std::string& reason);
+  // Tells the writer the queue or the port changed (under the lock),
+  // also while it sleeps on the device.
+  void WakeWriter();
   // Whether the device hung up; looked at while the writer has nothing to
   // send, when no failed write would tell.
   bool HungUp(std::string& reason) const;
 
   int fd_ = -1;
+  int wakeFd_ = -1;  // an eventfd that ends the idle writer's poll
   std::string path_;
+  SerialPacingChoice pacingChoice_ = SerialPacingChoice::Auto;
+  SerialDeviceKind kind_ = SerialDeviceKind::Unknown;
+  SerialWriteStrategy strategy_ = SerialWriteStrategy::Slots;
   SerialOpenError error_ = SerialOpenError::None;
   std::string errorText_;
 
@@ -133,15 +202,21 @@ class SerialPort {
   std::size_t queued_ = 0;     // bytes in the ring
   std::uint64_t flushes_ = 0;  // a write in flight while this changed is not taken off the queue
   bool stop_ = false;
+  bool writerPolls_ = false;  // the writer sleeps in poll, not on changed_
   bool lineLost_ = false;
   std::string lossText_;
   // The writer's slot schedule: slot k of the present run begins at
-  // SlotStart(epochNs_, k); sentInRun_ bytes of it have gone out; idle_
-  // while the queue is empty (the next byte starts a new run).
+  // SlotStart(epochNs_, k); sentInRun_ bytes of it have been handed to the
+  // device; idle_ once the queue is empty (with the Device strategy: and
+  // the last handed byte's slot has ended), so that the next byte starts a
+  // new run.
   std::int64_t epochNs_ = 0;
   std::uint64_t sentInRun_ = 0;
   bool idle_ = true;
   std::atomic<bool> writerRealTime_{false};
+  std::atomic<std::uint64_t> writerWakeups_{0};
+  // The writer's copy of the bytes it writes next.
+  std::array<std::uint8_t, SerialTransmitCapacity> out_{};
   WriteObserver observer_ = nullptr;
   void* observerContext_ = nullptr;
   std::thread writer_;

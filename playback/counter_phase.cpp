@@ -13,6 +13,10 @@ std::int64_t CounterPhase::NowUs() {
 }
 
 bool CounterPhase::Measure(ClockCounter& counter, std::int64_t limit_us, int edges) {
+  if (const auto at = counter.ReadAtTick()) {
+    edgeUs_ = at->DueUs;
+    return true;
+  }
   // A thread of normal priority on a busy machine may be on its core only
   // for moments a dozen milliseconds apart and then see every edge late;
   // for the measurement it runs at real-time priority where allowed.
@@ -47,6 +51,7 @@ std::optional<std::int64_t> CounterPhase::IntoStepUs(std::int64_t now_us) const 
 }
 
 std::optional<CounterPhase::Step> CounterPhase::PresentStep(ClockCounter& counter) const {
+  if (const auto at = counter.ReadAtTick()) return Step{at->Value, at->DueUs};
   if (!edgeUs_) return std::nullopt;
   auto clear = [](std::int64_t into) { return into >= EdgeGuardUs && into < 10000 - EdgeGuardUs; };
   // At most one guard band on each side of an edge to wait out.

@@ -1,6 +1,7 @@
 #include "playback/playback_engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "controller/prepare.h"
@@ -232,7 +233,7 @@ void PlaybackEngine::PollReplies() {
   CommReceive(rc, *t, n);
 }
 
-void PlaybackEngine::Dispatch(bool jump) {
+void PlaybackEngine::Dispatch(bool jump, const std::optional<TimecodeAnchor>& anchor) {
   const std::uint16_t count = ctx_.Table.CueCount();
   const CueTable& table = ctx_.Table;
   const bool own = clock_.RunsOwnClock();
@@ -263,6 +264,11 @@ void PlaybackEngine::Dispatch(bool jump) {
       if (!stepRead && ctx_.Counter.IsOn()) step = phase_.PresentStep(ctx_.Counter);
       stepRead = true;
       if (step) cueNs = (step->BeganUs + (CounterOfShowTime(s.Time) - step->Value) * 10000) * 1000;
+    } else if (!vexio_ && anchor) {
+      // An outside code that said where it stood: the cue's moment from
+      // there, not from the clock's 50 ms step.
+      const double ms = static_cast<double>(s.Time) * 50.0 - anchor->ShowMs;
+      cueNs = (anchor->AtUs + std::llround(ms * 1000.0)) * 1000;
     }
     if (SendPacedCue(ctx_.Link, rate, Records(), count, sendIndex_, k, cueNs, readCounter) == PacedSend::QueueFull)
       break;
@@ -306,7 +312,8 @@ void PlaybackEngine::DispTimerTimer() {
   if (ClockSource() == ClockSourceWave) {
     if (auto p = ctx_.Peers.WavePositionMs()) SetClockFromWave(clock_, *p);
   }
-  if (Playing()) Dispatch(jump);
+  const std::optional<TimecodeAnchor> anchor = timecode_.TakeAnchor();
+  if (Playing()) Dispatch(jump, anchor);
 
   const ShowTime c = clock_.Now();
   clockMoving_ = c != clockSample1_ || clockSample1_ != clockSample2_;

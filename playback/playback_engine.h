@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -137,7 +138,8 @@ class PlaybackEngine final : private CuePositions {
   void SetDisplayIndex(std::uint16_t index) override { displayIndex_ = index; }
 
   void Prepare();
-  void Dispatch(bool jump);
+  // anchor: where an outside time code stood at this tick (TC ext).
+  void Dispatch(bool jump, const std::optional<TimecodeAnchor>& anchor);
   void PollReplies();
   TransmitDrain& Drain();
   // The wave hook says a wave is playing.

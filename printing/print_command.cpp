@@ -3,6 +3,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTableView>
+#include <filesystem>
 
 #include "printing/painter_print_canvas.h"
 
@@ -25,12 +26,23 @@ PrintJob GridPrintJob(const QTableView& grid, int windowWidth, const std::string
   return job;
 }
 
+std::string PrintoutFileFor(const std::string& show) {
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(show, ec);
+  if (ec) full = show;
+  return full.replace_extension(".pdf").string();
+}
+
 const char* PrintFailedText(UiLanguage lang) {
   return PickText(lang, "Drucken nicht möglich.", "Printing not possible.", "Afdrukken niet mogelijk.");
 }
 
 bool CueListPrinter::DruckenClick() {
   QPrinter printer(QPrinter::HighResolution);
+  // Printing to a file starts beside the show, under its name; a printer
+  // chosen in the dialog drops the file name again. Set first: it picks
+  // the output format, which the page settings below belong to.
+  printer.setOutputFileName(QString::fromStdString(PrintoutFileFor(show_())));
   // Laid out as lmrtool print lays out its PDF, unless the dialog changes
   // the paper: the whole sheet is the page, the printout keeps its margin.
   printer.setFullPage(true);

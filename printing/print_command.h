@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "base/ui_language.h"
 #include "base/ui_services.h"
@@ -36,15 +37,21 @@ class QtPrintDialogService : public PrintDialogService {
 PrintJob GridPrintJob(const QTableView& grid, int windowWidth, const std::string& fileName, int rowCount,
                       std::function<std::string(int row, int col)> cellText);
 
+// Where the dialog offers to write a PDF of the show: the show's name with
+// ".pdf" in place of its extension, in the show's folder (the current
+// folder for a name without one).
+std::string PrintoutFileFor(const std::string& show);
+
 // A message for a printout that could not be made, in the user's language.
 const char* PrintFailedText(UiLanguage lang);
 
 class CueListPrinter {
  public:
-  // job: the printout of the show as it stands when asked.
+  // job: the printout of the show as it stands when asked; show: the
+  // show's file name then, for the PDF file the dialog offers.
   CueListPrinter(PrintDialogService& dialog, MessageBoxService& messages, UiLanguage lang,
-                 std::function<PrintJob()> job)
-      : dialog_(dialog), messages_(messages), lang_(lang), job_(std::move(job)) {}
+                 std::function<PrintJob()> job, std::function<std::string()> show)
+      : dialog_(dialog), messages_(messages), lang_(lang), job_(std::move(job)), show_(std::move(show)) {}
 
   // DruckenClick. Returns true when something was printed.
   bool DruckenClick();
@@ -54,6 +61,7 @@ class CueListPrinter {
   MessageBoxService& messages_;
   UiLanguage lang_;
   std::function<PrintJob()> job_;
+  std::function<std::string()> show_;
 };
 
 }  // namespace lumora

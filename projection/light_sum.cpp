@@ -85,6 +85,27 @@ void SumRows(const ScreenJob& job, int first, int last, RgbFrame& frame, const s
   }
 }
 
+// Black wherever no lit screen draws: each row's stretches outside the
+// lit screens' areas.
+void ClearUnlit(const std::vector<ScreenJob>& jobs, RgbFrame& frame) {
+  std::vector<std::pair<int, int>> spans;
+  for (int y = 0; y < frame.Height; ++y) {
+    spans.clear();
+    for (const ScreenJob& job : jobs) {
+      if (job.lit.empty() || y < job.area.Y || y >= job.area.Y + job.area.Height) continue;
+      spans.emplace_back(std::clamp(job.area.X, 0, frame.Width), std::clamp(job.area.X + job.area.Width, 0, frame.Width));
+    }
+    std::sort(spans.begin(), spans.end());
+    std::uint8_t* row = frame.Rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.Width) * 3;
+    int x = 0;
+    for (const auto& [from, to] : spans) {
+      if (from > x) std::memset(row + static_cast<std::size_t>(x) * 3, 0, static_cast<std::size_t>(from - x) * 3);
+      x = std::max(x, to);
+    }
+    if (x < frame.Width) std::memset(row + static_cast<std::size_t>(x) * 3, 0, static_cast<std::size_t>(frame.Width - x) * 3);
+  }
+}
+
 // Threads for the light sum of one picture: a full HD picture is millions of
 // additions, more than one core does in a frame's share of 20 ms.
 constexpr int SumThreads = 4;
@@ -93,7 +114,9 @@ constexpr int SumThreads = 4;
 
 void ComposePicture(const PictureState& state, const ScreenLayout& layout, SlideSource& slides, RgbFrame& frame) {
   const SrgbTables& t = Tables();
-  frame.Rgb.assign(static_cast<std::size_t>(frame.Width) * static_cast<std::size_t>(frame.Height) * 3, 0);
+  // Sized once; what the lit screens do not cover is cleared below, not
+  // the whole picture at every frame.
+  frame.Rgb.resize(static_cast<std::size_t>(frame.Width) * static_cast<std::size_t>(frame.Height) * 3);
   // First ask for every slide the picture needs, so that those not yet
   // prepared are read side by side, and for the next of each tray.
   std::vector<ScreenJob> jobs;
@@ -125,6 +148,7 @@ void ComposePicture(const PictureState& state, const ScreenLayout& layout, Slide
     }
     if (!job.lit.empty()) rows += area.Height;
   }
+  ClearUnlit(jobs, frame);
   // The lit rows of all screens, cut into one band per thread.
   const int threads = rows >= 256 ? SumThreads : 1;
   auto band = [&](int n) {

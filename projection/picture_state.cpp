@@ -42,14 +42,14 @@ void ShowTimeline::Restart() {
   now_ = -1e300;
 }
 
-void ShowTimeline::MoveLamps(double dt) {
+void MoveShownLevels(const ProjectorModel& model, std::array<double, ProjectorCount>& shown_levels, double dt) {
   if (dt <= 0) return;
   for (int p = 0; p < ProjectorCount; ++p) {
     const auto i = static_cast<std::size_t>(p);
-    const double target = model_.LampTarget[i];
-    double& shown = shown_[i];
+    const double target = model.LampTarget[i];
+    double& shown = shown_levels[i];
     if (shown == target) continue;
-    const std::uint16_t rate = model_.FadeRate[i];
+    const std::uint16_t rate = model.FadeRate[i];
     if (rate == 0) {
       shown = target;
       continue;
@@ -74,7 +74,7 @@ PictureState ShowTimeline::At(double seconds) {
   while (next_ < cues_.size() && CueSeconds(cues_[next_].Time) < seconds) {
     // Cues act in table order; one listed out of time order acts at once.
     const double moment = std::max(now_, CueSeconds(cues_[next_].Time));
-    if (now_ > -1e300) MoveLamps(moment - now_);
+    if (now_ > -1e300) MoveShownLevels(model_, shown_, moment - now_);
     now_ = moment;
     SettleSlideChanges();
     ApplyCue(model_, cues_[next_], clock);
@@ -86,7 +86,7 @@ PictureState ShowTimeline::At(double seconds) {
     SettleSlideChanges();
     ++next_;
   }
-  if (now_ > -1e300) MoveLamps(seconds - now_);
+  if (now_ > -1e300) MoveShownLevels(model_, shown_, seconds - now_);
   now_ = seconds;
   SettleSlideChanges();
 

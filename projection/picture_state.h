@@ -37,6 +37,10 @@ bool BlinkPhaseAt(double seconds);
 // which jumps.
 double LevelSpeed(std::uint16_t rate);
 
+// The lamps' shown levels moved dt seconds toward the model's targets at
+// its fade rates (a rate of 0 jumps, a frozen fade stands).
+void MoveShownLevels(const ProjectorModel& model, std::array<double, ProjectorCount>& shown, double dt);
+
 // The show followed through time. Moving forward continues from the last
 // moment asked for; a moment before it replays from the start, so any
 // order of questions gives the same answers.
@@ -53,7 +57,6 @@ class ShowTimeline {
 
  private:
   void Restart();
-  void MoveLamps(double dt);
   void SettleSlideChanges();
 
   std::span<const CueRecord> cues_;

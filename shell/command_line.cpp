@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
+
 #include "show/clock_source.h"
+#include "timecode/timecode_settings.h"
 
 namespace lumora {
 
@@ -42,12 +44,35 @@ Lmr32Options ParseLmr32Arguments(const std::vector<std::string>& args) {
         o.error = "--clock takes int, ext, wave or cadenz";
         return o;
       }
+    } else if (a == "--controller") {
+      const std::string v = i + 1 < args.size() ? args[++i] : "";
+      if (v != "none") {
+        o.error = "--controller takes none";
+        return o;
+      }
+      o.noController = true;
+    } else if (a == "--projection") {
+      o.projection = true;
     } else if (a == "--wave") {
       if (i + 1 >= args.size()) {
         o.error = "--wave needs a FILE";
         return o;
       }
       o.waveFile = args[++i];
+    } else if (a == "--ltc") {
+      const std::string v = i + 1 < args.size() ? args[++i] : "";
+      if (!ValidLtcDevice(v, false)) {
+        o.error = "--ltc takes pulse[:SOURCE], alsa:DEVICE or file:PATH";
+        return o;
+      }
+      o.ltcDevice = v;
+    } else if (a == "--ltc-offset") {
+      const std::string v = i + 1 < args.size() ? args[++i] : "";
+      if (!ParseLtcLabel(v)) {
+        o.error = "--ltc-offset needs a timecode HH:MM:SS:FF";
+        return o;
+      }
+      o.ltcOffset = v;
     } else if (a == "--") {
       for (++i; i < args.size(); ++i) o.shows.push_back(args[i]);
     } else if (a.size() > 1 && a[0] == '-') {
@@ -78,12 +103,18 @@ std::string Lmr32HelpText(UiLanguage lang) {
                   "ffnet die genannte Show (nach der Frage nach ungesicherten \xC3\x84nderungen).\n"
                   "\n"
                   "  --dump-grid SHOW    die Texte des Rasters wie `lmrtool dump` ausgeben und enden\n"
-                  "  --grab DATEI [SHOW] ein Bild des Hauptfensters in DATEI (PNG) sichern und enden\n"
+                  "  --grab DATEI [SHOW] ein Bild des Hauptfensters (und des offenen Projektionsfensters)\n"
+                  "                      in DATEI (PNG) sichern und enden\n"
                   "  --grab-after MS     das Bild MS Millisekunden nach dem Start aufnehmen (800)\n"
                   "  --play              die Projektoren aktiv schalten und nach dem Start abspielen\n"
                   "  --wave DATEI        die WAVE-Datei dieses Laufs, wie im Menü Datei gewählt\n"
+                  "  --controller none   Probe ohne Steuergerät: die Befehle werden gezählt und verworfen\n"
+                  "  --projection        das Projektionsfenster beim Start öffnen\n"
                   "  --clock int|ext|wave|cadenz  Taktquelle dieses Laufs (TC int, TC ext, WAVE, cadenz AV),\n"
                   "                      nicht gespeichert\n"
+                  "  --ltc GERÄT         TC ext folgt in diesem Lauf LTC von GERÄT (pulse[:QUELLE],\n"
+                  "                      alsa:GERÄT, file:PFAD), mit Autoplay; nicht gespeichert\n"
+                  "  --ltc-offset TC     die LTC-Zeit, die Showzeit 0:00.00 ist (HH:MM:SS:FF)\n"
                   "  --help              diesen Text zeigen und enden\n"
                   "  --version           die Version zeigen und enden\n"
                   "\n"
@@ -94,12 +125,19 @@ std::string Lmr32HelpText(UiLanguage lang) {
                   "the show named there (after asking about unsaved changes).\n"
                   "\n"
                   "  --dump-grid SHOW    print the grid's texts as `lmrtool dump` does and end\n"
-                  "  --grab FILE [SHOW]  save a picture of the main window to FILE (PNG) and end\n"
+                  "  --grab FILE [SHOW]  save a picture of the main window (and of the projection window\n"
+                  "                      when open) to FILE (PNG) and end\n"
                   "  --grab-after MS     take that picture MS milliseconds after the start (800)\n"
                   "  --play              switch the projectors active and play once started\n"
                   "  --wave FILE         the wave file of this run, as if chosen in the File menu\n"
+                  "  --controller none   rehearse without a show controller: the commands are counted\n"
+                  "                      and dropped\n"
+                  "  --projection        open the projection window at start\n"
                   "  --clock int|ext|wave|cadenz  the clock source of this run (TC int, TC ext, WAVE,\n"
                   "                      cadenz AV), not saved\n"
+                  "  --ltc DEVICE        in this run TC ext follows LTC from DEVICE (pulse[:SOURCE],\n"
+                  "                      alsa:DEVICE, file:PATH), with autoplay; not saved\n"
+                  "  --ltc-offset TC     the LTC time that is show time 0:00.00 (HH:MM:SS:FF)\n"
                   "  --help              show this text and end\n"
                   "  --version           show the version and end\n"
                   "\n"
@@ -110,12 +148,19 @@ std::string Lmr32HelpText(UiLanguage lang) {
                   "de genoemde show (na de vraag over niet-opgeslagen wijzigingen).\n"
                   "\n"
                   "  --dump-grid SHOW    de teksten van het raster tonen zoals `lmrtool dump` en stoppen\n"
-                  "  --grab BESTAND [SHOW] een beeld van het hoofdvenster in BESTAND (PNG) opslaan en stoppen\n"
+                  "  --grab BESTAND [SHOW] een beeld van het hoofdvenster (en van het open projectievenster)\n"
+                  "                      in BESTAND (PNG) opslaan en stoppen\n"
                   "  --grab-after MS     dat beeld MS milliseconden na de start maken (800)\n"
                   "  --play              de projectoren actief schakelen en na de start afspelen\n"
                   "  --wave BESTAND      het WAVE-bestand van deze run, als gekozen in het menu Bestand\n"
+                  "  --controller none   repeteren zonder besturing: de opdrachten worden geteld en\n"
+                  "                      weggegooid\n"
+                  "  --projection        het projectievenster bij de start openen\n"
                   "  --clock int|ext|wave|cadenz  de klokbron van deze run (TC int, TC ext, WAVE, cadenz AV),\n"
                   "                      niet opgeslagen\n"
+                  "  --ltc APPARAAT      TC ext volgt in deze run LTC van APPARAAT (pulse[:BRON],\n"
+                  "                      alsa:APPARAAT, file:PAD), met autoplay; niet opgeslagen\n"
+                  "  --ltc-offset TC     de LTC-tijd die showtijd 0:00.00 is (HH:MM:SS:FF)\n"
                   "  --help              deze tekst tonen en stoppen\n"
                   "  --version           de versie tonen en stoppen\n"
                   "\n"

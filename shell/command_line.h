@@ -19,6 +19,10 @@ struct Lmr32Options {
   bool play = false;               // switch the projectors active and play once started
   int clockSource = -1;            // this run's clock source (show/clock_source.h), -1 the configured one
   std::string waveFile;            // this run's wave file, as if chosen in the File menu
+  std::string ltcDevice;           // this run follows LTC from here (TC ext, autoplay); empty: as configured
+  std::string ltcOffset;           // ... with this offset (HH:MM:SS:FF); empty: as configured
+  bool noController = false;       // rehearse without a controller, whatever lumora.ini says
+  bool projection = false;         // open the projection window once started
   std::vector<std::string> shows;  // the first is loaded at start
   std::string error;               // a usage error, in English words of the option
 };

@@ -97,6 +97,8 @@ bool FileCommands::OpenChosen(const std::string& chosen, bool backup) {
     // The table still holds the previous show, so its name comes back too.
     files_.CurrentFileName = previous;
     view_.ShowFileName(previous);
+  } else if (!backup) {
+    view_.ShowFileUsed(chosen);
   }
   return loaded;
 }
@@ -182,7 +184,10 @@ bool FileCommands::SaveAs(bool block) {
 bool FileCommands::SaveShow(const std::string& name, bool markedOnly) {
   if (!lumora::SaveShow(files_, table_, name, markedOnly, messages_, lang_)) return false;
   view_.ShowFileName(files_.CurrentFileName);
-  if (!markedOnly) view_.ShowSaved();
+  if (!markedOnly) {
+    view_.ShowSaved();
+    view_.ShowFileUsed(name);
+  }
   // A show saved normally has no changes left to recover.
   if (!markedOnly) {
     std::error_code ec;

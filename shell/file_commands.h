@@ -26,6 +26,8 @@ class FileCommandsView {
   virtual void ShowReplaced() {}
   // The show was saved: this state is the unmodified one.
   virtual void ShowSaved() {}
+  // A show was opened or saved under path (not a backup, not a block).
+  virtual void ShowFileUsed(const std::string& /*path*/) {}
   // Commands that do nothing in Play mode ask this.
   virtual bool InPlayMode() = 0;
 };

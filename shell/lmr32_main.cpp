@@ -13,8 +13,11 @@
 //   --wave FILE   the wave file of this run, as if chosen in the File menu
 //   --clock int|ext|wave   the clock source of this run ("TC int", "TC ext" or "WAVE"),
 //                 whatever the configuration says; not saved
+//   --controller none   rehearse without a controller for this run
+//   --projection  open the projection window once started
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +33,7 @@
 #include "platform/locale_language.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
+#include "projection/projection_window.h"
 #include "shell/command_line.h"
 #include "shell/diagnostic_messages.h"
 #include "shell/main_form.h"
@@ -136,7 +140,25 @@ void AcceptLaterStarts(lumora::SingleInstanceServer& instance, lumora::ShellProg
   lumora::AcceptHandedShows(instance, shell);
 }
 
-// --wave, --play and --grab: what this run does once the window is shown.
+// The picture --grab saves: the main window, and beside it the projection
+// window when that is open (scaled to the main window's height), so that a
+// screenshot shows both what the user works with and what the audience sees.
+QImage GrabWindows(lumora::Program& program) {
+  const QImage main = program.Shell().Form().grab().toImage();
+  lumora::ProjectionWindow* projection = program.Projection().Window();
+  if (projection == nullptr || !projection->isVisible()) return main;
+  projection->Redraw();
+  const QImage shown = projection->grab().toImage().scaledToHeight(main.height(), Qt::SmoothTransformation);
+  QImage both(main.width() + shown.width(), main.height(), QImage::Format_RGB32);
+  both.fill(Qt::black);
+  QPainter painter(&both);
+  painter.drawImage(0, 0, main);
+  painter.drawImage(main.width(), 0, shown);
+  return both;
+}
+
+// --wave, --projection, --play and --grab: what this run does once the
+// window is shown.
 void RunOptions(lumora::Program& program, const lumora::Lmr32Options& options) {
   lumora::TMainForm& form = program.Shell().Form();
   // From inside the event loop, as every box of start-up: a refusal's box
@@ -144,11 +166,12 @@ void RunOptions(lumora::Program& program, const lumora::Lmr32Options& options) {
   if (!options.waveFile.empty()) {
     QTimer::singleShot(0, &form, [&program, file = options.waveFile] { program.Wave().UseWaveFile(file); });
   }
+  if (options.projection) QTimer::singleShot(0, &form, [&program] { program.Projection().Open(); });
   if (options.play) QTimer::singleShot(0, &form, [&program] { program.Playback().PressSyncAndPlay(); });
   if (!options.grabFile.empty()) {
     const QString file = QString::fromStdString(options.grabFile);
-    QTimer::singleShot(options.grabAfterMs, &form, [&form, file] {
-      bool saved = form.grab().save(file);
+    QTimer::singleShot(options.grabAfterMs, &form, [&program, &form, file] {
+      bool saved = GrabWindows(program).save(file);
       std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "saved" : "could not save", qPrintable(file));
       form.close();
     });
@@ -190,7 +213,10 @@ int main(int argc, char** argv) {
                            .shows = options.shows,
                            .lookOnly = options.dumpGrid,
                            .messages = options.dumpGrid ? &diagnosticMessages : nullptr,
-                           .clockSource = options.clockSource});
+                           .clockSource = options.clockSource,
+                           .ltcDevice = options.ltcDevice,
+                           .ltcOffset = options.ltcOffset,
+                           .noController = options.noController});
   program.Start(signalFd);
   if (options.dumpGrid) return DumpGrid(program.Shell(), diagnosticMessages);
 

@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -16,12 +19,14 @@
 #include <QStyleOptionFrame>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cstdio>
 
 #include "editor/cue_grid.h"
 #include "shell/caption_bar.h"
+#include "shell/menu_bar_keys.h"
 #include "shell/resize_rule.h"
 #include "shell/ui_texts.h"
 
@@ -37,11 +42,28 @@ class MenuLabel : public QLabel {
     setCursor(Qt::PointingHandCursor);
   }
   std::function<void()> onClick;
+  // The letter drawn underlined (its first place in the caption).
+  void SetKeyLetter(QChar letter) {
+    keyLetter_ = letter;
+    update();
+  }
 
  protected:
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && onClick) onClick();
   }
+  void paintEvent(QPaintEvent*) override {
+    QString shown = text();
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const qsizetype at = shown.indexOf(keyLetter_, 0, Qt::CaseInsensitive);
+    if (!keyLetter_.isNull() && at >= 0) shown.insert(at, QLatin1Char('&'));
+    QPainter p(this);
+    style()->drawItemText(&p, contentsRect(), static_cast<int>(alignment()) | Qt::TextShowMnemonic, palette(),
+                          isEnabled(), shown, foregroundRole());
+  }
+
+ private:
+  QChar keyLetter_;
 };
 
 namespace {
@@ -49,6 +71,15 @@ namespace {
 constexpr int Frame = 5;  // the window's own frame, in the old desktop's style
 
 QString Utf8(const char* s) { return QString::fromUtf8(s); }
+
+// The show file a drag carries: its first URL, when that is a local .LMR.
+QString DraggedShow(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return {};
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile()) return {};
+  const QString path = url.toLocalFile();
+  return path.endsWith(QStringLiteral(".lmr"), Qt::CaseInsensitive) ? path : QString();
+}
 
 QFont UiFont(const char* family, int pixels, bool bold) {
   QFont f(QString::fromLatin1(family));
@@ -78,6 +109,8 @@ TMainForm::TMainForm(ShellState& state, MainFormOwner& owner, QWidget* parent)
   setMaximumSize(3628, 2000);
   resize(623, 434);
   setMouseTracking(true);
+  // Show files dropped from the file manager (see dropEvent).
+  setAcceptDrops(true);
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(Frame, Frame, Frame, Frame);
@@ -158,6 +191,13 @@ QWidget* TMainForm::BuildMenuPanel() {
   entries_.Memoryfuncs = AddEntry(popupDatei_, "Memoryfuncs", false);
   entries_.BackupDateiladen1 = AddEntry(popupDatei_, "BackupDateiladen1", true);
   popupDatei_->addSeparator();
+  for (std::size_t i = 0; i < entries_.RecentShow.size(); ++i) {
+    QAction* a = popupDatei_->addAction(QString());
+    a->setObjectName(QStringLiteral("RecentShow%1").arg(i + 1));
+    a->setVisible(false);
+    entries_.RecentShow[i] = a;
+  }
+  popupDatei_->addSeparator();
   entries_.Exit1 = AddEntry(popupDatei_, "Exit1", true);
 
   popupEdit_ = new QMenu(this);
@@ -187,8 +227,25 @@ QWidget* TMainForm::BuildMenuPanel() {
   popupTools_ = new QMenu(this);
   popupTools_->setObjectName(QStringLiteral("PopupTools"));
   entries_.EntryPreview = AddEntry(popupTools_, "EntryPreview", false);
+  entries_.EntryProjection = AddEntry(popupTools_, "EntryProjection", false);
   entries_.EntryToggler = AddEntry(popupTools_, "EntryToggler", true);
   entries_.EntryPrisma = AddEntry(popupTools_, "EntryPrisma", true);
+
+  // A click on the help label opens the manual at once; walking along the
+  // bar with the keys reaches this menu in its place.
+  popupHilfe_ = new QMenu(this);
+  popupHilfe_->setObjectName(QStringLiteral("PopupHilfe"));
+  entries_.HilfeInhalt1 = AddEntry(popupHilfe_, "HilfeInhalt1", true);
+  entries_.HilfeInfo1 = AddEntry(popupHilfe_, "HilfeInfo1", true);
+  connect(entries_.HilfeInhalt1, &QAction::triggered, this, [this] { owner_.ShowHelp(); });
+
+  menuKeys_ = new MenuBarKeyboard(this,
+                                  {{"MenuDatei", menuDatei_, popupDatei_, false},
+                                   {"MenuBearbeiten", menuEdit_, popupEdit_, false},
+                                   {"MenuBlock", menuBlock_, popupBlock_, false},
+                                   {"MenuTool", menuTool_, popupTools_, false},
+                                   {"MenuHilfe", menuHilfe_, popupHilfe_, true}},
+                                  state_.PlayMode);
   return panel;
 }
 
@@ -395,6 +452,12 @@ void TMainForm::ApplyLanguageTexts(UiLanguage lang) {
       if (b->icon().isNull()) b->setText(text);
     }
   }
+  for (const MenuKey& k : MenuBarKeys()) {
+    for (MenuLabel* l : {menuDatei_, menuEdit_, menuBlock_, menuTool_, menuHilfe_}) {
+      if (l->objectName() == QLatin1String(k.control)) l->SetKeyLetter(QLatin1Char(Pick(lang, k.letter)[0]));
+    }
+  }
+  menuKeys_->SetLanguage(lang);
   ApplyHints(lang);
 }
 
@@ -516,6 +579,30 @@ void TMainForm::mouseMoveEvent(QMouseEvent* event) {
     unsetCursor();
   }
   QWidget::mouseMoveEvent(event);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (!state_.PlayMode && !DraggedShow(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event) {
+  if (!state_.PlayMode && !DraggedShow(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+// Onto the grid's rows a file goes in as a block at the row under the
+// mouse (below the last row: the entry row); anywhere else it is opened.
+void TMainForm::dropEvent(QDropEvent* event) {
+  const QString path = DraggedShow(event->mimeData());
+  if (state_.PlayMode || path.isEmpty()) return;
+  event->acceptProposedAction();
+  const QPoint at = grid_->viewport()->mapFrom(this, event->position().toPoint());
+  const std::string file = path.toStdString();
+  if (grid_->viewport()->rect().contains(at)) {
+    const QModelIndex index = grid_->indexAt(at);
+    owner_.BlockDropped(file, index.isValid() ? index.row() : grid_->model()->rowCount() - 1);
+  } else {
+    owner_.ShowDropped(file);
+  }
 }
 
 void TMainForm::paintEvent(QPaintEvent* event) {

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <array>
+#include <string>
 
 #include "editor/block_menu.h"
 #include "shell/app_state.h"
@@ -23,6 +24,7 @@ namespace lumora {
 class CaptionBar;
 enum class CaptionButton : int;
 class CueGrid;
+class MenuBarKeyboard;
 
 // What the window asks of the program that owns it.
 class MainFormOwner {
@@ -33,6 +35,10 @@ class MainFormOwner {
   virtual bool FormCloseQuery() = 0;
   // Help, from the help label and F1.
   virtual void ShowHelp() = 0;
+  // A show file dropped onto the window (not onto the grid's rows).
+  virtual void ShowDropped(const std::string& /*path*/) {}
+  // A file dropped onto the grid at row (the entry row below the last).
+  virtual void BlockDropped(const std::string& /*path*/, int /*row*/) {}
 };
 
 // A label of the menu bar; a click opens its menu.
@@ -53,14 +59,20 @@ struct MainFormEntries {
   QAction* FormatiereTC1 = nullptr;
   QAction* Memoryfuncs = nullptr;
   QAction* BackupDateiladen1 = nullptr;
+  // The shows opened or saved last (hidden while unused).
+  std::array<QAction*, 4> RecentShow{};
   QAction* Exit1 = nullptr;
   // Block Functions
   BlockMenuEntries Block;
   QAction* SichereBlock1 = nullptr;
   // Tools
   QAction* EntryPreview = nullptr;
+  QAction* EntryProjection = nullptr;
   QAction* EntryToggler = nullptr;
   QAction* EntryPrisma = nullptr;
+  // Help, as the keys reach it along the menu bar
+  QAction* HilfeInhalt1 = nullptr;
+  QAction* HilfeInfo1 = nullptr;
 };
 
 // The speed buttons, the mode and clock buttons, and the cadenz panel.
@@ -103,6 +115,8 @@ class TMainForm : public QWidget {
   QMenu* PopupEdit() const { return popupEdit_; }
   QMenu* PopupBlock() const { return popupBlock_; }
   QMenu* PopupTools() const { return popupTools_; }
+  QMenu* PopupHilfe() const { return popupHilfe_; }
+  MenuBarKeyboard& MenuKeys() { return *menuKeys_; }
   // The four labels of the menu bar.
   QLabel* MenuDatei() const;
   QLabel* MenuEdit() const;
@@ -152,6 +166,9 @@ class TMainForm : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   QWidget* BuildMenuPanel();
@@ -181,6 +198,8 @@ class TMainForm : public QWidget {
   QMenu* popupEdit_ = nullptr;
   QMenu* popupBlock_ = nullptr;
   QMenu* popupTools_ = nullptr;
+  QMenu* popupHilfe_ = nullptr;
+  MenuBarKeyboard* menuKeys_ = nullptr;
   MainFormEntries entries_;
   MainFormButtons buttons_;
   MenuLabel* menuDatei_ = nullptr;

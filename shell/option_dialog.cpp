@@ -2,8 +2,10 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,19 +31,35 @@ constexpr ControlText Captions[] = {
     {"CancelBtn", {"Abbrechen", "Cancel", "Annuleer"}},
     {"TcinBox_1", {"Digital", "Digital", "Digitaal"}},
     {"TcinBox_2", {"Analog", "Analog", "Analoog"}},
+    {"TimecodeBox", {"Timecode (lumora.ini)", "Timecode (lumora.ini)", "Tijdcode (lumora.ini)"}},
+    {"LblLtcInput", {"TC ext von", "TC ext from", "TC ext van"}},
+    {"LblLtcDevice", {"LTC-Eingang", "LTC input", "LTC-ingang"}},
+    {"LblLtcOffset", {"Versatz", "Offset", "Verschuiving"}},
+    {"LblLtcOut", {"LTC-Ausgang", "LTC out", "LTC-uitgang"}},
+    {"LblLtcFps", {"fps", "fps", "fps"}},
+    {"LblLtcOutFps", {"fps", "fps", "fps"}},
 };
+
+// The items of the input choice, in the order of TimecodeSource.
+constexpr LanguageText InputItems[] = {
+    {"Steuergerät", "Controller", "Besturing"},
+    {"LTC", "LTC", "LTC"},
+};
+constexpr const char* InputFpsItems[] = {"auto", "24", "25", "29.97df", "30"};
+constexpr const char* OutFpsItems[] = {"24", "25", "29.97df", "30"};
 
 QString Latin(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 
-TOptionDlg::TOptionDlg(UiLanguage lang, QWidget* parent) : QDialog(parent) {
+TOptionDlg::TOptionDlg(UiLanguage lang, QWidget* parent) : QDialog(parent), language_(lang) {
   SetUpWindow();
   AddTimecodeAndPortGroups();
   AddVexioGroup();
   AddAutoplayAndTolerance();
   AddTimeFormatGroup();
   AddClockSourceChoice();
+  AddTimecodeGroup();
   AddButtons();
   ApplyCaptions(lang);
 }
@@ -49,7 +67,7 @@ TOptionDlg::TOptionDlg(UiLanguage lang, QWidget* parent) : QDialog(parent) {
 void TOptionDlg::SetUpWindow() {
   setObjectName(QStringLiteral("OptionDlg"));
   setWindowTitle(QStringLiteral("Options"));
-  setFixedSize(315, 340);
+  setFixedSize(315, 510);
   QFont f(QStringLiteral("Liberation Sans"));
   f.setPixelSize(13);
   f.setBold(true);
@@ -131,20 +149,70 @@ void TOptionDlg::AddClockSourceChoice() {
   }
 }
 
+void TOptionDlg::AddTimecodeGroup() {
+  auto* box = new QGroupBox(QStringLiteral("Timecode (lumora.ini)"), this);
+  box->setObjectName(QStringLiteral("TimecodeBox"));
+  box->setGeometry(8, 272, 299, 186);
+  timecodeBox_ = box;
+  auto label = [box](const char* name, int x, int y, int w) {
+    auto* l = new QLabel(QString::fromLatin1(name), box);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(x, y, w, 22);
+  };
+  auto edit = [box](const char* name, int x, int y, int w) {
+    auto* e = new QLineEdit(box);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setGeometry(x, y, w, 22);
+    return e;
+  };
+  auto combo = [box](const char* name, int x, int y, int w) {
+    auto* c = new QComboBox(box);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setGeometry(x, y, w, 22);
+    return c;
+  };
+  label("LblLtcInput", 8, 20, 90);
+  ltcInput_ = combo("LtcInput", 100, 20, 120);
+  for (const LanguageText& item : InputItems) ltcInput_->addItem(Latin(Pick(language_, item)));
+  label("LblLtcDevice", 8, 46, 90);
+  ltcDevice_ = edit("LtcDevice", 100, 46, 190);
+  label("LblLtcOffset", 8, 72, 90);
+  ltcOffset_ = edit("LtcOffset", 100, 72, 96);
+  label("LblLtcFps", 202, 72, 24);
+  ltcFps_ = combo("LtcFps", 226, 72, 64);
+  for (const char* item : InputFpsItems) ltcFps_->addItem(Latin(item));
+  label("LblLtcOut", 8, 98, 90);
+  ltcOut_ = edit("LtcOut", 100, 98, 96);
+  label("LblLtcOutFps", 202, 98, 24);
+  ltcOutFps_ = combo("LtcOutFps", 226, 98, 64);
+  for (const char* item : OutFpsItems) ltcOutFps_->addItem(Latin(item));
+  ltcLatency_ = new QLabel(box);
+  ltcLatency_->setObjectName(QStringLiteral("LtcLatency"));
+  ltcLatency_->setGeometry(8, 126, 282, 22);
+  ltcProblem_ = new QLabel(box);
+  ltcProblem_->setObjectName(QStringLiteral("LtcProblem"));
+  ltcProblem_->setGeometry(8, 152, 282, 22);
+  ltcProblem_->setStyleSheet(QStringLiteral("color: #b00000"));
+}
+
 void TOptionDlg::AddButtons() {
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("OKBtn"));
-  ok->setGeometry(8, 296, 90, 30);
+  ok->setGeometry(8, 468, 90, 30);
   ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+  connect(ok, &QPushButton::clicked, this, [this] { Finish(QDialog::Accepted); });
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
   cancel->setObjectName(QStringLiteral("CancelBtn"));
-  cancel->setGeometry(112, 296, 90, 30);
+  cancel->setGeometry(112, 468, 90, 30);
   connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
   auto* save = new QPushButton(QStringLiteral("Save"), this);
   save->setObjectName(QStringLiteral("BtnOptSave"));
-  save->setGeometry(216, 296, 90, 30);
-  connect(save, &QPushButton::clicked, this, [this] { done(SaveResult); });
+  save->setGeometry(216, 468, 90, 30);
+  connect(save, &QPushButton::clicked, this, [this] { Finish(SaveResult); });
+}
+
+void TOptionDlg::Finish(int result) {
+  if (TimecodeValues()) done(result);
 }
 
 void TOptionDlg::ApplyCaptions(UiLanguage lang) {
@@ -243,6 +311,60 @@ OptionValues TOptionDlg::Values() const {
   v.ClockSource = clockSource_;
   v.AddressIndex = addressIndex_;
   return v;
+}
+
+void TOptionDlg::FormShowTimecode(const std::optional<TimecodeSettings>& settings,
+                                  std::optional<std::int64_t> latency_us) {
+  ltcProblem_->clear();
+  timecodeBox_->setEnabled(settings.has_value());
+  const TimecodeSettings s = settings.value_or(TimecodeSettings{});
+  ltcInput_->setCurrentIndex(s.Input == TimecodeSource::Ltc ? 1 : 0);
+  ltcDevice_->setText(QString::fromStdString(s.LtcDevice));
+  ltcFps_->setCurrentText(Latin(s.LtcFps.Auto ? "auto" : LtcRateName(s.LtcFps.Rate)));
+  ltcOffset_->setText(QString::fromStdString(TimecodeSettingTexts(s)[2].second));
+  ltcOut_->setText(QString::fromStdString(s.LtcOut));
+  ltcOutFps_->setCurrentText(Latin(LtcRateName(s.LtcOutFps)));
+  QString latency = Latin(PickText(language_, "Latenzkorrektur: ", "Latency correction: ", "Latentiecorrectie: "));
+  if (latency_us) {
+    latency += QString::number(static_cast<double>(*latency_us) / 1000.0, 'f', 1) + QStringLiteral(" ms");
+  } else {
+    latency += Latin(PickText(language_, "kein LTC-Eingang aktiv", "no LTC input running", "geen LTC-ingang actief"));
+  }
+  ltcLatency_->setText(latency);
+}
+
+std::optional<TimecodeSettings> TOptionDlg::TimecodeValues() {
+  // A disabled group hands back nothing to apply, and holds nothing up.
+  if (!timecodeBox_->isEnabled()) return TimecodeSettings{};
+  TimecodeSettings s;
+  const auto problem = [this](QLineEdit* field, const char* de, const char* en, const char* nl) {
+    ltcProblem_->setText(Latin(PickText(language_, de, en, nl)));
+    field->setFocus();
+    return std::nullopt;
+  };
+  s.Input = ltcInput_->currentIndex() == 1 ? TimecodeSource::Ltc : TimecodeSource::Controller;
+  s.LtcDevice = ltcDevice_->text().trimmed().toStdString();
+  if (!ValidLtcDevice(s.LtcDevice, false)) {
+    return problem(ltcDevice_, "LTC-Eingang: pulse[:QUELLE], alsa:GERÄT oder file:PFAD",
+                   "LTC input: pulse[:SOURCE], alsa:DEVICE or file:PATH",
+                   "LTC-ingang: pulse[:BRON], alsa:APPARAAT of file:PAD");
+  }
+  s.LtcFps = ParseLtcFps(ltcFps_->currentText().toStdString()).value_or(LtcFpsSetting{});
+  const auto offset = ParseLtcOffset(ltcOffset_->text().trimmed().toStdString(), s.LtcFps);
+  if (!offset) {
+    return problem(ltcOffset_, "Versatz: HH:MM:SS:FF, Bilder unter der Bildrate",
+                   "Offset: HH:MM:SS:FF, frames below the frame rate",
+                   "Verschuiving: HH:MM:SS:FF, beelden onder de beeldsnelheid");
+  }
+  s.LtcOffset = *offset;
+  s.LtcOut = ltcOut_->text().trimmed().toStdString();
+  if (!ValidLtcDevice(s.LtcOut, true)) {
+    return problem(ltcOut_, "LTC-Ausgang: pulse[:SENKE], alsa:GERÄT oder off",
+                   "LTC out: pulse[:SINK], alsa:DEVICE or off", "LTC-uitgang: pulse[:SINK], alsa:APPARAAT of off");
+  }
+  s.LtcOutFps = ParseLtcFps(ltcOutFps_->currentText().toStdString()).value_or(LtcFpsSetting{}).Rate;
+  ltcProblem_->clear();
+  return s;
 }
 
 void TOptionDlg::ShowTolerance() { lbltct_->setText(QString::fromStdString(ToleranceText(tolerance_))); }

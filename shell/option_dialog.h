@@ -4,14 +4,19 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "base/ui_language.h"
 #include "shell/options.h"
+#include "timecode/timecode_settings.h"
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QToolButton;
 
@@ -31,6 +36,13 @@ class TOptionDlg : public QDialog {
   void FormShow(const Settings& settings, int openComPort, bool cadenzAvailable);
   // What OK or Save hand back.
   OptionValues Values() const;
+  // The [Timecode] group (lumora.ini): the settings in use (nullopt: the
+  // group is disabled, nobody follows time code) and the latency
+  // correction the LTC input's sound server reports (nullopt: no input).
+  void FormShowTimecode(const std::optional<TimecodeSettings>& settings, std::optional<std::int64_t> latency_us);
+  // The group's values; nullopt with the group's message shown when one
+  // of them is not valid (OK and Save then keep the dialog open).
+  std::optional<TimecodeSettings> TimecodeValues();
 
   void SpinButton1DownClick();
   void SpinButton1UpClick();
@@ -51,7 +63,10 @@ class TOptionDlg : public QDialog {
   void AddAutoplayAndTolerance();
   void AddTimeFormatGroup();
   void AddClockSourceChoice();
+  void AddTimecodeGroup();
   void AddButtons();
+  // OK and Save: closes with result once the [Timecode] group is valid.
+  void Finish(int result);
   void ApplyCaptions(UiLanguage lang);
   void CentreOnScreen();
 
@@ -69,6 +84,16 @@ class TOptionDlg : public QDialog {
   QLabel* lbltct_ = nullptr;
   QLabel* optClkSrc_ = nullptr;
   QMenu* popupPreClkSrc_ = nullptr;
+  QWidget* timecodeBox_ = nullptr;
+  QComboBox* ltcInput_ = nullptr;
+  QLineEdit* ltcDevice_ = nullptr;
+  QLineEdit* ltcOffset_ = nullptr;
+  QComboBox* ltcFps_ = nullptr;
+  QLineEdit* ltcOut_ = nullptr;
+  QComboBox* ltcOutFps_ = nullptr;
+  QLabel* ltcLatency_ = nullptr;
+  QLabel* ltcProblem_ = nullptr;
+  UiLanguage language_;
   int tolerance_ = 0;
   int clockSource_ = 0;
   int addressIndex_ = 0;

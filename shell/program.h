@@ -19,10 +19,12 @@
 #include "playback/engine_controls.h"
 #include "playback/playback_hooks.h"
 #include "playback/program_playback.h"
+#include "playback/program_timecode.h"
 #include "playback/program_wave.h"
 #include "shell/app_state.h"
 #include "shell/program_parts.h"
 #include "playback/line_notice.h"
+#include "shell/program_projection.h"
 #include "shell/program_transport.h"
 #include "shell/shell_program.h"
 #include "show/config.h"
@@ -38,9 +40,14 @@ struct ProgramRun {
   bool lookOnly = false;
   MessageBoxService* messages = nullptr;  // nullptr: Qt message boxes
   int clockSource = -1;                   // this run's source; -1: as configured
+  // This run follows LTC from this input (TC ext, autoplay), with this
+  // offset; empty: as lumora.ini says. Not saved.
+  std::string ltcDevice;
+  std::string ltcOffset;
+  bool noController = false;              // rehearse without a controller (--controller none)
 };
 
-class Program final : private ProgramParts, private PlaybackPeers {
+class Program final : private ProgramParts, private PlaybackPeers, private ProjectionSubject {
  public:
   explicit Program(const ProgramRun& run);
   ~Program() override;
@@ -54,8 +61,12 @@ class Program final : private ProgramParts, private PlaybackPeers {
   ProgramPlayback& Playback() { return playback_; }
   ProgramWave& Wave() { return wave_; }
   ProgramDde& Dde() { return dde_; }
+  ProgramTimecode& Timecode() { return timecode_; }
   // Null before Start and for a run that only looks (--dump-grid).
   LineNotice* Notice() { return lineNotice_.get(); }
+  ProgramProjection& Projection() { return projection_; }
+  // The rehearsal's link when this run has no controller; null otherwise.
+  CountingTransport* RehearsalLink() const { return transport_.Counting(); }
 
  private:
   // ProgramParts
@@ -68,6 +79,9 @@ class Program final : private ProgramParts, private PlaybackPeers {
   bool SendClockToCadenz(ShowTime t) override;
   bool ClockSourceChosen(std::uint8_t source) override;
   bool CadenzSourceOffered() override;
+  std::optional<TimecodeSettings> TimecodeInUse() override;
+  std::optional<std::int64_t> LtcLatencyUs() override;
+  bool TimecodeChosen(const TimecodeSettings& settings, bool save, std::string& reason) override;
   void ReleaseControllerIfActive() override;
   void CloseTransport() override;
   void CloseWaveOutput() override;
@@ -83,6 +97,20 @@ class Program final : private ProgramParts, private PlaybackPeers {
   std::string ColumnHint() override;
   void Later(std::function<void()> step) override;
 
+  // lumora.ini's [Timecode] with this run's choices over it; what was not
+  // understood is told.
+  TimecodeSettings TimecodeOfThisRun();
+  // Starts LTC in and out; what could not start is told in a box.
+  void UseTimecode(const TimecodeSettings& settings);
+  void TellLater(const std::string& text);
+  // ProjectionSubject
+  bool Playing() override;
+  double ClockSeconds() override;
+  bool ClockCoasts() override;
+  bool PreviewOpen() override;
+  const ProjectorModel& LiveModel() override;
+  std::size_t CursorRow() override;
+
   static ProgramSetup ShellSetup(const ProgramRun& run, ControllerLink& link, HardwareIdentity& hardware,
                                  ProgramParts& parts);
 
@@ -96,9 +124,11 @@ class Program final : private ProgramParts, private PlaybackPeers {
   ShellProgram shell_;
   ProgramPlayback playback_;
   ProgramWave wave_;
+  ProgramTimecode timecode_;
   EngineControls controls_;
   ProgramDde dde_;
   ProgramControllerTools tools_;
+  ProgramProjection projection_;
   // Made once start-up has chosen the line: a lost one is told, and offered
   // again when its device is back.
   std::unique_ptr<LineNotice> lineNotice_;

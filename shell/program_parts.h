@@ -7,10 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "base/ui_language.h"
 #include "base/ui_services.h"
 #include "show/show_time.h"
+#include "timecode/timecode_settings.h"
 
 namespace lumora {
 
@@ -45,6 +48,15 @@ class ProgramParts {
   // Whether the window's clock-source popup offers cadenz AV; the options
   // dialog mirrors it.
   virtual bool CadenzSourceOffered() = 0;
+  // The options dialog's [Timecode] group: the settings this run follows
+  // (nullopt: nobody follows time code, the group is not offered) and the
+  // capture latency the LTC input's sound server reports (nullopt: no
+  // input runs).
+  virtual std::optional<TimecodeSettings> TimecodeInUse() = 0;
+  virtual std::optional<std::int64_t> LtcLatencyUs() = 0;
+  // OK or Save chose these: they apply at once; with save also in
+  // lumora.ini, false with the reason when that failed.
+  virtual bool TimecodeChosen(const TimecodeSettings& settings, bool save, std::string& reason) = 0;
 
   // ---- shutdown, in its order ----
   virtual void ReleaseControllerIfActive() = 0;
@@ -64,6 +76,9 @@ class NoProgramParts : public ProgramParts {
   bool SendClockToCadenz(ShowTime) override { return false; }
   bool ClockSourceChosen(std::uint8_t) override { return false; }
   bool CadenzSourceOffered() override { return true; }
+  std::optional<TimecodeSettings> TimecodeInUse() override { return std::nullopt; }
+  std::optional<std::int64_t> LtcLatencyUs() override { return std::nullopt; }
+  bool TimecodeChosen(const TimecodeSettings&, bool, std::string&) override { return true; }
   void ReleaseControllerIfActive() override {}
   void CloseTransport() override {}
   void CloseWaveOutput() override {}

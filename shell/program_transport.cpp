@@ -20,6 +20,8 @@ ProgramTransport::~ProgramTransport() = default;
 
 TransmitDrain* ProgramTransport::Drain() const { return impl_->connection.Drain; }
 
+CountingTransport* ProgramTransport::Counting() const { return impl_->connection.Counting.get(); }
+
 ReopenableLine& ProgramTransport::Line() {
   if (impl_->connection.Serial) return *impl_->connection.Serial;
   return impl_->card;
@@ -27,15 +29,18 @@ ReopenableLine& ProgramTransport::Line() {
 
 bool ProgramTransport::Select(MessageBoxService& messages, UiLanguage language) {
   Impl* d = impl_.get();
+  SerialPortPaths ports = ReadSerialPortPaths();
+  ports.NoController = ports.NoController || choice_.NoController;
   d->env = std::make_unique<TransportEnvironment>(
-      TransportEnvironment{messages, language, ProcessPortBus(), ReadSerialPortPaths(), DefaultVexioDriverPath(),
+      TransportEnvironment{messages, language, ProcessPortBus(), ports, DefaultVexioDriverPath(),
                            // Window messages, but not the termination signal: that is handled
                            // once start-up is through.
                            [] { QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers); }});
   d->settings = {choice_.VexioActive, choice_.VexioAddressIndex, choice_.ComPort};
   // A [VEXIO] setting that cannot be used is told before the card is
   // looked for; the bus then falls back to what still works.
-  PortIoStatus bus = EnsurePortIo();
+  // Without a controller the card's ports are never used.
+  PortIoStatus bus = ports.NoController ? PortIoStatus{} : EnsurePortIo();
   if (!bus.ok()) {
     d->env->Messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, PortIoErrorText(bus, d->env->Language));
   }

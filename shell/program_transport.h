@@ -1,6 +1,8 @@
 // The transport to the controller as the program's start-up and shutdown
 // use it: the choice at start (card, COM port or edit-only), the release
-// of the controller and the close at the end. Kept apart from the rest of
+// of the controller and the close at the end. Without a controller
+// ([Ports] Controller=none, lmr32 --controller none) the link counts and
+// drops the commands. Kept apart from the rest of
 // the entry so that the transport's headers meet no others.
 #pragma once
 
@@ -15,6 +17,7 @@ namespace lumora {
 
 struct ControllerLink;
 struct HardwareIdentity;
+class CountingTransport;
 class TransmitDrain;
 
 // The settings the choice reads and may change (the card is dropped when
@@ -23,6 +26,8 @@ struct TransportChoice {
   bool& VexioActive;
   std::uint8_t& VexioAddressIndex;
   std::uint8_t& ComPort;
+  // No controller for this run whatever lumora.ini says (lmr32 --controller none).
+  bool NoController = false;
 };
 
 class ProgramTransport {
@@ -39,6 +44,8 @@ class ProgramTransport {
   void Close();
   // How the chosen transport's queue drains; null while there is none.
   TransmitDrain* Drain() const;
+  // The rehearsal's link when the run has no controller; null otherwise.
+  CountingTransport* Counting() const;
   // The line as a lost one is looked for again: the serial port under its
   // configured name; the card (or no transport) does not come back.
   ReopenableLine& Line();

@@ -30,6 +30,7 @@
 #include "shell/main_form.h"
 #include "shell/option_dialog.h"
 #include "shell/placement_rule.h"
+#include "shell/recent_menu.h"
 #include "shell/sibling_tools.h"
 #include "shell/ui_texts.h"
 #include "show/clock_source.h"
@@ -203,7 +204,11 @@ void ShellProgram::LoadCommandLineShow() {
   if (!commands_->LoadFile(files_.CurrentFileName, !setup_.diagnostic)) {
     files_.CurrentFileName = NewShowName;
     ShowFileName(files_.CurrentFileName);
+    return;
   }
+  // The list is read once the File menu is wired, after start-up; a
+  // diagnostic run changes nothing of the user's.
+  loadedAtStart_ = !setup_.diagnostic;
 }
 
 // ---- shutdown ----
@@ -262,6 +267,9 @@ void ShellProgram::ShowReplaced() {
 void ShellProgram::ShowSaved() {
   if (history_) history_->MarkSaved();
 }
+void ShellProgram::ShowFileUsed(const std::string& path) {
+  if (recent_) recent_->Used(path);
+}
 
 // ---- commands of the window ----
 
@@ -282,12 +290,18 @@ void ShellProgram::WireCommands() {
   connect(e.Exit1, &QAction::triggered, &f, &QWidget::close);
   connect(b.ExitBtn, &QToolButton::clicked, &f, &QWidget::close);
   connect(b.BtnInfo, &QToolButton::clicked, this, [this] { InfoClick(); });
+  connect(e.HilfeInfo1, &QAction::triggered, this, [this] { InfoClick(); });
   e.Einstellungen1->setEnabled(true);
   b.BtnOption->setEnabled(true);
   connect(e.Einstellungen1, &QAction::triggered, this, [this] { OptionenClick(); });
   connect(b.BtnOption, &QToolButton::clicked, this, [this] { OptionenClick(); });
   connect(e.EntryToggler, &QAction::triggered, this, [this] { EntryTogglerClick(); });
   connect(e.EntryPrisma, &QAction::triggered, this, [this] { EntryPrismaClick(); });
+  recent_ = new RecentShowsMenu(PlacementFile().toStdString(), e.RecentShow, &f, *messages_, state_.Language,
+                                f.MessageBar(), [this](const std::string& path) {
+                                  if (!state_.PlayMode) commands_->OpenNamedShow(path);
+                                });
+  if (loadedAtStart_) recent_->Used(files_.CurrentFileName);
   WireEditorCommands();
 }
 
@@ -312,10 +326,14 @@ void ShellProgram::WireEditorCommands() {
 
   if (!setup_.printDialog) ownPrintDialog_ = std::make_unique<QtPrintDialogService>(&f);
   PrintDialogService& dialog = setup_.printDialog ? *setup_.printDialog : *ownPrintDialog_;
-  printer_ = std::make_unique<CueListPrinter>(dialog, *messages_, state_.Language, [this] {
-    return GridPrintJob(*form_->MGrid(), form_->width(), FileNamePart(files_.CurrentFileName), table_.CueCount() + 1,
-                        [this](int row, int col) { return CellText(table_, row, col, settings_.TimeFormatSeconds); });
-  });
+  printer_ = std::make_unique<CueListPrinter>(
+      dialog, *messages_, state_.Language,
+      [this] {
+        return GridPrintJob(
+            *form_->MGrid(), form_->width(), FileNamePart(files_.CurrentFileName), table_.CueCount() + 1,
+            [this](int row, int col) { return CellText(table_, row, col, settings_.TimeFormatSeconds); });
+      },
+      [this] { return files_.CurrentFileName; });
   auto print = [this] {
     if (!state_.PlayMode) printer_->DruckenClick();
   };
@@ -377,9 +395,20 @@ void ShellProgram::InfoClick() {
 void ShellProgram::OptionenClick() {
   if (state_.PlayMode) return;
   optionDlg_->FormShow(settings_, settings_.ComPort, parts_.CadenzSourceOffered());
+  const std::optional<TimecodeSettings> timecode = parts_.TimecodeInUse();
+  optionDlg_->FormShowTimecode(timecode, parts_.LtcLatencyUs());
   const int result = optionDlg_->exec();
   if (result != QDialog::Accepted && result != TOptionDlg::SaveResult) return;
   ApplyOptions(optionDlg_->Values(), settings_);
+  if (timecode) {
+    // The group is checked before the dialog closes; it is lumora.ini's,
+    // not LUMORA.CFG's.
+    std::string reason;
+    if (!parts_.TimecodeChosen(*optionDlg_->TimecodeValues(), result == TOptionDlg::SaveResult, reason)) {
+      messages_->ShowMessage(MsgKind::Error, MsgButtons::Ok,
+                             FormatText(Pick(state_.Language, msg::ConfigWriteFailed), reason));
+    }
+  }
   if (!parts_.ClockSourceChosen(settings_.ClockSource)) {
     form_->PanelClksrc()->setText(QString::fromLatin1(ClockSourceName(settings_.ClockSource)));
   }
@@ -397,6 +426,17 @@ void ShellProgram::ShowHelp() {
   if (!help_) help_ = std::make_unique<HelpViewer>(FindManualFolder(), state_.Language);
   if (!help_->ShowContents())
     messages_->ShowMessage(MsgKind::Error, MsgButtons::Ok, Pick(state_.Language, msg::HelpMissing));
+}
+
+void ShellProgram::ShowDropped(const std::string& path) {
+  if (!state_.PlayMode) commands_->OpenNamedShow(path);
+}
+
+void ShellProgram::BlockDropped(const std::string& path, int row) {
+  if (state_.PlayMode) return;
+  form_->MGrid()->SetCurrentCell(row, form_->MGrid()->CurrentCol());
+  StepScope step(&history_->Recorder(), StepKind::LoadBlock);
+  blockMenu_->Commands().LoadDroppedBlock(path, row);
 }
 
 void ShellProgram::EntryTogglerClick() {

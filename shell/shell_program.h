@@ -39,6 +39,7 @@ class CueListPrinter;
 class GridEditing;
 class HelpViewer;
 class PrintDialogService;
+class RecentShowsMenu;
 class TStandardProjekt;
 class TAboutBox;
 class TOptionDlg;
@@ -124,7 +125,9 @@ class ShellProgram : public QObject,
   void RefreshAllRows() override;
   void ShowReplaced() override;
   void ShowSaved() override;
+  void ShowFileUsed(const std::string& path) override;
   bool InPlayMode() override;
+  RecentShowsMenu& Recent() { return *recent_; }
 
   // A later start asked this one to come forward (restored when minimised).
   void BringToFront();
@@ -137,6 +140,8 @@ class ShellProgram : public QObject,
   void OptionenClick();
   TOptionDlg& OptionDlg() { return *optionDlg_; }
   void ShowHelp() override;
+  void ShowDropped(const std::string& path) override;
+  void BlockDropped(const std::string& path, int row) override;
   void EntryTogglerClick();
   void EntryPrismaClick();
 
@@ -203,6 +208,7 @@ class ShellProgram : public QObject,
   EditMenu* editMenu_ = nullptr;
   std::unique_ptr<TAboutBox> about_;
   BlockMenu* blockMenu_ = nullptr;
+  RecentShowsMenu* recent_ = nullptr;
   TStandardProjekt* standardShow_ = nullptr;
   std::unique_ptr<PrintDialogService> ownPrintDialog_;
   std::unique_ptr<CueListPrinter> printer_;
@@ -213,6 +219,7 @@ class ShellProgram : public QObject,
   std::unique_ptr<QTranslator> qtTexts_;
   bool shutDown_ = false;
   bool started_ = false;  // Start has returned
+  bool loadedAtStart_ = false;  // the command line's show was opened
 };
 
 }  // namespace lumora

@@ -56,6 +56,7 @@ std::string Format2(const char* pattern, int a, int b) {
 }
 
 bool OpenComm(ControllerConnection& c, const SerialPortPaths& ports, std::uint8_t com_port) {
+  c.Comm.SetPacingChoice(ports.Pacing);
   return c.Comm.Open(ports.ForPort(com_port + 1));
 }
 
@@ -75,6 +76,11 @@ std::string PortBusyMessage(UiLanguage language, int configured_port, int used_p
           "Port COM%1.1d not available.\rNow, Port COM%1.1d is in use.\rPlease Correct Option-Settings.",
           "COM%1.1d poort is niet vrij.\rCOM%1.1d  wordt gebruikt.\rPas de instellingen aan."),
       configured_port, used_port);
+}
+
+std::string NoControllerText(UiLanguage language) {
+  return PickText(language, "Kein Steuergerät (Probe)", "No show controller (rehearsal)",
+                  "Geen besturing (repetitie)");
 }
 
 std::string VexioAbsentMessage(UiLanguage language) {
@@ -189,6 +195,15 @@ bool SelectPort(TransportSettings& settings, HardwareIdentity& hardware, Transpo
                 ControllerConnection& connection) {
   connection.Transport = nullptr;
   connection.Drain = nullptr;
+  if (env.Ports.NoController) {
+    // Nothing is opened, so nothing can be busy or absent: no message.
+    connection.Counting = std::make_unique<CountingTransport>();
+    connection.Transport = connection.Counting.get();
+    connection.Drain = connection.Counting.get();
+    settings.VexioActive = false;
+    hardware.LastHardwareText = NoControllerText(env.Language);
+    return true;
+  }
   if (settings.VexioActive) {
     DetectVexio(settings, hardware, env);
     if (settings.VexioActive) {
@@ -217,7 +232,9 @@ bool SelectPort(TransportSettings& settings, HardwareIdentity& hardware, Transpo
 }
 
 void CloseTransport(const TransportSettings& settings, TransportEnvironment& env, ControllerConnection& connection) {
-  if (settings.VexioActive && connection.Card) {
+  if (connection.Counting) {
+    // Nothing was opened; the counts stay readable.
+  } else if (settings.VexioActive && connection.Card) {
     if (!connection.Card->WaitTransmitEmpty(env.DrainLimitMs))
       env.Messages.ShowMessage(MsgKind::Error, MsgButtons::Ok, VexioStuckMessage(env.Language));
     ReadVexioCardNumber(env.Bus, settings.VexioAddressIndex);

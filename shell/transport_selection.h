@@ -29,6 +29,7 @@
 #include "base/ui_language.h"
 #include "base/ui_services.h"
 #include "controller/card_transport.h"
+#include "controller/counting_transport.h"
 #include "controller/hardware_identity.h"
 #include "controller/serial_transport.h"
 #include "platform/portio.h"
@@ -66,6 +67,8 @@ struct ControllerConnection {
   SerialPort Comm;
   std::unique_ptr<SerialTransport> Serial;
   std::unique_ptr<CardTransport> Card;
+  // [Ports] Controller=none: a rehearsal; the commands are counted and dropped.
+  std::unique_ptr<CountingTransport> Counting;
   ControllerTransport* Transport = nullptr;  // null: edit-only
   TransmitDrain* Drain = nullptr;            // null: edit-only
 };
@@ -93,8 +96,9 @@ bool LoadVexioDriver(PortBus& bus, std::uint8_t address_index, const std::string
 // VEXIO !" is shown.
 void DetectVexio(TransportSettings& settings, HardwareIdentity& hardware, TransportEnvironment& env);
 
-// Start-up: the card when chosen and present, else a COM port. False for
-// edit-only, after telling the user.
+// Start-up: no controller at all when [Ports] says Controller=none (the
+// rehearsal's counting link, no message), else the card when chosen and
+// present, else a COM port. False for edit-only, after telling the user.
 bool SelectPort(TransportSettings& settings, HardwareIdentity& hardware, TransportEnvironment& env,
                 ControllerConnection& connection);
 
@@ -104,6 +108,8 @@ bool SelectPort(TransportSettings& settings, HardwareIdentity& hardware, Transpo
 void CloseTransport(const TransportSettings& settings, TransportEnvironment& env, ControllerConnection& connection);
 
 // The texts of this phase, in the language.
+// The hardware text of a rehearsal without a controller (the about box).
+std::string NoControllerText(UiLanguage language);
 std::string EditOnlyMessage(UiLanguage language);
 std::string PortBusyMessage(UiLanguage language, int configured_port, int used_port);
 std::string VexioAbsentMessage(UiLanguage language);

@@ -17,6 +17,8 @@ constexpr ControlText Captions[] = {
     {"MenuBlock", {"  Blockfunktionen  ", "  Block Functions  ", "  Blokfunkties  "}},
     {"MenuTool", {"  Tools  ", nullptr, nullptr}},
     {"MenuHilfe", {"  Hilfe  ", "  Help  ", "  Hulp  "}},
+    {"HilfeInhalt1", {"Inhalt", "Contents", "Inhoud"}},
+    {"HilfeInfo1", {"Info...", "About...", "Info..."}},
     {"BtnOption", {"E", "O", "I"}},
     {"Source", {"Clk Source:", nullptr, "Klok-bron:"}},
     {"Laden", {"&Datei öffnen", "Open file", "bestand Openen"}},
@@ -43,6 +45,7 @@ constexpr ControlText Captions[] = {
     {"Blockverl1", {"Block verlängern/kürzen", "Change block length", "blok stretchen -nieuwe Lengte"}},
     {"dtomitEndzeitang1", {"dto. mit Endzeitangabe", "dto. (ask for max. time)", "blok stretchen -nieuwe Eindtijd"}},
     {"EntryPreview", {"Preview", nullptr, nullptr}},
+    {"EntryProjection", {"Projektion", "Projection", "Projectie"}},
     {"EntryToggler", {"Toggler Workshop", nullptr, nullptr}},
     {"EntryPrisma", {"Prisma", nullptr, nullptr}},
     {"BtnEdit", {"Edit", nullptr, nullptr}},
@@ -76,7 +79,19 @@ constexpr ControlText Hints[] = {
     {"UhrPanel", {"Uhrzeit", nullptr, nullptr}},
 };
 
+// Letters the window's Alt chords leave free (Q R S T U V W Z) where the
+// caption has one; File, Help and Hilfe have none, nor has Blokfunkties
+// once Bestand, Tools and Hulp have taken theirs.
+constexpr MenuKey MenuKeys[] = {
+    {"MenuDatei", {"T", "F", "S"}}, {"MenuBearbeiten", {"R", "T", "W"}}, {"MenuBlock", {"U", "U", "B"}},
+    {"MenuTool", {"S", "S", "T"}},  {"MenuHilfe", {"H", "H", "U"}},
+};
+
 }  // namespace
+
+std::span<const MenuKey> MenuBarKeys() { return MenuKeys; }
+
+bool AltChordTaken(char letter) { return letter != '\0' && std::strchr(AltChordsTaken, letter) != nullptr; }
 
 std::span<const ControlText> MainFormCaptions() { return Captions; }
 std::span<const ControlText> MainFormHints() { return Hints; }

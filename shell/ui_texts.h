@@ -22,6 +22,20 @@ std::span<const ControlText> MainFormHints();
 // The German (as designed) caption of a control; nullptr when not listed.
 const char* DesignedCaption(const char* control);
 
+// The underlined letter of each label of the menu bar, by language, as a
+// one-letter text. Alt+letter opens the menu where the window gives that
+// chord no other meaning; everywhere, Alt pressed and let go alone, then
+// the letter, opens it.
+struct MenuKey {
+  const char* control;
+  LanguageText letter;
+};
+std::span<const MenuKey> MenuBarKeys();
+// The Alt chords the window already gives a meaning: the preview of
+// projectors A to O, Play, Exit, Sync, and the recent shows 1 to 4.
+inline constexpr const char* AltChordsTaken = "ABCDEFGHIJKLMNOPXY1234";
+bool AltChordTaken(char letter);
+
 namespace msg {
 inline constexpr LanguageText TogglerMissing{"Toggler Workshop nicht verfügbar !", "Toggler Workshop not available !",
                                              "Toggler Workshop niet beschikbaar"};
@@ -57,6 +71,15 @@ inline constexpr LanguageText LineBack{"%s ist wieder da.\rNeu verbinden ?", "%s
 inline constexpr LanguageText LineReconnected{"Wieder verbunden mit %s: Sync und Play setzen die Show fort.",
                                               "Reconnected to %s: Sync and Play go on with the show.",
                                               "Opnieuw verbonden met %s: Sync en Play zetten de show voort."};
+// A show picked from the recent shows that is no longer there; %s: its path.
+inline constexpr LanguageText RecentShowGone{
+    "Die Show %s gibt es nicht mehr.\rSie wird aus der Liste der letzten Shows genommen.",
+    "The show %s is no longer there.\rIt is taken off the list of recent shows.",
+    "De show %s bestaat niet meer.\rHij wordt uit de lijst van recente shows gehaald."};
+// The list of recent shows could not be written to lumora.ini; %s: why.
+inline constexpr LanguageText RecentNotKept{"Liste der letzten Shows nicht gesichert: %s",
+                                            "List of recent shows not kept: %s",
+                                            "Lijst van recente shows niet bewaard: %s"};
 }  // namespace msg
 
 // "Line to the show controller lost: DEVICE: REASON" in the language; an

@@ -20,6 +20,9 @@ void LtcClockFeed::Tick(const std::vector<LtcReading>& readings, LtcState state,
   const double ms = last_->Frame.ShowTimeMs + std::max(0.0, since_ms);
   sent_ = ms;
   input_.FullTimecode(static_cast<ShowTime>(std::floor(ms / 50.0)));
+  // Running forwards, the signal is known to the millisecond at this
+  // moment: the tick places its cues by it.
+  if (!last_->Frame.Reverse) input_.TimecodeStandsAt(ms, now_us);
 }
 
 }  // namespace lumora

@@ -24,4 +24,27 @@ std::string LtcFpsMismatchText(UiLanguage language, LtcRate signal, LtcRate sett
   }
 }
 
+namespace {
+
+std::string Failed(UiLanguage language, std::string what, const std::string& device, const std::string& detail) {
+  return what + device + ": " +
+         (detail.empty() ? PickText(language, "nicht verfügbar", "not available", "niet beschikbaar") : detail);
+}
+
+}  // namespace
+
+std::string LtcInputFailedText(UiLanguage language, const std::string& device, const std::string& detail) {
+  return Failed(language, PickText(language, "LTC-Eingang ", "LTC input ", "LTC-ingang "), device, detail);
+}
+
+std::string LtcOutputFailedText(UiLanguage language, const std::string& device, const std::string& detail) {
+  return Failed(language, PickText(language, "LTC-Ausgang ", "LTC output ", "LTC-uitgang "), device, detail);
+}
+
+std::string LtcSettingProblemText(UiLanguage language, const std::string& key, const std::string& value) {
+  const std::string setting = "lumora.ini: [Timecode] " + key + "=" + value;
+  return setting + PickText(language, " ist ungültig, es gilt der Standardwert.",
+                            " is not valid; the default is used.", " is ongeldig; de standaardwaarde geldt.");
+}
+
 }  // namespace lumora

@@ -19,6 +19,18 @@ std::optional<LtcLabel> ParseLtcOffset(std::string_view text, const LtcFpsSettin
   return fps.Auto ? ParseLtcLabel(text) : ParseLtcLabel(text, fps.Rate);
 }
 
+std::vector<std::pair<std::string, std::string>> TimecodeSettingTexts(const TimecodeSettings& s) {
+  // The offset is written in the input's rate where one is set, so that a
+  // drop-frame offset keeps its ';'.
+  const LtcRate offset_rate = s.LtcFps.Auto ? LtcRate::Fps25 : s.LtcFps.Rate;
+  return {{"Input", s.Input == TimecodeSource::Ltc ? "ltc" : "controller"},
+          {"LtcDevice", s.LtcDevice},
+          {"LtcOffset", FormatLtcLabel(s.LtcOffset, offset_rate)},
+          {"LtcFps", s.LtcFps.Auto ? "auto" : LtcRateName(s.LtcFps.Rate)},
+          {"LtcOut", s.LtcOut},
+          {"LtcOutFps", LtcRateName(s.LtcOutFps)}};
+}
+
 TimecodeSettings ReadTimecodeSettings(const PlainIni& ini, std::vector<TimecodeSettingProblem>& problems) {
   TimecodeSettings s;
   auto value = [&](const char* key) { return ini.Value("Timecode", key); };

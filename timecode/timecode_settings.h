@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/plain_ini.h"
@@ -41,6 +42,10 @@ struct TimecodeSettingProblem {
 // The [Timecode] section; a value that is not understood keeps its default
 // and is named in problems.
 TimecodeSettings ReadTimecodeSettings(const PlainIni& ini, std::vector<TimecodeSettingProblem>& problems);
+
+// The settings as the keys of [Timecode] hold them, in the order above;
+// ReadTimecodeSettings takes them back unchanged.
+std::vector<std::pair<std::string, std::string>> TimecodeSettingTexts(const TimecodeSettings& settings);
 
 // The offset label, range-checked for a rate when one is set, else only
 // against 30 frames.

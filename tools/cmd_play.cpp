@@ -41,7 +41,8 @@ namespace lumora::tool {
 namespace {
 
 constexpr const char* Usage =
-    "Usage: lmrtool play SHOW.LMR [--port DEVICE | --card] [--clock int|ext|ltc] [--from TIME] [--loop]\n"
+    "Usage: lmrtool play SHOW.LMR [--port DEVICE | --card | --controller none] [--clock int|ext|ltc]\n"
+    "                             [--from TIME] [--loop]\n"
     "                             [--ltc-device DEV] [--ltc-offset TC] [--ltc-fps N]\n"
     "Plays a show against the show controller without a window: switches the\n"
     "projectors active at the starting line, enters Play and sends every cue\n"
@@ -50,6 +51,9 @@ constexpr const char* Usage =
     "  --port DEVICE  a serial device (tty or pty), 9600 8N1, locked\n"
     "  --card         the VEXIO card as lumora.ini and LUMORA.CFG set it up\n"
     "                 (without either: the link lmr32 would choose)\n"
+    "  --controller none  a rehearsal without a controller (as lumora.ini\n"
+    "                 [Ports] Controller=none): the commands are counted,\n"
+    "                 dropped, and their number said at the end\n"
     "  --clock int    the program's own clock from --from (the default)\n"
     "  --clock ext    follow the controller's time code; Play starts and\n"
     "                 stops with it\n"
@@ -119,6 +123,7 @@ struct PlayOptions {
   std::string show;
   std::string port;
   bool card = false;
+  bool noController = false;
   bool external = false;
   std::string from;
   ShowTime start = 0;  // from, read
@@ -232,6 +237,12 @@ int ParseArguments(const std::vector<std::string>& args, UiLanguage lang, PlayOp
       o.port = *v;
     } else if (a == "--card") {
       o.card = true;
+    } else if (a == "--controller") {
+      const std::string* v = value();
+      if (!v || *v != "none") {
+        return Fail(lang, "--controller nimmt none", "--controller takes none", "--controller neemt none");
+      }
+      o.noController = true;
     } else if (a == "--clock") {
       const std::string* v = value();
       if (!v || (*v != "int" && *v != "ext" && *v != "ltc")) {
@@ -257,13 +268,18 @@ int ParseArguments(const std::vector<std::string>& args, UiLanguage lang, PlayOp
     }
   }
   if (o.show.empty()) {
-    return Fail(lang, "Aufruf: lmrtool play SHOW.LMR [--port GERÄT | --card] [--clock int|ext|ltc] [--from ZEIT] [--loop]",
-                "usage: lmrtool play SHOW.LMR [--port DEVICE | --card] [--clock int|ext|ltc] [--from TIME] [--loop]",
-                "gebruik: lmrtool play SHOW.LMR [--port APPARAAT | --card] [--clock int|ext|ltc] [--from TIJD] [--loop]");
+    return Fail(lang,
+                "Aufruf: lmrtool play SHOW.LMR [--port GERÄT | --card | --controller none] [--clock int|ext|ltc] "
+                "[--from ZEIT] [--loop]",
+                "usage: lmrtool play SHOW.LMR [--port DEVICE | --card | --controller none] [--clock int|ext|ltc] "
+                "[--from TIME] [--loop]",
+                "gebruik: lmrtool play SHOW.LMR [--port APPARAAT | --card | --controller none] [--clock int|ext|ltc] "
+                "[--from TIJD] [--loop]");
   }
-  if (!o.port.empty() && o.card) {
-    return Fail(lang, "--port und --card schließen sich aus", "--port and --card exclude each other",
-                "--port en --card sluiten elkaar uit");
+  if ((!o.port.empty()) + o.card + o.noController > 1) {
+    return Fail(lang, "--port, --card und --controller none schließen sich aus",
+                "--port, --card and --controller none exclude each other",
+                "--port, --card en --controller none sluiten elkaar uit");
   }
   if (!o.from.empty()) {
     std::optional<ShowTime> t = ParseStartTime(o.from);
@@ -304,6 +320,7 @@ class PlayLink {
   // Done, or BadInput after the message.
   int Open(const PlayOptions& o) {
     if (!o.port.empty()) {
+      ownPort_.SetPacingChoice(ReadSerialPortPaths().Pacing);
       if (!ownPort_.Open(o.port)) {
         return Fail(lang_, o.port + " lässt sich nicht öffnen: " + ownPort_.ErrorText(),
                     "cannot open " + o.port + ": " + ownPort_.ErrorText(),
@@ -315,9 +332,12 @@ class PlayLink {
       name_ = o.port;
     } else {
       if (o.card) chosen_.VexioActive = true;
-      env_ = std::make_unique<TransportEnvironment>(TransportEnvironment{
-          messages_, lang_, ProcessPortBus(), ReadSerialPortPaths(), DefaultVexioDriverPath(), {}});
-      PortIoStatus bus = EnsurePortIo();
+      SerialPortPaths ports = ReadSerialPortPaths();
+      ports.NoController = ports.NoController || o.noController;
+      env_ = std::make_unique<TransportEnvironment>(
+          TransportEnvironment{messages_, lang_, ProcessPortBus(), ports, DefaultVexioDriverPath(), {}});
+      // Without a controller the card's ports are never used.
+      PortIoStatus bus = ports.NoController ? PortIoStatus{} : EnsurePortIo();
       if (!bus.ok()) messages_.ShowMessage(MsgKind::Error, MsgButtons::Ok, PortIoErrorText(bus, lang_));
       const bool available = SelectPort(chosen_, hardware_, *env_, connection_);
       if (!available || (o.card && !chosen_.VexioActive)) {
@@ -328,7 +348,7 @@ class PlayLink {
       link_.Transport = connection_.Transport;
       drain_ = connection_.Drain;
       vexio_ = chosen_.VexioActive;
-      name_ = vexio_ ? "VEXIO" : connection_.Comm.Path();
+      name_ = connection_.Counting ? "none" : vexio_ ? "VEXIO" : connection_.Comm.Path();
     }
     settings_.VexioActive = vexio_;
     return Done;
@@ -344,6 +364,8 @@ class PlayLink {
 
   ControllerLink& Link() { return link_; }
   TransmitDrain* Drain() const { return drain_; }
+  // The rehearsal's link when there is no controller; null otherwise.
+  const CountingTransport* Counting() const { return connection_.Counting.get(); }
   bool Vexio() const { return vexio_; }
   HardwareIdentity& Hardware() { return hardware_; }
   // The device as the user named it, for the message of a lost line.
@@ -560,6 +582,14 @@ int Run(const std::vector<std::string>& args) {
   ltc.Stop();
   const bool lost = run.LineLost();
   link.Close();
+  if (const CountingTransport* counted = link.Counting()) {
+    const std::string n = std::to_string(counted->CommandsDropped());
+    std::cerr << "lmrtool play: "
+              << PickText(lang, ("ohne Steuergerät: " + n + " Befehle gezählt und verworfen").c_str(),
+                          ("no controller: " + n + " commands counted and dropped").c_str(),
+                          ("geen besturing: " + n + " opdrachten geteld en weggegooid").c_str())
+              << "\n";
+  }
   KILLLMRTIME();
   if (lost) {
     std::cerr << "lmrtool play: " << LineLossText(lang, run.Loss()->Device, run.Loss()->Reason) << "\n";

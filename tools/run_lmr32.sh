@@ -2,8 +2,9 @@
 # Starts lmr32 of a build for ./run: the demo show (a copy of
 # docs/demo.LMR in BUILD_DIR/demo) unless a show is named,
 # the stand-in controller when none is set up, WAVE with the demo sound
-# track on --wave. Usage: tools/run_lmr32.sh BUILD_DIR [ARGS...], ARGS as
-# for ./run.
+# track on --wave, TC ext following an LTC signal on the desktop's sound
+# server on --ltc, a rehearsal with the projection window on --projection.
+# Usage: tools/run_lmr32.sh BUILD_DIR [ARGS...], ARGS as for ./run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "$1" && pwd)/bin
@@ -11,10 +12,14 @@ shift
 
 standIn=1
 wave=0
+ltc=0
+projection=0
 args=()
 for a in "$@"; do
   if [[ "$a" == "--no-stand-in" ]]; then standIn=0
   elif [[ "$a" == "--wave" ]]; then wave=1
+  elif [[ "$a" == "--ltc" ]]; then ltc=1
+  elif [[ "$a" == "--projection" ]]; then projection=1
   else args+=("$a"); fi
 done
 
@@ -41,6 +46,9 @@ if [[ $hasShow -eq 0 ]]; then
     cp "$tracked" "$copy.tmp" && chmod u+w "$copy.tmp" && mv "$copy.tmp" "$copy"
     echo "$sum" >"$source"
   fi
+  # The demo's slides are drawn by the build beside the build's own copy
+  # of the show; the copy here finds them through its slide choice file.
+  printf '[Slides]\nFolder=../docs/demo.slides\n' >"$demoDir/demo.slides.ini"
   args+=("$copy")
 fi
 
@@ -56,14 +64,29 @@ ini=$settings/lumora.ini
 if [[ -f "$ini" ]] && { grep -qi '^\[Ports\]' "$ini" || grep -Eqi '^Backend=(hardware|simulated)' "$ini"; }; then
   standIn=0
 fi
+if [[ $projection -eq 1 ]]; then
+  # A rehearsal: no controller for this run (lumora.ini is not written),
+  # the program's own clock unless --wave chose the sound track's, and
+  # the projection window open.
+  standIn=0
+  args=(--controller none --projection "${args[@]}")
+  [[ $wave -eq 1 ]] || args=(--clock int "${args[@]}")
+fi
 
 simPid=
+ltcModule=
+export LUMORA_BUILD=$(dirname "$bin")
 cleanup() {
   if [[ -n "$simPid" ]]; then
     kill "$simPid" 2>/dev/null || true
     wait "$simPid" 2>/dev/null || true
   fi
   [[ -n "${simDir:-}" ]] && rm -rf "$simDir"
+  if [[ -n "$ltcModule" ]]; then
+    "$here/tools/ltc_signal.sh" stop 2>/dev/null || true
+    pactl unload-module "$ltcModule" 2>/dev/null || true
+  fi
+  return 0
 }
 trap cleanup EXIT
 
@@ -84,8 +107,29 @@ if [[ $standIn -eq 1 ]]; then
   fi
   echo "No controller set up: the stand-in lumora-ctlsim serves COM1 ($pty) for this run." >&2
   export LUMORA_COM1=$pty
-  # The stand-in has no tape: the program's own clock runs the show.
-  [[ $wave -eq 1 ]] || args=(--clock int "${args[@]}")
+  # The stand-in has no tape: the program's own clock runs the show,
+  # unless an LTC signal does.
+  [[ $wave -eq 1 || $ltc -eq 1 ]] || args=(--clock int "${args[@]}")
+fi
+if [[ $ltc -eq 1 ]]; then
+  # A sink of its own on the desktop's sound server for this run (gone
+  # when lmr32 ends): the signal is played into it, lmr32 follows its
+  # monitor. lumora.ini is not written.
+  if ! command -v pactl >/dev/null || ! command -v paplay >/dev/null; then
+    echo "--ltc needs the desktop's sound server and its tools pactl and paplay (pulseaudio-utils)." >&2
+    exit 1
+  fi
+  if ! ltcModule=$(pactl load-module module-null-sink sink_name=lumora_ltc \
+                     sink_properties=device.description=Lumora-LTC 2>"$LUMORA_BUILD/ltc-sink.err"); then
+    echo "--ltc: no sink could be made on the sound server: $(cat "$LUMORA_BUILD/ltc-sink.err")" >&2
+    ltcModule=
+    exit 1
+  fi
+  "$here/tools/ltc_signal.sh" start 00:00:00:00
+  echo "TC ext follows the LTC on lumora_ltc.monitor. From another terminal:" >&2
+  echo "  $here/tools/ltc_signal.sh stop                 the signal stops, and so does the show" >&2
+  echo "  $here/tools/ltc_signal.sh start 00:00:20:00    it starts again there, and the show jumps there" >&2
+  args=(--ltc pulse:lumora_ltc.monitor "${args[@]}")
 fi
 if [[ $wave -eq 1 ]]; then
   args=(--clock wave --wave "$bin/demo-tone.wav" "${args[@]}")

@@ -139,6 +139,36 @@ TEST(Replies, CommaCountsOnlyWhileTheClockRunsAndNeverCorrects) {
   EXPECT_EQ(f.clock.counter, 7777);
 }
 
+TEST(Replies, UnderLtcTheControllersTimeCodeMovesNothingUnderTcExt) {
+  // TC ext following LTC: Z, '.' and ',' leave the clock to the LTC; TC int
+  // still follows the controller's steps.
+  struct Case {
+    std::uint8_t source;
+    const char* bytes;
+    std::int32_t received;
+  } cases[] = {
+      {ClockSourceTcExt, "Z0064\r", 100},
+      {ClockSourceTcExt, "..", 100},
+      {ClockSourceTcExt, ",,", 100},
+      {ClockSourceTcInt, "Z0064\r", 2000},
+      {ClockSourceTcInt, "..", 102},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.replies.TimecodeFromLtc = true;
+    f.replies.ReceivedTime = 100;
+    f.clock.counter = 500;
+    f.clock.on = true;
+    f.clock.source = c.source;
+    f.Receive(c.bytes);
+    EXPECT_EQ(f.replies.ReceivedTime, c.received) << int{c.source} << " " << c.bytes;
+    if (c.source == ClockSourceTcExt) {
+      EXPECT_EQ(f.clock.counter, 500) << c.bytes;
+      EXPECT_EQ(f.clock.jumps, 0) << c.bytes;
+    }
+  }
+}
+
 TEST(Replies, IdentificationTextsAndWarnings) {
   struct Case {
     const char* bytes;

@@ -17,10 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "controller/memory_transport.h"
+#include "controller/paced_send.h"
 #include "controller/serial_transport.h"
 #include "platform/serial_port.h"
 #include "platform/serial_ports_config.h"
 
+#include "tests/controller/cue_builder.h"
 #include "tests/support/test_pty.h"
 
 namespace lumora {
@@ -77,17 +80,23 @@ TEST(SerialPort, QueueDrainsAtTheLineRateInOrder) {
 }
 
 TEST(SerialPort, WritesBeyondTheRoomAreRefused) {
-  Pty pty;
-  SerialPort port;
-  ASSERT_TRUE(port.Open(pty.path));
-  std::vector<std::uint8_t> big(SerialTransmitCapacity + 1);
-  EXPECT_FALSE(port.Write(big.data(), big.size(), milliseconds(10))) << "larger than the queue";
-  ASSERT_TRUE(port.Write(big.data(), SerialTransmitCapacity, milliseconds(10)));
-  // 100 bytes of room take about 100 ms to come free: not within 10 ms.
-  EXPECT_FALSE(port.Write(big.data(), 100, milliseconds(10)));
-  EXPECT_TRUE(port.Write(big.data(), 10, milliseconds(2000))) << "waits for room";
-  port.FlushTransmit();
-  EXPECT_EQ(port.TransmitQueueCount(), 0u);
+  // Bytes handed to a self-pacing device ahead of their slots still take
+  // up the queue's room.
+  for (SerialPacingChoice choice : {SerialPacingChoice::Program, SerialPacingChoice::Device}) {
+    SCOPED_TRACE(static_cast<int>(choice));
+    Pty pty;
+    SerialPort port;
+    port.SetPacingChoice(choice);
+    ASSERT_TRUE(port.Open(pty.path));
+    std::vector<std::uint8_t> big(SerialTransmitCapacity + 1);
+    EXPECT_FALSE(port.Write(big.data(), big.size(), milliseconds(10))) << "larger than the queue";
+    ASSERT_TRUE(port.Write(big.data(), SerialTransmitCapacity, milliseconds(10)));
+    // 100 bytes of room take about 100 ms to come free: not within 10 ms.
+    EXPECT_FALSE(port.Write(big.data(), 100, milliseconds(10)));
+    EXPECT_TRUE(port.Write(big.data(), 10, milliseconds(2000))) << "waits for room";
+    port.FlushTransmit();
+    EXPECT_EQ(port.TransmitQueueCount(), 0u);
+  }
 }
 
 TEST(SerialPort, FlushDropsWhatIsQueued) {
@@ -167,6 +176,142 @@ TEST(SerialPortLoss, AFarEndThatGoesAwayIsFoundWithTheSystemsReasonAndEndsTheQue
   }
 }
 
+TEST(SerialWriteStrategy, FollowsWhatTheDeviceIs) {
+  struct KindCase {
+    const char* what;
+    unsigned major;
+    const char* sysfs;
+    int uartType;
+    SerialDeviceKind kind;
+  } kinds[] = {
+      {"a pty slave", 136, "", -1, SerialDeviceKind::Pty},
+      {"a pty slave of the last range", 143, "", -1, SerialDeviceKind::Pty},
+      {"an old BSD pty", 3, "", -1, SerialDeviceKind::Pty},
+      {"an FTDI adapter", 188, "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/ttyUSB0/tty/ttyUSB0", 0,
+       SerialDeviceKind::UsbAdapter},
+      {"a CDC ACM adapter that reports a chip", 166, "/sys/devices/pci0000:00/0000:00:14.0/usb3/3-1/3-1:1.0/tty/ttyACM0",
+       4, SerialDeviceKind::UsbAdapter},
+      {"a 16550A on the board", 4, "/sys/devices/pnp0/00:00/00:00:0/00:00:0.0/tty/ttyS0", 4, SerialDeviceKind::Uart},
+      {"a port without a chip", 4, "/sys/devices/platform/serial8250/tty/ttyS3", 0, SerialDeviceKind::Unknown},
+      {"a tty the serial driver does not know", 204, "/sys/devices/virtual/tty/ttyX0", -1, SerialDeviceKind::Unknown},
+  };
+  for (const KindCase& c : kinds) EXPECT_EQ(ClassifySerialDevice(c.major, c.sysfs, c.uartType), c.kind) << c.what;
+
+  using K = SerialDeviceKind;
+  using W = SerialWriteStrategy;
+  struct StrategyCase {
+    SerialPacingChoice choice;
+    SerialDeviceKind kind;
+    SerialWriteStrategy strategy;
+  } strategies[] = {
+      {SerialPacingChoice::Auto, K::Uart, W::Device},       {SerialPacingChoice::Auto, K::Pty, W::Slots},
+      {SerialPacingChoice::Auto, K::UsbAdapter, W::Slots},  {SerialPacingChoice::Auto, K::Unknown, W::Slots},
+      {SerialPacingChoice::Device, K::Pty, W::Device},      {SerialPacingChoice::Device, K::UsbAdapter, W::Device},
+      {SerialPacingChoice::Program, K::Uart, W::Slots},
+  };
+  for (const StrategyCase& c : strategies) {
+    EXPECT_EQ(ChooseWriteStrategy(c.choice, c.kind), c.strategy)
+        << static_cast<int>(c.choice) << " on kind " << static_cast<int>(c.kind);
+  }
+}
+
+TEST(SerialWriteStrategy, AnOpenPortKnowsItsDevice) {
+  Pty pty;
+  EXPECT_EQ(ProbeSerialDevice(pty.slave), SerialDeviceKind::Pty);
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(null, 0);
+  EXPECT_EQ(ProbeSerialDevice(null), SerialDeviceKind::Unknown);
+  ::close(null);
+
+  SerialPort port;
+  ASSERT_TRUE(port.Open(pty.path)) << port.ErrorText();
+  EXPECT_EQ(port.DeviceKind(), SerialDeviceKind::Pty);
+  EXPECT_EQ(port.WriteStrategy(), SerialWriteStrategy::Slots) << "a pty passes bytes at once: the program paces";
+  port.SetPacingChoice(SerialPacingChoice::Device);
+  ASSERT_TRUE(port.Open(pty.path));
+  EXPECT_EQ(port.WriteStrategy(), SerialWriteStrategy::Device);
+}
+
+// Counts the writer's writes to the device and the bytes they carried.
+struct WriteCount {
+  std::atomic<int> writes{0};
+  std::atomic<std::size_t> bytes{0};
+  static void Observe(void* self, std::int64_t, const std::uint8_t*, std::size_t n) {
+    auto* c = static_cast<WriteCount*>(self);
+    c->writes.fetch_add(1);
+    c->bytes.fetch_add(n);
+  }
+};
+
+// A cue paced out over the line: the same filler and command reach the far
+// end whichever way the writer hands them over; only the number of writes
+// differs, one a slot or a couple in all.
+TEST(SerialWriteStrategy, ACuesBytesAreTheSameEitherWay) {
+  auto records = std::vector<CueRecord>{test::Cue(CueType::Altn, 0x0001, 5, 0, 220), CueRecord{}};
+  MemoryTransport reference;
+  {
+    ControllerLink link;
+    link.ProjectorsActive = true;
+    link.Transport = &reference;
+    ASSERT_EQ(SendPacedCue(link, SerialPacing, records, 1, 0, 1000), PacedSend::Sent);
+  }
+  struct Case {
+    SerialPacingChoice choice;
+    int atLeastWrites, atMostWrites;
+  } cases[] = {
+      {SerialPacingChoice::Program, 100, 1 << 20},
+      {SerialPacingChoice::Device, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.choice));
+    Pty pty;
+    SerialPort port;
+    WriteCount count;
+    port.SetWriteObserver(&WriteCount::Observe, &count);
+    port.SetPacingChoice(c.choice);
+    ASSERT_TRUE(port.Open(pty.path));
+    SerialTransport transport(port);
+    ControllerLink link;
+    link.ProjectorsActive = true;
+    link.Transport = &transport;
+    ASSERT_EQ(SendPacedCue(link, SerialPacing, records, 1, 0, 1000), PacedSend::Sent);
+    // Handed over ahead of their slots, the bytes still count as queued
+    // until the line could have carried them (about a second here).
+    if (port.WriteStrategy() == SerialWriteStrategy::Device) {
+      EXPECT_GT(port.TransmitQueueCount(), 0u);
+      EXPECT_FALSE(port.WaitTransmitEmpty(milliseconds(0)));
+    }
+    EXPECT_EQ(pty.ReadFar(reference.bytes.size(), 5000), reference.bytes);
+    EXPECT_TRUE(port.WaitTransmitEmpty(milliseconds(5000)));
+    EXPECT_EQ(port.TransmitQueueCount(), 0u);
+    port.Close();
+    EXPECT_EQ(count.bytes.load(), reference.bytes.size());
+    EXPECT_GE(count.writes.load(), c.atLeastWrites);
+    EXPECT_LE(count.writes.load(), c.atMostWrites);
+  }
+}
+
+// An open line with nothing to send costs nothing: its writer sleeps until
+// bytes come or the device hangs up, and still finds the hang-up at once.
+TEST(SerialPortLoss, AnIdleLineSleepsAndStillNoticesTheFarEndGoing) {
+  Pty pty;
+  SerialPort port;
+  ASSERT_TRUE(port.Open(pty.path));
+  const std::uint8_t byte = 'x';
+  ASSERT_TRUE(port.Write(&byte, 1, milliseconds(100)));
+  ASSERT_EQ(pty.ReadFar(1, 2000), "x");
+  ASSERT_TRUE(port.WaitTransmitEmpty(milliseconds(2000)));
+  std::this_thread::sleep_for(milliseconds(50));
+  const std::uint64_t asleep = port.WriterWakeups();
+  // Long enough for several rounds of any polling of the device.
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_LE(port.WriterWakeups(), asleep + 1) << "the idle writer kept waking";
+  pty.CloseFar();
+  auto until = std::chrono::steady_clock::now() + milliseconds(3000);
+  while (!port.LineLost() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(5));
+  EXPECT_TRUE(port.LineLost());
+}
+
 TEST(SerialPortsConfig, ComPortsFromTheIni) {
   struct Case {
     const char* ini;
@@ -185,6 +330,36 @@ TEST(SerialPortsConfig, ComPortsFromTheIni) {
     EXPECT_EQ(p.Com2, c.com2) << c.ini;
     EXPECT_EQ(p.ForPort(2), c.com2);
   }
+}
+
+TEST(SerialPortsConfig, ControllerNoneIsARehearsal) {
+  const struct {
+    const char* ini;
+    bool none;
+  } cases[] = {
+      {"", false},
+      {"[Ports]\nController=none\n", true},
+      {"[Ports]\nController = NONE\r\n", true},
+      {"[Ports]\nController=\n", false},
+      {"[Ports]\nController=nonexistent\n", false},
+      {"[Ports]\nController=serial\n", false},
+      {"[VEXIO]\nController=none\n", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseSerialPortPaths(c.ini).NoController, c.none) << c.ini;
+}
+
+TEST(SerialPortsConfig, PacingFromTheIni) {
+  const struct {
+    const char* ini;
+    SerialPacingChoice pacing;
+  } cases[] = {
+      {"", SerialPacingChoice::Auto},
+      {"[Ports]\nPacing=device\n", SerialPacingChoice::Device},
+      {"[Ports]\nPacing = Program\n", SerialPacingChoice::Program},
+      {"[Ports]\nPacing=uart\n", SerialPacingChoice::Auto},
+      {"[VEXIO]\nPacing=device\n", SerialPacingChoice::Auto},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseSerialPortPaths(c.ini).Pacing, c.pacing) << c.ini;
 }
 
 TEST(SerialPortsConfig, ReadFromLumoraHome) {

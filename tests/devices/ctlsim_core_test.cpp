@@ -85,6 +85,35 @@ TEST(CtlsimCore, AfterABurstTheReadTimesKeepTheSendersGap) {
   EXPECT_GE(stamped, sent * 31 / 32 - 1) << "never more than the receiver's 1/32 rate error";
 }
 
+TEST(CtlsimCore, AHeldUpDeliveryOfABusyLineDoesNotStampLaterBytesLate) {
+  // A paced sender keeps the line busy, one byte per slot, with a CR every
+  // 100 slots; each byte is read 20 us after it was sent, but for 45 ms
+  // (slots 301..343) the delivery is held up, as a pty's is when the
+  // kernel's worker does not run, and those bytes come in one read at the
+  // end. The line carried them meanwhile: every CR, in the stall and after
+  // it, is stamped within a slot of its sending.
+  ControllerSim sim({}, T0);
+  constexpr int Bytes = 1920;
+  auto sent_us = [](int k) { return T0 + std::int64_t{k} * 1'000'000 / 960; };
+  auto byte_at = [](int k) { return k % 100 == 20 ? '\r' : k % 100 == 19 ? 'A' : '\0'; };
+  std::string held;
+  for (int k = 0; k < Bytes; ++k) {
+    if (k > 300 && k <= 343) {
+      held += byte_at(k);
+      if (k == 343) Feed(sim, held, sent_us(k) + 20);
+      continue;
+    }
+    Feed(sim, std::string(1, byte_at(k)), sent_us(k) + 20);
+  }
+  sim.Advance(sent_us(Bytes) + 1'000'000);
+  const auto log = sim.TakeLog();
+  ASSERT_EQ(log.size(), static_cast<std::size_t>(Bytes / 100));
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    const std::int64_t sent = sent_us(static_cast<int>(i) * 100 + 20);
+    EXPECT_NEAR(static_cast<double>(log[i].Us - sent), 0.0, 1'000'000.0 / 960) << "the CR sent at slot " << i * 100 + 20;
+  }
+}
+
 TEST(CtlsimCore, AnIdleLineTakesTheNextByteWhenItComes) {
   ControllerSim sim({}, T0);
   Feed(sim, "R0001\r", T0 + 500'000);

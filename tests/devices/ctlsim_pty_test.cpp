@@ -2,6 +2,7 @@
 // paced cues arriving at their times, the state dump.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -19,6 +20,7 @@
 #include "controller/serial_transport.h"
 #include "devices/ctlsim_core.h"
 #include "devices/ctlsim_process.h"
+#include "devices/ctlsim_runner.h"
 #include "platform/serial_port.h"
 
 #include "show/show_time.h"
@@ -199,7 +201,8 @@ TEST(CtlsimPty, PacedCuesArriveInOrderAtTheirTimes) {
   EXPECT_EQ(sim.Stop(), 0);
 
   // Every command carries the moment it was read besides its line-model
-  // stamp, which is never sooner.
+  // stamp, which is sooner only for a CR whose delivery was held up, and
+  // then by no more than the line time of the bytes read with it.
   std::ifstream raw(log);
   std::string line;
   int lines = 0;
@@ -209,7 +212,8 @@ TEST(CtlsimPty, PacedCuesArriveInOrderAtTheirTimes) {
   }
   const std::vector<LoggedCr> logged = ReadCtlsimLog(log);
   EXPECT_EQ(logged.size(), static_cast<std::size_t>(lines));
-  for (const LoggedCr& c : logged) EXPECT_LE(c.ReadUs, c.Us) << c.Command;
+  const std::int64_t chunk_us = static_cast<std::int64_t>(CtlsimReadChunk - 1) * 1'000'000 / 960;
+  for (const LoggedCr& c : logged) EXPECT_LE(c.ReadUs - chunk_us, c.Us) << c.Command;
 
   Lateness late = MeasureLateness(logged, show, expected, clock);
   EXPECT_EQ(late.Mismatch, "");
@@ -219,6 +223,37 @@ TEST(CtlsimPty, PacedCuesArriveInOrderAtTheirTimes) {
     // for the clock's own reading).
     EXPECT_GE(late.Us[i], -20000) << "command " << i;
   }
+  std::remove(log.c_str());
+}
+
+// Reading like a UART, the stand-in takes a burst handed over in one write
+// at the line's rate: each CR is read as many byte times after the run's
+// first byte as it lies behind it, whenever the pty had it.
+TEST(CtlsimPty, UartReadsTakeABurstAtTheLinesRate) {
+  std::string log = TempPath("uart.log");
+  CtlsimProcess sim;
+  ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--uart", "--log", log}, 10000)) << sim.error();
+  const int fd = ::open(sim.ptyPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  termios tio{};
+  tcgetattr(fd, &tio);
+  cfmakeraw(&tio);
+  tcsetattr(fd, TCSANOW, &tio);
+  // The first CR is byte 6 of the run, the second byte 213.
+  const std::string burst = "H00012\r" + std::string(200, '\0') + "H00013\r";
+  ASSERT_EQ(::write(fd, burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
+  std::vector<LoggedCr> logged;
+  const auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+  while (logged.size() < 2 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(milliseconds(20));
+    logged = ReadCtlsimLog(log);
+  }
+  ::close(fd);
+  EXPECT_EQ(sim.Stop(), 0);
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0].Command, "H00012");
+  EXPECT_EQ(logged[1].Command, "H00013");
+  EXPECT_EQ(logged[1].ReadUs - logged[0].ReadUs, 213 * 1'000'000 / 960 - 6 * 1'000'000 / 960);
   std::remove(log.c_str());
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -152,9 +153,14 @@ TEST(SimulatedCard, RefusesMalformedBlocks) {
 // whatever the test puts into `replies`.
 class RecordingController : public CardControllerLink {
  public:
-  void FromCard(const std::uint8_t* bytes, std::size_t count) override {
+  void FromCard(const std::uint8_t* bytes, std::size_t count, std::int64_t written_us) override {
     std::lock_guard lock(mutex);
     received.append(reinterpret_cast<const char*>(bytes), count);
+    writtenUs.push_back(written_us);
+  }
+  std::vector<std::int64_t> WrittenUs() {
+    std::lock_guard lock(mutex);
+    return writtenUs;
   }
   std::size_t ToCard(std::uint8_t* buffer, std::size_t capacity) override {
     std::lock_guard lock(mutex);
@@ -174,7 +180,14 @@ class RecordingController : public CardControllerLink {
   std::mutex mutex;
   std::string received;
   std::string replies;
+  std::vector<std::int64_t> writtenUs;
 };
+
+std::int64_t MonotonicUs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
+}
 
 std::string ReadAvailable(PortBus& card, std::size_t want) {
   std::string got;
@@ -207,6 +220,35 @@ TEST(SimulatedCard, PassesBytesBothWaysToAnInternalController) {
   // zeros do not reach the controller and the card answers again.
   EXPECT_EQ(ReadCardNumber(card, Base), 1000);
   EXPECT_EQ(controller->Received(), "A1\r");
+  SetInternalCardController(nullptr);
+}
+
+TEST(SimulatedCard, TellsTheControllerWhenTheProgramWroteTheBytes) {
+  // The card's line starts a byte when it is written, however long the
+  // card's processor takes to pass it on: each batch comes with the moment
+  // of the write, not of the passing on.
+  auto controller = std::make_shared<RecordingController>();
+  SetInternalCardController(controller);
+  SimulatedVexioCard card(Settings(1000, "internal"));
+  card.Start();
+  ASSERT_EQ(StartCard(card, Blocks(BuildDriver())), "YYY");
+  ASSERT_TRUE(WaitForMode(card, SimulatedVexioCard::Mode::Running));
+  std::string sent;
+  for (const std::string text : {"A1\r", "B2\r", "C3\r"}) {
+    const std::size_t batches = controller->WrittenUs().size();
+    const std::int64_t before = MonotonicUs();
+    for (char c : text) card.Out(Base, static_cast<std::uint8_t>(c));
+    const std::int64_t after = MonotonicUs();
+    sent += text;
+    for (int i = 0; i < 500 && controller->Received() != sent; ++i) std::this_thread::sleep_for(milliseconds(2));
+    const auto written = controller->WrittenUs();
+    ASSERT_GT(written.size(), batches) << text;
+    for (std::size_t b = batches; b < written.size(); ++b) {
+      EXPECT_GE(written[b], before) << text;
+      EXPECT_LE(written[b], after) << text;
+    }
+  }
+  EXPECT_EQ(controller->Received(), "A1\rB2\rC3\r");
   SetInternalCardController(nullptr);
 }
 

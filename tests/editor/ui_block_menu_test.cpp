@@ -118,8 +118,10 @@ struct PdfPrintDialog : PrintDialogService {
   // false: the page as the dialog offers it, which the user leaves alone.
   bool chooseA4WithoutMargins = true;
   int shown = 0;
+  std::string offered;  // the file the dialog was given to start from
   bool Execute(QPrinter& printer) override {
     ++shown;
+    offered = printer.outputFileName().toStdString();
     if (!confirm) return false;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(path));
@@ -352,6 +354,42 @@ TEST_F(BlockMenuTest, CopyTwiceLaysTwoMarkedSeries) {
   EXPECT_EQ(p.Table().CueCount(), 7);
 }
 
+// The length bar is reached with Tab and moved with the keys; the panel
+// follows. The bar of a block of 10 s runs from 100 to 400, at 200.
+TEST_F(BlockMenuTest, TheLengthBarTakesTheKeys) {
+  StartWith(Cues({{100, BlockMark}, {150, BlockMark}, {300, BlockMark}}));
+  struct Case {
+    Qt::Key key;
+    int position;
+    const char* panel;
+  };
+  const Case cases[] = {{Qt::Key_Right, 201, " 0:10.05"},    {Qt::Key_Left, 199, " 0:09.95"},
+                        {Qt::Key_PageDown, 210, " 0:10.50"}, {Qt::Key_PageUp, 190, " 0:09.50"},
+                        {Qt::Key_Home, 100, " 0:05.00"},     {Qt::Key_End, 400, " 0:20.00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+    bool reached = false;
+    int position = -1;
+    QString panel;
+    WhenDialog([&](QDialog& d) {
+      auto* bar = d.findChild<QScrollBar*>(QStringLiteral("StretchBar"));
+      for (int i = 0; i < 6 && !bar->hasFocus(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+      }
+      reached = bar->hasFocus();
+      QTest::keyClick(bar, c.key);
+      position = bar->value();
+      panel = Text(d, "PanelStretch");
+      Click(d, "CancelBtn");
+    });
+    Run("Blockverl1");
+    EXPECT_TRUE(reached) << "Tab does not reach the bar";
+    EXPECT_EQ(position, c.position);
+    EXPECT_EQ(panel.toStdString(), c.panel);
+  }
+}
+
 TEST_F(BlockMenuTest, ChangeBlockLengthThroughTheBar) {
   ShellProgram& p = StartWith(Cues({{100, BlockMark}, {150, BlockMark}, {300, BlockMark}}));
   QString caption, panelBefore, panelAfter;
@@ -486,6 +524,33 @@ TEST_F(BlockMenuTest, PrintingThroughThePrintDialogGivesLmrtoolsPages) {
   ASSERT_EQ(printed.size(), 2u);
   EXPECT_EQ(WithoutDates(printed), WithoutDates(testing::PdfPages(Path("tool.pdf"), scratch)));
   EXPECT_NE(printed[1].find("0075"), std::string::npos);  // the entry row
+}
+
+// The dialog starts from a PDF named after the show, beside it; a show
+// never saved is in the folder the program runs in.
+TEST_F(BlockMenuTest, ThePrintDialogOffersAPdfBesideTheShow) {
+  PdfPrintDialog dialog;
+  dialog.confirm = false;
+  printDialog_ = &dialog;
+  std::filesystem::create_directories(Path("shows/spring"));
+  struct Case {
+    std::string show;  // empty: the new show
+    std::string pdf;
+  };
+  for (const Case& c : {Case{Path("shows/spring/Concert.LMR"), Path("shows/spring/Concert.pdf")},
+                        Case{Path("shows/two.dots.lmr"), Path("shows/two.dots.pdf")}, Case{"", Path("NONAME.pdf")}}) {
+    SCOPED_TRACE(c.pdf);
+    if (c.show.empty()) {
+      Start();
+    } else {
+      WriteShow(c.show, {Cue(CueType::Diss, 20, 1)});
+      Start({c.show});
+    }
+    Run("Drucken");
+    EXPECT_EQ(dialog.offered, c.pdf);
+    program_->Form().close();
+    program_.reset();
+  }
 }
 
 // Every word of a PDF's first page with its box in points, as

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <random>
 
+#include "editor/cell_editing.h"
 #include "editor/clipboard_rows.h"
 #include "editor/undo_stack.h"
 #include "shell/main_form.h"
@@ -181,6 +182,55 @@ TEST_F(UndoUiTest, EscPutsTheCellBackAndReturnClosesTheEditor) {
   EXPECT_EQ(Cell(0, 1), keptTime);
 }
 
+// The one cell editor, opened by a double click on one cell after another:
+// it starts from each cell's own text and mask, whatever the cell before
+// left in it, and Esc still puts the cell back.
+TEST_F(UndoUiTest, TheReusedEditorStartsFromEachCell) {
+  StartEditing();
+  for (int i = 0; i < 3; ++i) {
+    GoTo(i, 3);
+    Type("d");
+  }
+  TypeInto(0, 8, "first");
+  TypeInto(1, 8, "second");
+  auto open = [this](int row, int col) -> QLineEdit* {
+    // The second press of a double click arrives as the double click.
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(row, col));
+    QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(row, col));
+    QApplication::processEvents();
+    return qobject_cast<QLineEdit*>(KeyTarget());
+  };
+  QLineEdit* editor = nullptr;
+  struct Case {
+    int row;
+    int col;
+    const char* typed;  // then Esc
+  };
+  const Case cases[] = {{0, 8, "gone"}, {1, 8, "lost"}, {1, 7, "0999"}, {2, 8, ""}, {0, 7, "1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "row " << c.row << " col " << c.col);
+    const std::string before = Cell(c.row, c.col);
+    QLineEdit* e = open(c.row, c.col);
+    ASSERT_NE(e, nullptr) << "no editor opened";
+    if (editor == nullptr) editor = e;
+    EXPECT_EQ(e, editor) << "a new editor instead of the one kept";
+    EXPECT_EQ(e->inputMask().isEmpty(), EditMask(c.col, Table()[c.row].Type, false).empty())
+        << "the mask of another cell";
+    EXPECT_EQ(e->displayText().toStdString(), StartText(Table(), c.col, c.row, false).value_or(""));
+    EXPECT_EQ(e->hasSelectedText(), !e->text().isEmpty()) << "the starting text is not selected";
+    Type(c.typed);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(KeyTarget(), Grid()) << "Esc did not close the editor";
+    EXPECT_EQ(Cell(c.row, c.col), before) << "Esc did not put the cell back";
+  }
+  // After all the Esc, a Return keeps what was typed.
+  QLineEdit* e = open(2, 8);
+  ASSERT_NE(e, nullptr);
+  Type("kept");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Cell(2, 8).substr(0, 4), "kept");
+}
+
 // Copied rows are on the system clipboard in both forms; pasted at another
 // row they come back as a loaded block would, and one Ctrl+Z takes the
 // paste back.
@@ -219,6 +269,45 @@ TEST_F(UndoUiTest, CopyAndPasteThroughTheClipboard) {
   ASSERT_EQ(boxes_.Shown().size(), 1u);
   EXPECT_NE(boxes_.Shown()[0].text.find("1"), std::string::npos) << boxes_.Shown()[0].text;
   EXPECT_EQ(Now(), before);
+}
+
+// Rows copied into a text editor (which keeps only the text, and where
+// the user changed a comment) and pasted back from there: the rows again,
+// as the text now reads.
+TEST_F(UndoUiTest, RowsCopiedIntoTextComeBackFromTheText) {
+  StartEditing();
+  for (int i = 0; i < 2; ++i) {
+    GoTo(i, 3);
+    Type(i == 0 ? "dab" : "fc");
+    TypeInto(i, 1, "000" + std::to_string(i + 2) + "500");
+    TypeInto(i, 8, "row" + std::to_string(i));
+  }
+  Click(0, 10);
+  Click(1, 10);
+  Chord(Qt::ControlModifier, Qt::Key_C);
+  std::string text = QApplication::clipboard()->text().toStdString();
+  const std::size_t at = text.find("row1");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, 4, "edit");
+  QApplication::clipboard()->setText(QString::fromStdString(text));
+  ASSERT_FALSE(QApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(CueRowsMimeType)));
+
+  std::vector<std::vector<std::string>> copied;
+  for (int r = 0; r < 2; ++r) {
+    copied.emplace_back();
+    for (int c = 1; c <= 8; ++c) copied.back().push_back(Cell(r, c));
+  }
+  copied[1][7].replace(0, 4, "edit");
+  boxes_.Answer(MsgAnswer::No);  // a new show, the typed one dropped
+  Program().Commands().NeueDatei1Click();
+  ASSERT_EQ(Table().CueCount(), 0);
+  boxes_.Answer(MsgAnswer::No);  // at their own times
+  Chord(Qt::ControlModifier, Qt::Key_V);
+  ASSERT_EQ(Table().CueCount(), 2);
+  for (int r = 0; r < 2; ++r) {
+    for (int c = 1; c <= 8; ++c)
+      EXPECT_EQ(Cell(r, c), copied[static_cast<std::size_t>(r)][static_cast<std::size_t>(c - 1)]) << r << "," << c;
+  }
 }
 
 TEST_F(UndoUiTest, CutTakesTheRowsAwayAsOneStep) {

@@ -81,6 +81,26 @@ int main(void) {
   SETVEXIOADR(0x300);
   CHECK(CounterMoves(), "counter stands at %d with a card port and the clock on", READTIMECODE());
 
+  /* The counter read with its tick's due time: the due times lie on the
+   * 10 ms grid of this timer, whole steps apart for the steps counted,
+   * and never ahead of now. A reading taken without a place for the time
+   * is the counter all the same. */
+  {
+    int64_t due1 = 0, due2 = 0;
+    const int32_t c1 = READTICKTIME(&due1);
+    SleepMs(55);
+    const int32_t c2 = READTICKTIME(&due2);
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t now_ns = (int64_t)now.tv_sec * 1000000000LL + now.tv_nsec;
+    printf("READTICKTIME: %d due at %lld ns, %d due at %lld ns\n", c1, (long long)due1, c2, (long long)due2);
+    CHECK(due1 != 0 && c2 > c1, "counter %d -> %d, due %lld", c1, c2, (long long)due1);
+    CHECK(due2 - due1 == (int64_t)(c2 - c1) * 10000000LL, "%lld ns for %d steps", (long long)(due2 - due1), c2 - c1);
+    CHECK(due2 <= now_ns, "due %lld ns after now", (long long)(due2 - now_ns));
+    const int32_t c3 = READTICKTIME(NULL);
+    CHECK(c3 >= c2 && c3 < c2 + 100, "READTICKTIME(NULL) read %d after %d", c3, c2);
+  }
+
   /* Set just after a tick, so that the next one is the first to count.
    * The counter always counts on from the value set; that the next tick
    * makes it 5001 shows only to a thread that is not held up meanwhile
@@ -131,6 +151,10 @@ int main(void) {
   KILLLMRTIME();
   CHECK(MAKE10MSTIMER() == 0, "a timer started after KILLLMRTIME");
   CHECK(READTIMECODE() == 0, "counter readable after KILLLMRTIME");
+  {
+    int64_t due = 1;
+    CHECK(READTICKTIME(&due) == 0 && due == 0, "tick time %lld readable after KILLLMRTIME", (long long)due);
+  }
 
   printf("%s (%d failures)\n", failures == 0 ? "PASS" : "FAIL", failures);
   return failures == 0 ? 0 : 1;

@@ -20,7 +20,7 @@ constexpr std::uint16_t Base = 0x330;
 
 class TimedController : public CardControllerLink {
  public:
-  void FromCard(const std::uint8_t* bytes, std::size_t count) override {
+  void FromCard(const std::uint8_t* bytes, std::size_t count, std::int64_t) override {
     std::lock_guard lock(mutex_);
     const auto now = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < count; ++i) {

@@ -2,9 +2,14 @@
 #include "lmrtime/library.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <map>
 #include <thread>
+#include <vector>
 
 namespace lumora::lmrtime {
 namespace {
@@ -136,6 +141,80 @@ TEST(Library, ATickHeldUpCatchesUpWithoutLosingTime) {
   std::printf("after a 200 ms hold-up: %d ticks counted in %.1f tick periods\n", counted, elapsed_ticks);
   // Without catching up it would be about 20 short.
   EXPECT_NEAR(counted, elapsed_ticks, 5.0);
+}
+
+// At the first poll of each tick, what the block says of that tick: the
+// counter it made, the deadline it keeps there, and when it really ran.
+// One tick is held up for 35 ms, so that the ticks missed meanwhile run
+// late, back to back.
+class TickRecordingBus : public PortBus {
+ public:
+  explicit TickRecordingBus(const TimerBlock& block) : block_(block) {}
+  struct Seen {
+    std::int32_t Counter;
+    std::int64_t DueNs;
+    std::int64_t RanNs;
+  };
+  std::uint8_t In(std::uint16_t) override {
+    if (reads_++ % PollsPerTick == 0 && used.load() < seen.size()) {
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      seen[used.load()] = {block_.Counter.load(), block_.TickDueNs.load(),
+                           std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec};
+      used.fetch_add(1);
+      if (used.load() == 20) std::this_thread::sleep_for(std::chrono::milliseconds(35));
+    }
+    return 0xFF;
+  }
+  void Out(std::uint16_t, std::uint8_t) override {}
+
+  std::array<Seen, 400> seen{};
+  std::atomic<std::size_t> used{0};
+
+ private:
+  const TimerBlock& block_;
+  int reads_ = 0;  // the tick's thread only
+};
+
+TEST(Library, TheTickTimeReadIsTheTicksOwnDeadline) {
+  Library lib;
+  lib.Init(1);
+  TickRecordingBus bus(*lib.Block());
+  lib.Block()->CardPort = 0x300;
+  lib.Block()->ClockOn = 1;
+  ASSERT_NE(lib.MakeTimer(bus), 0);
+  // Read from outside, as the program does, while 60 ticks run (at most 3 s).
+  std::vector<CounterAtTick> read;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (bus.used.load() < 60 && std::chrono::steady_clock::now() < limit) {
+    read.push_back(CounterAndTickBetweenTicks(*lib.Block()));
+    std::this_thread::sleep_for(std::chrono::microseconds(700));
+  }
+  lib.KillTimer();
+  const std::size_t ticks = bus.used.load();
+  ASSERT_GE(ticks, 60u);
+
+  // Each tick keeps its own deadline: one 10 ms step after the one before,
+  // however late it ran, and never after it ran.
+  std::map<std::int32_t, std::int64_t> due_of;
+  for (std::size_t i = 0; i < ticks; ++i) {
+    const auto& t = bus.seen[i];
+    EXPECT_LE(t.DueNs, t.RanNs) << "tick " << i;
+    if (i > 0) {
+      EXPECT_EQ(t.Counter, bus.seen[i - 1].Counter + 1) << "tick " << i;
+      EXPECT_EQ(t.DueNs - bus.seen[i - 1].DueNs, TickNanoseconds) << "tick " << i;
+    }
+    due_of[t.Counter] = t.DueNs;
+  }
+  // What the program reads is always a pair one tick made.
+  std::size_t matched = 0;
+  for (const CounterAtTick& r : read) {
+    const auto it = due_of.find(r.Counter);
+    if (it == due_of.end()) continue;  // before the first tick recorded
+    EXPECT_EQ(r.TickDueNs, it->second) << "counter " << r.Counter;
+    ++matched;
+  }
+  EXPECT_GT(matched, read.size() / 2);
 }
 
 }  // namespace

@@ -71,6 +71,41 @@ TEST(PlainIni, ReadsValuesAsQSettingsWritesThem) {
   EXPECT_FALSE(PlainIni::Load("/nonexistent/lumora.ini").has_value());
 }
 
+// One section written anew: the rest of the file stays as the user left
+// it, and every value reads back as it was written, however it looks.
+TEST(PlainIni, ReplacesOneSectionAndKeepsTheRest) {
+  const std::string before =
+      "; the user's own note\n"
+      "[Ports]\n"
+      "COM1=/dev/ttyUSB0   ; the adapter\n"
+      "[RecentShows]\n"
+      "Show1=/old/one.LMR\n"
+      "Show2=/old/two.LMR\n"
+      "\n"
+      "[MainForm]\n"
+      "PlaceShowCmd=1";
+  const std::vector<PlainIni::Setting> values = {
+      {"Show1", "/shows/a;b, c=d.LMR"},
+      {"Show2", " leading and trailing "},
+      {"Show3", "/shows/\"quoted\" \\ back.LMR"},
+      {"Show4", "/shows/Gr\xC3\xBC\xC3\x9F" "e.LMR"},
+  };
+  const std::string after = PlainIni::ReplaceSection(before, "RecentShows", values);
+  EXPECT_EQ(after.find("/old/"), std::string::npos) << after;
+  EXPECT_EQ(after.rfind("; the user's own note\n[Ports]\nCOM1=/dev/ttyUSB0   ; the adapter\n", 0), 0u) << after;
+  const PlainIni ini = PlainIni::Parse(after);
+  for (const PlainIni::Setting& v : values) EXPECT_EQ(ini.Value("RecentShows", v.key), v.value) << after;
+  EXPECT_EQ(ini.Value("Ports", "COM1"), "/dev/ttyUSB0");
+  EXPECT_EQ(ini.Value("MainForm", "PlaceShowCmd"), "1");
+
+  // A section not there yet is added; an empty list leaves its header only.
+  const std::string added =
+      PlainIni::ReplaceSection("[Ports]\nCOM1=/dev/ttyS0\n", "RecentShows", {{"Show1", "/x.LMR"}});
+  EXPECT_EQ(added, "[Ports]\nCOM1=/dev/ttyS0\n\n[RecentShows]\nShow1=/x.LMR\n");
+  EXPECT_EQ(PlainIni::ReplaceSection(added, "RecentShows", {}), "[Ports]\nCOM1=/dev/ttyS0\n\n[RecentShows]\n");
+  EXPECT_EQ(PlainIni::ReplaceSection("", "RecentShows", {{"Show1", "/x.LMR"}}), "[RecentShows]\nShow1=/x.LMR\n");
+}
+
 // Each test gets its own LUMORA_HOME.
 class PortIoSettingsTest : public ::testing::Test {
  protected:

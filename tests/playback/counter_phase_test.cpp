@@ -93,6 +93,43 @@ class LaggingCounter final : public ClockCounter {
   std::int64_t edgeUs_, lagUs_;
 };
 
+// A counter whose ticks wake wake_us after they were due, and which tells
+// when each was due, as liblmrtime's does.
+class TellingCounter final : public ClockCounter {
+ public:
+  TellingCounter(std::int64_t due_us, std::int64_t wake_us) : dueUs_(due_us), wakeUs_(wake_us) {}
+  std::int32_t Read() override {
+    return static_cast<std::int32_t>((CounterPhase::NowUs() - dueUs_ - wakeUs_) / 10000) + 500;
+  }
+  std::optional<AtTick> ReadAtTick() override {
+    const std::int32_t value = Read();
+    return AtTick{value, dueUs_ + std::int64_t{value - 500} * 10000};
+  }
+  void Set(std::int32_t) override {}
+  void SetOn(bool) override {}
+  bool IsOn() override { return true; }
+  bool Ticks() override { return true; }
+
+ private:
+  std::int64_t dueUs_, wakeUs_;
+};
+
+TEST(CounterPhase, ACounterThatTellsItsTickTimesGivesThePhaseExactly) {
+  // However late the ticks wake (a loaded machine: 0.7 ms; 4 ms), the
+  // phase and the present step are the ticks' own due times, not the
+  // moments the counter was seen to move.
+  for (std::int64_t wake : {0, 700, 4000}) {
+    const std::int64_t due = CounterPhase::NowUs() - 1'000'000 + 3'217;
+    TellingCounter counter(due, wake);
+    CounterPhase phase;
+    ASSERT_TRUE(phase.Measure(counter, 150000, 10));
+    EXPECT_EQ(*phase.IntoStepUs(due + 77 * 10000), 0) << "ticks waking " << wake << " us late";
+    const auto step = phase.PresentStep(counter);
+    ASSERT_TRUE(step.has_value());
+    EXPECT_EQ(step->BeganUs, due + std::int64_t{step->Value - 500} * 10000) << "ticks waking " << wake << " us late";
+  }
+}
+
 TEST(CounterPhase, PresentStepPairsTheValueWithItsOwnStep) {
   // Read at random moments, also right at the edges, the value and the
   // step's start must belong together: a value read just before the
@@ -175,10 +212,10 @@ class ScheduledLine final : public ControllerTransport {
   std::int64_t slot0Ns_;
 };
 
-TEST(PacedSend, WithASlotScheduleTheCrBeginsLessThanOneByteBeforeTheCue) {
+TEST(PacedSend, WithASlotScheduleTheCrBeginsWithinHalfAByteOfTheCue) {
   // The cue 2.5 s ahead plus every offset within a few slots, with
   // commands of different lengths in front of the CR and bytes queued: the
-  // CR's slot begins within [cue - 1 byte + margin, cue + margin).
+  // CR's slot begins at most half a byte from the cue's moment.
   const std::int64_t cue_ns = 5'000'000'000;
   const CueRecord cues[] = {Cue(CueType::Altn, 0x0001, 2, 0, 100), Cue(CueType::Altn, 0x0001, 5, 0, 100),
                             Cue(CueType::Tray, 0x0003, 0x12, 0, 100)};
@@ -194,9 +231,38 @@ TEST(PacedSend, WithASlotScheduleTheCrBeginsLessThanOneByteBeforeTheCue) {
         ASSERT_EQ(SendPacedCue(link, SerialPacing, show, 1, 0, 0, cue_ns), PacedSend::Sent);
         const std::size_t cr = line.bytes.find('\r', queued);
         ASSERT_NE(cr, std::string::npos);
-        const std::int64_t begins = line.SlotNs(cr);
-        EXPECT_GE(begins, cue_ns - PacingByteNs + PacingSlotMarginNs - 1) << offset << " " << queued;
-        EXPECT_LT(begins, cue_ns + PacingSlotMarginNs) << offset << " " << queued;
+        EXPECT_LE(std::llabs(line.SlotNs(cr) - cue_ns), PacingByteNs / 2 + 1) << offset << " " << queued;
+      }
+    }
+  }
+}
+
+TEST(PacedFiller, TheCrTakesTheSlotNearestTheCue) {
+  // Slots of 1/960 s from an arbitrary next free slot; the cue's moment in
+  // thousandths of a slot after it. The CR goes into the slot whose
+  // beginning is nearest the moment (the earlier at a tie), never before
+  // the next free one.
+  const std::int64_t next = 7'000'000'123;
+  struct Case {
+    std::int64_t cue_millislots;
+    std::int64_t cr_slot;
+  };
+  const Case cases[] = {
+      {10'000, 10}, {10'300, 10}, {10'490, 10}, {10'500, 10}, {10'510, 11}, {10'900, 11}, {9'700, 10},
+      {9'490, 9},   {400, 0},     {600, 1},     {0, 0},       {-3'000, 0},  {2'000'000, 2000},
+  };
+  for (const Case& c : cases) {
+    const std::int64_t cue = next + c.cue_millislots * 1'000'000'000 / 960'000;
+    for (std::size_t lead : {1u, 7u}) {
+      const auto filler = FillerForSlot(cue, next, 0, 0, lead);
+      ASSERT_TRUE(filler.has_value());
+      // The filler (at least one byte) fills the slots in front of the
+      // lead bytes, which end with the CR.
+      const auto cr = static_cast<std::int64_t>(*filler + lead) - 1;
+      if (c.cr_slot >= static_cast<std::int64_t>(lead)) {
+        EXPECT_EQ(cr, c.cr_slot) << "cue at " << c.cue_millislots << "/1000 slots, lead " << lead;
+      } else {
+        EXPECT_EQ(*filler, 1u) << "a cue too near for its lead still gets one filler byte";
       }
     }
   }
@@ -208,12 +274,9 @@ TEST(PacedFiller, TheSlotRuleKeepsTheQueueBounds) {
   EXPECT_EQ(FillerForSlot(10 * slot, 0, 3000, 3000, 7), std::nullopt);
   EXPECT_EQ(FillerForSlot(100'000 * slot, 0, 2990, 2990, 7), std::optional<std::size_t>(9));
   EXPECT_EQ(FillerForSlot(0, 1'000'000'000, 0, 0, 7), std::optional<std::size_t>(1));
-  // Ten slots ahead exactly: slot 9 begins a whole byte before the cue,
-  // more than the margin allows, so the CR takes slot 10, the six bytes
-  // before it slots 4..9 and the filler slots 0..3.
+  // Ten slots ahead exactly: the CR takes slot 10, the six bytes before
+  // it slots 4..9 and the filler slots 0..3.
   EXPECT_EQ(FillerForSlot(10 * slot, 0, 0, 0, 7), std::optional<std::size_t>(4));
-  // Half a slot later the CR may take slot 10 still.
-  EXPECT_EQ(FillerForSlot(10 * slot + slot / 2, 0, 0, 0, 7), std::optional<std::size_t>(4));
   // No command: the line is kept busy up to the cue's slot.
   EXPECT_EQ(FillerForSlot(10 * slot, 0, 0, 0, 0), std::optional<std::size_t>(11));
 }

@@ -263,6 +263,47 @@ TEST(LightSum, ThreeLampsOnOneScreenAndScreensSplitAcrossThreads) {
   for (int y : {400, 533, 600, 666, 799}) EXPECT_EQ(PixelAt(frame, 300, y), (std::array<std::uint8_t, 3>{188, 188, 188})) << y;
 }
 
+// A picture is drawn into the frame of the one before (the window and the
+// video reuse theirs): whatever the lit screens do not cover must come out
+// black, whatever was there, when a screen goes dark or the screens move.
+TEST(LightSum, APictureDrawnOverAnotherIsBlackWhereNoLampShines) {
+  constexpr std::uint16_t C = 0x0004;
+  const std::vector<CueRecord> show = {Cue(CueType::Tray, A | B | C, 1, 0, At(0)), Cue(CueType::Altn, A | C, 0, 0, At(0))};
+  ShowTimeline timeline(show);
+  SolidSlides slides({{{0, 1}, {255, 255, 255}}, {{1, 1}, {255, 255, 255}}, {{2, 1}, {255, 255, 255}}});
+  const PictureState lit = timeline.At(1);
+  // Three screens in a row, one dark (B), with black around the 3:2 areas
+  // and between screens; then one screen off to the side.
+  ScreenLayout three, one;
+  three.Screens = {{A, {0, 0, 0.3, 1}}, {B, {0.35, 0, 0.3, 1}}, {C, {0.7, 0.25, 0.3, 0.5}}};
+  one.Screens = {{C, {0.5, 0.5, 0.5, 0.5}}};
+  for (const ScreenLayout* layout : {&three, &one}) {
+    RgbFrame frame;
+    frame.Width = 200;
+    frame.Height = 60;
+    frame.Rgb.assign(200 * 60 * 3, 0x77);
+    ComposePicture(lit, *layout, slides, frame);
+    int white = 0;
+    for (int y = 0; y < frame.Height; ++y) {
+      for (int x = 0; x < frame.Width; ++x) {
+        const auto px = PixelAt(frame, x, y);
+        // Inside a lit screen's area the slide is white, elsewhere black.
+        bool inLit = false;
+        for (const Screen& screen : layout->Screens) {
+          if ((screen.Projectors & (A | C)) == 0) continue;
+          const PixelRect r = SlideArea(ToPixels(screen.Place, frame.Width, frame.Height));
+          inLit = inLit || (x >= r.X && x < r.X + r.Width && y >= r.Y && y < r.Y + r.Height);
+        }
+        const std::array<std::uint8_t, 3> want = inLit ? std::array<std::uint8_t, 3>{255, 255, 255}
+                                                       : std::array<std::uint8_t, 3>{0, 0, 0};
+        ASSERT_EQ(px, want) << "at " << x << "," << y << " of " << layout->Screens.size() << " screens";
+        white += inLit;
+      }
+    }
+    EXPECT_GT(white, 0);
+  }
+}
+
 TEST(Srgb, EveryCodeSurvivesTheRoundTrip) {
   for (int c = 0; c < 256; ++c) EXPECT_EQ(EncodeSrgb(DecodeSrgb(static_cast<std::uint8_t>(c))), c);
   EXPECT_EQ(DecodeSrgb(0), 0);

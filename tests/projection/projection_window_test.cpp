@@ -1,7 +1,11 @@
 // The projection window on the offscreen platform: it draws what its
 // picture source says (a grid row stepped through, a clock running), and
 // goes full screen and back.
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
@@ -115,6 +119,46 @@ TEST_F(ProjectionWindowTest, FullScreenOnAScreenAndBackWithEsc) {
   QTest::keyClick(window.get(), Qt::Key_Escape);
   EXPECT_FALSE(window->isFullScreen());
   EXPECT_TRUE(window->isVisible());
+  window->hide();
+}
+
+// The context menu offers full screen on each connected screen, as for a
+// digital projector beside the desktop's own screen. Run with two screens
+// by the test projection_window_two_screens (LUMORA_TWO_SCREENS set).
+TEST_F(ProjectionWindowTest, TwoScreensFullScreenOnEachFromTheContextMenuAndBack) {
+  if (qEnvironmentVariableIsEmpty("LUMORA_TWO_SCREENS")) GTEST_SKIP() << "run with two screens only";
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 2) << "the offscreen platform's two screens";
+  window->SetLanguage(UiLanguage::German);
+  window->SetPictureSource([&] { return PictureBeforeRow(cues_, 2); });
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  for (int i = 0; i < 2; ++i) {
+    QString offered;
+    // The menu runs its own loop; the entry is chosen from inside it.
+    QTimer::singleShot(0, window.get(), [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      if (auto* entry = menu->findChild<QAction*>(QStringLiteral("FullScreenOn%1").arg(i + 1))) {
+        offered = entry->text();
+        entry->trigger();
+      }
+      menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), window->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(window.get(), &event);
+    EXPECT_EQ(offered.toStdString(), "Vollbild auf Bildschirm " + std::to_string(i + 1) + " (" +
+                                         screens[i]->name().toStdString() + ")");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isFullScreen(); }, 2000)) << "screen " << i + 1;
+    EXPECT_EQ(window->screen(), screens[i]) << "screen " << i + 1;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->geometry() == screens[i]->geometry(); }, 2000))
+        << "screen " << i + 1 << ": the window covers it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Picture().size() == screens[i]->geometry().size(); }, 2000))
+        << "screen " << i + 1 << ": the picture fills it";
+    EXPECT_EQ(Centre(window->Picture()), (Rgb{255, 0, 0})) << "screen " << i + 1;
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isFullScreen(); }, 2000)) << "screen " << i + 1;
+  }
   window->hide();
 }
 

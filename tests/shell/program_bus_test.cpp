@@ -130,7 +130,9 @@ TEST_F(ProgramOnBus, OpenOfAModifiedShowAsksFirstAndAnswersWithTheOutcome) {
     EXPECT_NE(boxes.Shown()[0].text.find("two"), std::string::npos) << boxes.Shown()[0].text;
     EXPECT_EQ(r.exitCode == 0, c.opens) << r.err;
     EXPECT_EQ(program->Shell().Files().CurrentFileName, Path(c.opens ? "other.lmr" : "two.lmr"));
-    if (!c.opens) EXPECT_NE(r.err.find("kept"), std::string::npos) << r.err;
+    if (!c.opens) {
+      EXPECT_NE(r.err.find("kept"), std::string::npos) << r.err;
+    }
   }
 }
 

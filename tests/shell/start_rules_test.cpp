@@ -54,6 +54,8 @@ TEST(Lmr32CommandLine, OptionsShowsAndUsageErrors) {
     bool play;
     int clock;
     const char* error;
+    bool noController = false;
+    bool projection = false;
   };
   const RunCase runs[] = {
       {{}, 800, false, -1, ""},
@@ -66,6 +68,10 @@ TEST(Lmr32CommandLine, OptionsShowsAndUsageErrors) {
       {{"--wave"}, 800, false, -1, "--wave needs a FILE"},
       {{"--grab-after", "-5"}, 800, false, -1, "--grab-after needs milliseconds"},
       {{"--grab-after"}, 800, false, -1, "--grab-after needs milliseconds"},
+      {{"--controller", "none", "--projection"}, 800, false, -1, "", true, true},
+      {{"--projection", "--play"}, 800, true, -1, "", false, true},
+      {{"--controller", "serial"}, 800, false, -1, "--controller takes none"},
+      {{"--controller"}, 800, false, -1, "--controller takes none"},
   };
   for (const RunCase& c : runs) {
     const Lmr32Options o = ParseLmr32Arguments(c.args);
@@ -74,6 +80,29 @@ TEST(Lmr32CommandLine, OptionsShowsAndUsageErrors) {
     EXPECT_EQ(o.play, c.play) << what;
     EXPECT_EQ(o.clockSource, c.clock) << what;
     EXPECT_EQ(o.error, c.error) << what;
+    EXPECT_EQ(o.noController, c.noController) << what;
+    EXPECT_EQ(o.projection, c.projection) << what;
+  }
+  // Following LTC for one run: the input's kind and the offset are checked.
+  const struct {
+    std::vector<std::string> args;
+    const char* device;
+    const char* offset;
+    const char* error;
+  } ltcRuns[] = {
+      {{"--ltc", "pulse:ltc.monitor", "--ltc-offset", "01:00:00:00"}, "pulse:ltc.monitor", "01:00:00:00", ""},
+      {{"--ltc", "file:/tmp/a,b.wav"}, "file:/tmp/a,b.wav", "", ""},
+      {{"--ltc", "jack:1"}, "", "", "--ltc takes pulse[:SOURCE], alsa:DEVICE or file:PATH"},
+      {{"--ltc"}, "", "", "--ltc takes pulse[:SOURCE], alsa:DEVICE or file:PATH"},
+      {{"--ltc-offset", "1:00:00"}, "", "", "--ltc-offset needs a timecode HH:MM:SS:FF"},
+      {{"--ltc-offset", "00:00:00:30"}, "", "", "--ltc-offset needs a timecode HH:MM:SS:FF"},
+  };
+  for (const auto& c : ltcRuns) {
+    const Lmr32Options o = ParseLmr32Arguments(c.args);
+    EXPECT_EQ(o.ltcDevice, c.device) << c.args[0];
+    EXPECT_EQ(o.ltcOffset, c.offset) << c.args[0];
+    EXPECT_EQ(o.error, c.error) << c.args[0];
+    EXPECT_TRUE(o.shows.empty()) << c.args[0];
   }
   EXPECT_TRUE(AsksForHelpOrVersion({"A.LMR", "--help"}));
   EXPECT_TRUE(AsksForHelpOrVersion({"-platform", "offscreen", "--version"}));
@@ -88,7 +117,8 @@ TEST(Lmr32CommandLine, HelpAndMessagesInEachLanguage) {
   for (UiLanguage l : {UiLanguage::German, UiLanguage::English, UiLanguage::Dutch}) {
     const std::string help = Lmr32HelpText(l);
     for (const char* option :
-         {"--dump-grid", "--grab", "--grab-after", "--play", "--clock", "--wave", "--help", "--version"}) {
+         {"--dump-grid", "--grab", "--grab-after", "--play", "--clock", "--wave", "--ltc", "--ltc-offset",
+          "--controller none", "--projection", "--help", "--version"}) {
       EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     const std::string none = NoDisplayText(l);

@@ -157,6 +157,55 @@ TEST(TransportSelection, CardFoundIsTheTransport) {
   card.Stop();
 }
 
+// [Ports] Controller=none: whatever else is set up, nothing is looked for
+// or opened, nothing is told, and the link takes every command and counts it.
+TEST(TransportSelection, WithoutAControllerNothingIsOpenedAndCommandsAreCountedAndDropped) {
+  struct Case {
+    const char* what;
+    bool vexio;      // the card chosen (and one present on the bus)
+    bool portsBusy;  // both COM ports held by others
+  } cases[] = {{"a free COM port", false, false}, {"both ports busy", false, true}, {"the card chosen", true, false}};
+  for (const Case& c : cases) {
+    Fixture f;
+    SimulatedVexioCard card(CardAt(0, 12));
+    card.Start();
+    SerialPort h1, h2;
+    if (c.portsBusy) {
+      ASSERT_TRUE(h1.Open(f.com1.path));
+      ASSERT_TRUE(h2.Open(f.com2.path));
+    }
+    f.settings = {c.vexio, 0, 0};
+    auto env = f.Env(card);
+    env.Ports.NoController = true;
+    ASSERT_TRUE(SelectPort(f.settings, f.hw, env, f.connection)) << c.what;
+    EXPECT_TRUE(f.messages.shown.empty()) << c.what << ": " << f.messages.shown.at(0);
+    ASSERT_NE(f.connection.Counting, nullptr) << c.what;
+    EXPECT_EQ(f.connection.Transport, f.connection.Counting.get()) << c.what;
+    EXPECT_EQ(f.connection.Drain, f.connection.Counting.get()) << c.what;
+    EXPECT_FALSE(f.connection.Comm.IsOpen()) << c.what;
+    EXPECT_FALSE(f.settings.VexioActive) << c.what << ": no card without a controller";
+    EXPECT_EQ(card.blocksTaken(), 0u) << c.what << ": the card was not asked";
+    EXPECT_EQ(f.hw.LastHardwareText, NoControllerText(UiLanguage::English)) << c.what;
+
+    // Two commands with the NUL pacing between them; then a third.
+    const std::uint8_t first[] = {'G', '1', '\r', 0, 0, 'X', '\r'};
+    const std::uint8_t third[] = {'R', '\r'};
+    EXPECT_TRUE(f.connection.Transport->WriteBytes(first, sizeof first));
+    EXPECT_TRUE(f.connection.Transport->WriteBytes(third, sizeof third));
+    EXPECT_EQ(f.connection.Counting->CommandsDropped(), 3u) << c.what;
+    EXPECT_EQ(f.connection.Counting->BytesDropped(), 7u) << c.what;
+    EXPECT_EQ(f.connection.Transport->TransmitQueueCount(), 0) << c.what;
+    EXPECT_EQ(f.connection.Transport->ReceiveQueueCount(), 0) << c.what;
+    EXPECT_TRUE(f.connection.Drain->WaitTransmitEmpty(0)) << c.what;
+    CloseTransport(f.settings, env, f.connection);
+    EXPECT_TRUE(f.messages.shown.empty()) << c.what;
+    EXPECT_EQ(f.connection.Transport, nullptr) << c.what;
+    card.Stop();
+  }
+  EXPECT_EQ(NoControllerText(UiLanguage::German), "Kein Steuergerät (Probe)");
+  EXPECT_EQ(NoControllerText(UiLanguage::Dutch), "Geen besturing (repetitie)");
+}
+
 TEST(TransportSelection, CardNumbersOtherThanOneAreCards) {
   for (std::uint16_t number : {0, 2, 65535}) {
     SimulatedVexioCard card(CardAt(0, number));

@@ -93,6 +93,7 @@ class ChildProcess {
 
   // False once the program has ended; its exit code is then what Wait
   // gives.
+  pid_t Pid() const { return pid_; }
   bool Running() {
     if (pid_ <= 0) return false;
     int status = 0;

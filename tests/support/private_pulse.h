@@ -24,8 +24,10 @@ namespace lumora::testing {
 
 class PrivatePulse {
  public:
-  // sinkRate: the null sink's rate (44100 for an exact path).
-  explicit PrivatePulse(const std::string& folder, int sinkRate = 44100) : folder_(folder) {
+  // sinkRate: the null sink's rate (44100 for an exact path); moreSinks:
+  // null sinks beside "ci", of the same kind (ci stays the default).
+  explicit PrivatePulse(const std::string& folder, int sinkRate = 44100, const std::vector<std::string>& moreSinks = {})
+      : folder_(folder) {
     namespace fs = std::filesystem;
     fs::create_directories(folder_ + "/home");
     fs::create_directories(folder_ + "/run");
@@ -40,11 +42,16 @@ class PrivatePulse {
                                                          << "\n"
                                                             "avoid-resampling = yes\n"
                                                             "flat-volumes = no\n";
-    std::ofstream(folder_ + "/script.pa") << "load-module module-native-protocol-unix auth-anonymous=1\n"
-                                             "load-module module-null-sink sink_name=ci norewinds=1 format=s16le rate="
-                                          << sinkRate
-                                          << " channels=2 channel_map=front-left,front-right\n"
-                                             "set-default-sink ci\n";
+    std::ofstream script(folder_ + "/script.pa");
+    script << "load-module module-native-protocol-unix auth-anonymous=1\n";
+    std::vector<std::string> sinks{"ci"};
+    sinks.insert(sinks.end(), moreSinks.begin(), moreSinks.end());
+    for (const std::string& sink : sinks) {
+      script << "load-module module-null-sink sink_name=" << sink << " norewinds=1 format=s16le rate=" << sinkRate
+             << " channels=2 channel_map=front-left,front-right\n";
+    }
+    script << "set-default-sink ci\n";
+    script.close();
     Spawn(server_,
           {"pulseaudio", "-n", "-F", folder_ + "/script.pa", "--daemonize=no", "--exit-idle-time=-1",
            "--use-pid-file=no"},

@@ -134,5 +134,43 @@ TEST(LtcClockFeed, NothingIsSentWhileLost) {
   EXPECT_GT(f.replies.ReceivedTime, before);
 }
 
+// What the feed says where the signal stands to the millisecond, for the
+// tick to place cues by: the last frame's time plus the time since it came
+// in, only while the signal runs forwards.
+class StandsAtRecorder final : public TimecodeInput {
+ public:
+  void FullTimecode(ShowTime) override {}
+  void TimecodeBackwards() override {}
+  void TimecodeStandsAt(double show_ms, std::int64_t at_us) override { said.push_back({show_ms, at_us}); }
+  std::vector<TimecodeAnchor> said;
+};
+
+TEST(LtcClockFeed, SaysWhereARunningSignalStandsToTheMillisecond) {
+  constexpr std::int64_t Now = 5'000'000;
+  const struct {
+    const char* what;
+    std::vector<LtcReading> readings;
+    LtcState state;
+    std::optional<double> ms;  // nullopt: nothing said
+  } cases[] = {
+      {"the last frame 23.5 ms ago", Frames(10000, 3, Now, 23500), LtcState::Locked, 10080 + 23.5},
+      {"just in", Frames(777, 1, Now), LtcState::Locked, 777},
+      {"backwards", Frames(10000, 3, Now, 0, true), LtcState::Jump, std::nullopt},
+      {"lost", Frames(10000, 3, Now, 100000), LtcState::Lost, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    StandsAtRecorder input;
+    LtcClockFeed feed(input);
+    feed.Tick(c.readings, c.state, Now);
+    if (!c.ms) {
+      EXPECT_TRUE(input.said.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(input.said.size(), 1u) << c.what;
+    EXPECT_DOUBLE_EQ(input.said[0].ShowMs, *c.ms) << c.what;
+    EXPECT_EQ(input.said[0].AtUs, Now) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace lumora

@@ -293,6 +293,37 @@ TEST_F(PlayE2E, AfterAHomeCueSetsTheInternalClockBackEachPassIsPrintedAgain) {
   }
 }
 
+// A rehearsal: no port is opened (COM1 and COM2 do not exist), the show
+// runs to its end on the internal clock and the dropped commands are
+// counted: Sync's set-up, the three cues, the release.
+TEST_F(PlayE2E, WithoutAControllerTheShowRunsAndItsCommandsAreCounted) {
+  const std::string show = dir / "r.LMR";
+  WriteShow(show, {At(10, Cue(CueType::Ctrl, 1, 1, 1)), At(20, Cue(CueType::Ctrl, 1, 2, 2)),
+                   At(30, Cue(CueType::Ctrl, 1, 3, 3))});
+  const struct {
+    const char* what;
+    const char* ini;
+    std::vector<std::string> extra;
+  } cases[] = {{"--controller none", "[Ports]\nCOM1=/nonexistent/1\nCOM2=/nonexistent/2\n", {"--controller", "none"}},
+               {"[Ports] Controller=none", "[Ports]\nController=none\n", {}}};
+  for (const auto& c : cases) {
+    std::ofstream(dir / "lumora.ini") << c.ini;
+    std::vector<std::string> args{"play", show};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    ChildProcess play;
+    ASSERT_TRUE(play.Start(LMRTOOL_PATH, args, Env(), dir / "play.out", dir / "play.err"));
+    ASSERT_EQ(play.Wait(60000), 0) << c.what << ": " << play.Err();
+    const std::string err = play.Err();
+    const std::string said = "lmrtool play: no controller: ";
+    const auto at = err.find(said);
+    ASSERT_NE(at, std::string::npos) << c.what << ": " << err;
+    const int counted = std::atoi(err.c_str() + at + said.size());
+    EXPECT_GE(counted, 5) << c.what << ": " << err;
+    EXPECT_NE(err.find(" commands counted and dropped"), std::string::npos) << c.what << ": " << err;
+    EXPECT_EQ(err.find("no link"), std::string::npos) << c.what << ": " << err;
+  }
+}
+
 TEST_F(PlayE2E, BadCallsAreRefusedWithExitTwo) {
   const std::string show = dir / "ok.LMR";
   WriteShow(show, {At(10, Cue(CueType::Ctrl, 1, 1, 1))});
@@ -306,6 +337,9 @@ TEST_F(PlayE2E, BadCallsAreRefusedWithExitTwo) {
       {"bad time", {"play", show, "--from", "soon"}},
       {"bad seconds", {"play", show, "--from", "1:75"}},
       {"port and card", {"play", show, "--port", "/dev/null", "--card"}},
+      {"port and no controller", {"play", show, "--port", "/dev/null", "--controller", "none"}},
+      {"card and no controller", {"play", show, "--card", "--controller", "none"}},
+      {"a controller named", {"play", show, "--controller", "serial"}},
       {"missing show", {"play", dir / "none.LMR", "--port", "/dev/null"}},
       {"bad show", {"play", dir / "bad.LMR", "--port", "/dev/null"}},
       {"missing port", {"play", show, "--port", dir / "no-such-tty"}},

@@ -1,11 +1,16 @@
 // lmrtool play following LTC, against lumora-ctlsim on a pty: an LTC track
 // that lmrtool ltc wrote, read at its own pace as the input, carries the
 // show; the cues after the track's start go out live at their LTC moments,
-// and the state before it with Play. Bad LTC options are refused.
+// and the state before it with Play. The same track played into a private
+// sound server's sink, followed on its monitor. Bad LTC options are
+// refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/pacing_run.h"
@@ -15,7 +20,10 @@
 #include "show/show_time.h"
 #include "tests/controller/cue_builder.h"
 #include "tests/show/temp_dir.h"
+#include "controller/paced_send.h"
 #include "tests/support/child_process.h"
+#include "tests/support/private_pulse.h"
+#include "timecode/ltc_receiver.h"
 
 namespace lumora::test {
 namespace {
@@ -73,6 +81,103 @@ TEST_F(PlayLtcE2E, CuesLeaveAtTheirLtcMoments) {
   const std::int64_t gap = when[1] - when[0];
   EXPECT_GE(gap, 3'000'000 - 40'000);
   EXPECT_LE(gap, 3'000'000 + 40'000);
+}
+
+// The whole way over a sound server: lmrtool ltc's track played with paplay
+// into the null sink "ltc" (the default sink is another one, so lmrtool
+// play hears it only where it is told to listen), lmrtool play following
+// that sink's monitor, the stand-in on a pty. A receiver of the test's own
+// on the same monitor says when each frame came through: the LTC moment of
+// a cue is then the moment its frame came in plus the time from the
+// frame's to the cue's.
+//
+// The show clock takes the signal in its own steps of 50 ms, but where the
+// signal stands at each tick is known to the millisecond, so a cue is
+// placed on the line by time: its CR begins no earlier than one byte's
+// time before the moment, not up to a step and a counter tick (60 ms)
+// after it. The two receivers each take off the latency the server
+// reports for their own stream; on a busy machine those reports disagree
+// by up to 20 ms from one run to the next (ltc_bench shows it), which is
+// allowed on either side; and the stand-in may read a CR late when it was
+// held up.
+TEST_F(PlayLtcE2E, OverASoundServerEveryCrArrivesAtItsLtcMoment) {
+  testing::PrivatePulse pulse(dir / "pulse", 48000, {"ltc"});
+  ASSERT_TRUE(pulse.Ready());
+  std::vector<std::string> env = Env();
+  for (const auto& [k, v] : pulse.Environment()) env.push_back(k + "=" + v);
+  // LTC from 01:00:08:00 for 8 s: show time 8 s to 16 s.
+  ChildProcess writer;
+  ASSERT_EQ(Tool({"ltc", dir / "ltc.wav", "--from", "01:00:08:00", "--length", "8"}, writer), 0) << writer.Err();
+  const std::vector<ShowTime> times = {200, 226, 252, 278, 304};
+  std::vector<CueRecord> cues;
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    const auto v = static_cast<std::uint16_t>(0x31 + i);
+    cues.push_back(At(times[i], Cue(CueType::Ctrl, 1, v, v)));
+    expected.push_back("Y1" + std::to_string(31 + i) + std::to_string(31 + i));
+  }
+  const std::string show = dir / "s.LMR";
+  WriteShow(show, cues);
+  ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), {"--log", dir / "ctl.log"}, 10000)) << sim.error();
+
+  pulse.UseInThisProcess();
+  CaptureFailure failure;
+  auto capture = MakeAudioCapture("pulse:ltc.monitor", failure);
+  ASSERT_NE(capture, nullptr);
+  LtcFollowerSettings settings;
+  settings.Offset = {1, 0, 0, 0};
+  LtcReceiver witness(std::move(capture), settings);
+  ASSERT_TRUE(witness.Start(failure)) << failure.Detail;
+
+  ChildProcess play;
+  ASSERT_TRUE(play.Start(LMRTOOL_PATH,
+                         {"play", show, "--port", sim.ptyPath(), "--clock", "ltc", "--ltc-device", "pulse:ltc.monitor",
+                          "--ltc-offset", "01:00:00:00"},
+                         env, dir / "play.out", dir / "play.err"));
+  // Listening once it has told the first state (no signal yet).
+  for (int i = 0; i < 500 && play.Err().find("LTC lost") == std::string::npos && play.Running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(play.Err().find("LTC lost"), std::string::npos) << play.Err();
+  ChildProcess paplay;
+  ASSERT_TRUE(paplay.Start("paplay", {"--device=ltc", dir / "ltc.wav"}, env, dir / "paplay.out", dir / "paplay.out"));
+  std::vector<LtcReading> heard;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while ((paplay.Running() || play.Running()) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const LtcReading& r : witness.Take()) heard.push_back(r);
+  }
+  witness.Stop();
+  ASSERT_EQ(paplay.Wait(1000), 0) << paplay.Err();
+  ASSERT_EQ(play.Wait(1000), 0) << play.Err();
+  sim.Stop();
+  EXPECT_NE(play.Err().find("LTC locked (25 fps)"), std::string::npos) << play.Err();
+  ASSERT_GE(heard.size(), 150u) << "the witness heard the track";
+
+  std::vector<std::string> got;
+  std::vector<std::int64_t> when;
+  for (const LoggedCr& l : ReadCtlsimLog(dir / "ctl.log")) {
+    if (l.Command[0] == 'Y') {
+      got.push_back(l.Command);
+      when.push_back(l.ReadUs);
+    }
+  }
+  ASSERT_EQ(got, expected);
+  constexpr double LatencyReportsMs = 20, LateReadMs = 5;
+  const double byte_ms = static_cast<double>(PacingByteNs) / 1e6;
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    const double cue_ms = times[i] * 50.0;
+    // The frame of the cue's time: the last one whose time is not after it.
+    const auto frame = std::find_if(heard.rbegin(), heard.rend(), [&](const LtcReading& r) {
+      return r.Frame.ShowTimeMs <= cue_ms;
+    });
+    ASSERT_NE(frame, heard.rend()) << expected[i];
+    const double moment_us = static_cast<double>(frame->ArrivedUs) + (cue_ms - frame->Frame.ShowTimeMs) * 1000.0;
+    const double off_ms = (static_cast<double>(when[i]) - moment_us) / 1000.0;
+    std::printf("  %s at %.2f s: CR %+.1f ms from its LTC moment\n", expected[i].c_str(), cue_ms / 1000, off_ms);
+    EXPECT_GE(off_ms, -(byte_ms + LatencyReportsMs)) << expected[i];
+    EXPECT_LE(off_ms, LatencyReportsMs + LateReadMs) << expected[i];
+  }
 }
 
 TEST_F(PlayLtcE2E, BadLtcOptionsAreRefusedWithExitTwo) {

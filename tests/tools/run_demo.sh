@@ -25,7 +25,7 @@ before=$(sha256sum "$tracked")
 start() {
   rm -f "$work/shot.png"
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LUMORA_HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
-    timeout 120 "$src/tools/run_lmr32.sh" "$build" --grab "$work/shot.png" >"$work/out" 2>"$work/err"
+    timeout 120 "$src/tools/run_lmr32.sh" "$build" --grab "$work/shot.png" "$@" >"$work/out" 2>"$work/err"
   local rc=$?
   [[ $rc -eq 0 ]] || { fail "exit status $rc"; cat "$work/err"; }
   [[ -s "$work/shot.png" ]] || fail "no picture of the window was saved"
@@ -56,6 +56,19 @@ echo "0000  an older demo" >"$build/demo/.demo.LMR.source"
 start
 cmp -s "$copy" "$tracked" || fail "the copy did not follow the changed tracked show"
 cmp -s "$build/demo/demo.BAK" "$work/edited" || fail "the user's version was not kept as demo.BAK"
+
+# The picture's width in pixels, from its PNG header.
+width() { od -An -tu1 -j16 -N4 "$1" | awk '{print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4}'; }
+
+# A rehearsal: no stand-in controller is started and lumora.ini gets no
+# controller setting; the picture holds the projection window beside the
+# main window, so it is wider than the main window's alone.
+start
+main=$(width "$work/shot.png")
+start --projection --play --grab-after 3000
+grep -qi 'stand-in' "$work/err" && fail "a stand-in controller was started for the rehearsal: $(cat "$work/err")"
+grep -qi 'controller' "$work/home/lumora.ini" 2>/dev/null && fail "the rehearsal wrote lumora.ini: $(cat "$work/home/lumora.ini")"
+[[ -s "$work/shot.png" && $(width "$work/shot.png") -gt $main ]] || fail "the picture does not show the projection window"
 
 rm -rf "$build/demo"
 if [[ $failed -eq 0 ]]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi
