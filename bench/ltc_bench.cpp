@@ -54,6 +54,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/busy_load.h"
 #include "bench/pacing_run.h"
 #include "devices/ctlsim_process.h"
 #include "platform/audio_capture.h"
@@ -109,26 +110,10 @@ void PrintRuns(const char* what, std::vector<double> p99s, double goal) {
 // it does on a machine that is busy with other work.
 class BusyCores {
  public:
-  explicit BusyCores(bool busy) {
-    if (!busy) return;
-    for (unsigned i = 0; i < std::thread::hardware_concurrency(); ++i) {
-      const pid_t pid = fork();
-      if (pid == 0) {
-        volatile std::uint64_t x = 0;
-        for (;;) x = x + 1;
-      }
-      if (pid > 0) pids_.push_back(pid);
-    }
-  }
-  ~BusyCores() {
-    for (pid_t pid : pids_) kill(pid, SIGKILL);
-    for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
-  }
-  BusyCores(const BusyCores&) = delete;
-  BusyCores& operator=(const BusyCores&) = delete;
+  explicit BusyCores(bool busy) : procs_(busy ? static_cast<int>(std::thread::hardware_concurrency()) : 0) {}
 
  private:
-  std::vector<pid_t> pids_;
+  bench::BusyProcesses procs_;
 };
 
 // A program beside this one (lmrtool), or one on PATH (paplay).

@@ -50,6 +50,7 @@
 #include <thread>
 
 #include "base/real_time.h"
+#include "bench/busy_load.h"
 #include "bench/pacing_run.h"
 #include "controller/card_transport.h"
 #include "controller/serial_transport.h"
@@ -77,50 +78,8 @@ struct Options {
   bool serialDevicePaces = false;
 };
 
-// Threads that keep cores busy while the runs go on.
-class BusyLoad {
- public:
-  explicit BusyLoad(int threads) {
-    for (int i = 0; i < threads; ++i) {
-      threads_.emplace_back([this] {
-        volatile std::uint64_t n = 0;
-        while (!stop_.load(std::memory_order_relaxed)) n = n + 1;
-      });
-    }
-  }
-  ~BusyLoad() {
-    stop_ = true;
-    for (auto& t : threads_) t.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> threads_;
-};
-
-// Processes that keep cores busy while the runs go on; each ends with
-// this one, and at the latest when it dies.
-class BusyProcesses {
- public:
-  explicit BusyProcesses(int count) {
-    for (int i = 0; i < count; ++i) {
-      const pid_t pid = fork();
-      if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        volatile std::uint64_t n = 0;
-        for (;;) n = n + 1;
-      }
-      if (pid > 0) pids_.push_back(pid);
-    }
-  }
-  ~BusyProcesses() {
-    for (pid_t pid : pids_) kill(pid, SIGKILL);
-    for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
-  }
-
- private:
-  std::vector<pid_t> pids_;
-};
+using bench::BusyProcesses;
+using BusyLoad = bench::BusyThreads;
 
 class NoMessages final : public MessageBoxService {
  public:

@@ -30,6 +30,7 @@
 
 #include "lmrtime/lmrtime.h"
 #include "base/real_time.h"
+#include "bench/busy_load.h"
 #include "platform/portio.h"
 
 namespace {
@@ -41,35 +42,10 @@ std::int64_t NowNs() {
 }
 
 // Busy threads of this process and busy child processes, for the whole run.
-class Load {
- public:
-  Load(int threads, int procs) {
-    for (int i = 0; i < threads; ++i) {
-      threads_.emplace_back([this] {
-        volatile std::uint64_t n = 0;
-        while (!stop_.load(std::memory_order_relaxed)) n = n + 1;
-      });
-    }
-    for (int i = 0; i < procs; ++i) {
-      const pid_t pid = fork();
-      if (pid == 0) {
-        volatile std::uint64_t n = 0;
-        for (;;) n = n + 1;
-      }
-      if (pid > 0) children_.push_back(pid);
-    }
-  }
-  ~Load() {
-    stop_ = true;
-    for (auto& t : threads_) t.join();
-    for (pid_t pid : children_) kill(pid, SIGKILL);
-    for (pid_t pid : children_) waitpid(pid, nullptr, 0);
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> threads_;
-  std::vector<pid_t> children_;
+struct Load {
+  Load(int threads, int procs) : busyThreads(threads), busyProcesses(procs) {}
+  lumora::bench::BusyThreads busyThreads;
+  lumora::bench::BusyProcesses busyProcesses;
 };
 
 double Ms(std::int64_t ns) { return static_cast<double>(ns) / 1e6; }
