@@ -17,7 +17,6 @@
 //   (21 runs of the short commands, 5 rounds of render and cp by default;
 //   the lmrtool beside this program unless another build's is named, so
 //   that two builds can be timed under the same load)
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,14 +24,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/noise_sound.h"
 #include "bench/timed_run.h"
 #include "show/show_file.h"
 
 namespace {
+
+using lumora::bench::ReadThrough;
 
 using namespace lumora;
 namespace fs = std::filesystem;
@@ -73,34 +74,6 @@ void FillShow(CueTable& table) {
     std::copy(comment.begin(), comment.end(), c.Comment.begin());
   }
   table.SetCueCount(static_cast<std::uint16_t>(count));
-}
-
-bool WriteSound(const std::string& path, int minutes) {
-  SF_INFO info{};
-  info.samplerate = 44100;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!f) return false;
-  std::mt19937 rng(7);
-  std::vector<short> block(2 * 44100);
-  for (int s = 0; s < minutes * 60; ++s) {
-    for (auto& v : block) v = static_cast<short>(rng() & 0xFFFF);
-    if (sf_writef_short(f, block.data(), 44100) != 44100) {
-      sf_close(f);
-      return false;
-    }
-  }
-  sf_close(f);
-  return true;
-}
-
-// Reads the whole file once, so that every run finds it in the page cache.
-void ReadThrough(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> block(1 << 20);
-  while (in.read(block.data(), static_cast<std::streamsize>(block.size()))) {
-  }
 }
 
 void PrintMs(const char* name, const Figure& f, double goalMs) {
@@ -170,7 +143,7 @@ int main(int argc, char** argv) {
 
   const std::string in = dir + "/in.wav", copy = dir + "/copy.wav", out = dir + "/out.wav";
   for (const auto& [minutes, goal] : {std::pair{1, 1.5}, std::pair{60, 1.1}}) {
-    if (!WriteSound(in, minutes)) {
+    if (!bench::WriteNoiseSound(in, minutes, 7)) {
       std::fprintf(stderr, "lmrtool_speed: cannot write %s\n", in.c_str());
       return 1;
     }

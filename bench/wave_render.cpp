@@ -19,17 +19,16 @@
 //
 //   wave_render [--minutes N] [--rounds N] [--folder DIR]
 //   (60 minutes, 9 rounds by default)
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/noise_sound.h"
 #include "bench/timed_run.h"
 #include "controller/emuctl_controller.h"
 #include "playback/data_track.h"
@@ -37,6 +36,8 @@
 #include "show/show_file.h"
 
 namespace {
+
+using lumora::bench::ReadThrough;
 
 using Clock = std::chrono::steady_clock;
 using namespace lumora;
@@ -77,37 +78,6 @@ void BenchHandler(const CueTable& table) {
   std::printf("buffer handler: %d buffers, %d cues dispatched\n", n, stream.NextWaveCue);
   std::printf("  median %.2f us, p99 %.2f us, max %.2f us per buffer (budget 50000 us)\n", us[us.size() / 2],
               us[us.size() * 99 / 100], us.back());
-}
-
-bool WriteLongSound(const std::string& path, int minutes) {
-  SF_INFO info{};
-  info.samplerate = 44100;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!f) return false;
-  std::mt19937 rng(3);
-  std::vector<short> block(2 * 44100);
-  for (int s = 0; s < minutes * 60; ++s) {
-    for (auto& v : block) v = static_cast<short>(rng() & 0xFFFF);
-    if (sf_writef_short(f, block.data(), 44100) != 44100) {
-      sf_close(f);
-      return false;
-    }
-  }
-  sf_close(f);
-  return true;
-}
-
-// Reads the whole file once, so that every variant finds it in the page
-// cache.
-void ReadThrough(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return;
-  std::vector<char> block(1 << 20);
-  while (std::fread(block.data(), 1, block.size(), f) == block.size()) {
-  }
-  std::fclose(f);
 }
 
 struct Variant {
@@ -155,7 +125,7 @@ int main(int argc, char** argv) {
   std::fclose(sf);
   std::printf("writing %d minutes of sound ...\n", minutes);
   std::fflush(stdout);
-  if (!WriteLongSound(in, minutes)) {
+  if (!bench::WriteNoiseSound(in, minutes, 3)) {
     std::fprintf(stderr, "wave_render: cannot write %s\n", in.c_str());
     return 1;
   }
