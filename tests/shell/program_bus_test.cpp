@@ -17,7 +17,7 @@
 #include "editor/grid_editing.h"
 #include "shell/program.h"
 #include "tests/dde/bus_helpers.h"
-#include "tests/shell/ui_fixture.h"
+#include "tests/shell/program_fixture.h"
 
 namespace lumora::test {
 namespace {
@@ -33,10 +33,10 @@ class BoxesWithAStep : public ScriptedMessageBoxService {
   std::function<void()> whileOpen;
 };
 
-class ProgramOnBus : public UiTest {
+class ProgramOnBus : public ProgramUiTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
+    ProgramUiTest::SetUp();
     ASSERT_TRUE(cadenz.Start(QStringLiteral(LUMORA_CADENZ_PATH), {}));
     ASSERT_EQ(cadenz.Line(10000), "ready");
     ASSERT_TRUE(ctlsim.Start(CtlsimBesideThisProgram(), {}, 10000)) << ctlsim.error();
@@ -57,13 +57,9 @@ class ProgramOnBus : public UiTest {
     ASSERT_TRUE(program->Dde().Connected()) << "cadenz AV did not answer";
   }
   void TearDown() override {
-    if (program) {
-      program->Shell().Table().SetModified(false);
-      program->Shell().Form().close();
-      program.reset();
-    }
+    EndProgram();
     ctlsim.Stop();
-    UiTest::TearDown();
+    ProgramUiTest::TearDown();
   }
   PlaybackEngine& Engine() { return *program->Playback().Engine(); }
 
@@ -75,7 +71,6 @@ class ProgramOnBus : public UiTest {
   BoxesWithAStep boxes;
   Child cadenz;
   CtlsimProcess ctlsim;
-  std::unique_ptr<Program> program;
 };
 
 TEST_F(ProgramOnBus, ACursorStepInEditModeLocatesTheEnginesClockAndTellsCadenz) {

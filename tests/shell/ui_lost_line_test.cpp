@@ -19,13 +19,13 @@
 #include "playback/line_notice.h"
 #include "shell/main_form.h"
 #include "shell/program.h"
-#include "tests/shell/ui_fixture.h"
+#include "tests/shell/program_fixture.h"
 #include "tests/support/test_pty.h"
 
 namespace lumora::test {
 namespace {
 
-class LostLine : public UiTest {
+class LostLine : public ProgramUiTest {
  protected:
   // lmr32's composition with COM1 at the given name.
   ShellProgram& StartOn(const std::string& com1, const std::string& show) {
@@ -37,14 +37,6 @@ class LostLine : public UiTest {
     program->Start(-1);
     program->Shell().Form().show();
     return program->Shell();
-  }
-  void TearDown() override {
-    if (program) {
-      program->Shell().Table().SetModified(false);
-      program->Shell().Form().close();
-      program.reset();
-    }
-    UiTest::TearDown();
   }
   void PointAt(const std::string& name, const std::string& device) {
     const std::string fresh = name + ".new";
@@ -61,7 +53,6 @@ class LostLine : public UiTest {
   std::string Bar() { return program->Shell().Form().MessageBar()->text().toStdString(); }
   LineNotice& Notice() { return *program->Notice(); }
 
-  std::unique_ptr<Program> program;
 };
 
 TEST_F(LostLine, TheLossIsToldTheShowKeptAndTheDeviceBackIsOfferedAndTaken) {

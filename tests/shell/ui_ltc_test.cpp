@@ -29,7 +29,7 @@
 #include "shell/main_form.h"
 #include "shell/option_dialog.h"
 #include "shell/program.h"
-#include "tests/shell/ui_fixture.h"
+#include "tests/shell/program_fixture.h"
 #include "tests/support/private_pulse.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_pty.h"
@@ -56,7 +56,7 @@ void WriteLtc(const std::string& path, const std::vector<LtcRun>& runs) {
   sf_close(f);
 }
 
-class LtcProgram : public UiTest {
+class LtcProgram : public ProgramUiTest {
  protected:
   // lmr32's composition on a pty as COM1, lumora.ini's [Timecode] as given.
   void StartWith(const std::string& timecode_section, bool autoplay = false) {
@@ -74,14 +74,6 @@ class LtcProgram : public UiTest {
         ProgramRun{.settingsFolder = home_.path(), .shows = {Path("show.LMR")}, .messages = &boxes_});
     program->Start(-1);
     program->Shell().Form().show();
-  }
-  void TearDown() override {
-    if (program) {
-      program->Shell().Table().SetModified(false);
-      program->Shell().Form().close();
-      program.reset();
-    }
-    UiTest::TearDown();
   }
   // Runs the event loop until done(), at most limit_ms; every text the
   // message bar showed meanwhile is kept in bar.
@@ -104,7 +96,6 @@ class LtcProgram : public UiTest {
   double ClockS() { return Engine().Clock().Now() / 20.0; }
 
   Pty line;
-  std::unique_ptr<Program> program;
   std::set<std::string> bar;
 };
 

@@ -27,7 +27,7 @@
 #include "shell/program.h"
 #include "tests/controller/cue_builder.h"
 #include "tests/playback/wave_fixture.h"
-#include "tests/shell/ui_fixture.h"
+#include "tests/shell/program_fixture.h"
 #include "tests/support/private_pulse.h"
 
 namespace lumora::test {
@@ -47,10 +47,10 @@ std::string Text(const Rgb& c) {
   return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
 }
 
-class ProjectionInLmr32 : public UiTest {
+class ProjectionInLmr32 : public ProgramUiTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
+    ProgramUiTest::SetUp();
     show_ = Path("show.LMR");
     // TRAY A+B to 1, A on at once at 1 s, DISS A+B at 3 s, ALTN A at 6 s.
     WriteShow(show_, {Cue(CueType::Tray, A | B, 1, 0, 0), Cue(CueType::Altn, A, 0, 0, 20),
@@ -61,14 +61,6 @@ class ProjectionInLmr32 : public UiTest {
     Solid(slides / "A/1.png", Qt::red);
     Solid(slides / "B/1.png", Qt::blue);
     Solid(slides / "A/2.png", Qt::green);
-  }
-  void TearDown() override {
-    if (program) {
-      program->Shell().Table().SetModified(false);
-      program->Shell().Form().close();
-      program.reset();
-    }
-    UiTest::TearDown();
   }
   static void Solid(const fs::path& file, QColor c) {
     QImage img(60, 40, QImage::Format_RGB888);
@@ -105,7 +97,6 @@ class ProjectionInLmr32 : public UiTest {
   }
 
   std::string show_;
-  std::unique_ptr<Program> program;
 };
 
 TEST_F(ProjectionInLmr32, WithoutAControllerSyncPlayAndEditRunAndThePictureFollowsTheClock) {
@@ -210,9 +201,7 @@ TEST_F(ProjectionInLmr32, TheShowsScreenLayoutIsUsedAndABadOneIsTold) {
   const QRgb right = img.pixel(img.width() * 3 / 4, img.height() / 2);
   EXPECT_EQ((Rgb{qRed(left), qGreen(left), qBlue(left)}), (Rgb{255, 0, 0})) << "A on the left";
   EXPECT_EQ((Rgb{qRed(right), qGreen(right), qBlue(right)}), (Rgb{0, 0, 0})) << "B dark on the right";
-  p.Shell().Table().SetModified(false);
-  program->Shell().Form().close();
-  program.reset();
+  EndProgram();
 
   std::ofstream(Path("show.slides.ini")) << "[Slides]\nLayout=show.LMR\n";
   Program& again = StartRehearsal(true);
