@@ -40,16 +40,16 @@ std::int64_t MonotonicNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// Start of byte slot k of a run that began at epoch: exact integer
-// arithmetic, so a long run does not drift from the line rate.
-std::int64_t SlotStart(std::int64_t epoch, std::uint64_t k) {
-  return epoch + static_cast<std::int64_t>(k * 1'000'000'000ULL / SerialBytesPerSecond);
+// Start of byte slot k after base: exact integer arithmetic, so a long run
+// does not drift from the line rate.
+std::int64_t SlotOffsetNs(std::uint64_t k) {
+  return static_cast<std::int64_t>(k * 1'000'000'000ULL / SerialBytesPerSecond);
 }
 
-// Slots of a run that began at epoch that have begun by now.
-std::uint64_t SlotsBegun(std::int64_t epoch, std::int64_t now) {
-  if (now < epoch) return 0;
-  return static_cast<std::uint64_t>(now - epoch) * SerialBytesPerSecond / 1'000'000'000ULL + 1;
+// Slots after base that have begun by now.
+std::uint64_t SlotsBegun(std::int64_t base, std::int64_t now) {
+  if (now < base) return 0;
+  return static_cast<std::uint64_t>(now - base) * SerialBytesPerSecond / 1'000'000'000ULL + 1;
 }
 
 void SleepUntil(std::int64_t ns) {
@@ -107,6 +107,10 @@ SerialWriteStrategy ChooseWriteStrategy(SerialPacingChoice choice, SerialDeviceK
   return kind == SerialDeviceKind::Uart ? SerialWriteStrategy::Device : SerialWriteStrategy::Slots;
 }
 
+std::int64_t GridSlot::StartNs(std::uint64_t k) const { return Base + SlotOffsetNs(Index + k); }
+
+GridSlot FirstSlotOnGrid(std::int64_t grid_ns, std::int64_t from_ns) { return GridSlot{from_ns, 0}; }
+
 SerialPort::~SerialPort() { Close(); }
 
 bool SerialPort::Open(const std::string& path) {
@@ -162,7 +166,7 @@ bool SerialPort::Open(const std::string& path) {
     stop_ = false;
     lineLost_ = false;
     lossText_.clear();
-    epochNs_ = MonotonicNs();
+    run_ = GridSlot{MonotonicNs(), 0};
     sentInRun_ = 0;
     idle_ = true;
   }
@@ -204,7 +208,7 @@ std::size_t SerialPort::TransmitQueueCount() {
 
 std::uint64_t SerialPort::AheadOfLine(std::int64_t now_ns) const {
   if (idle_) return 0;
-  const std::uint64_t begun = SlotsBegun(epochNs_, now_ns);
+  const std::uint64_t begun = RunSlotsBegun(now_ns);
   return sentInRun_ > begun ? sentInRun_ - begun : 0;
 }
 
@@ -300,12 +304,22 @@ void SerialPort::FlushReceive() {
 std::optional<std::int64_t> SerialPort::SlotAfterQueueNs() {
   if (fd_ < 0) return std::nullopt;
   std::lock_guard lk(mutex_);
-  if (!idle_) return SlotStart(epochNs_, sentInRun_ + queued_);
+  if (!idle_) return RunSlotStart(sentInRun_ + queued_);
   // An idle line starts its next run when the writer wakes, but not before
   // the last byte's slot has ended.
   const std::int64_t now = MonotonicNs();
-  const std::int64_t free_at = SlotStart(epochNs_, sentInRun_);
-  return SlotStart(now > free_at ? now : free_at, queued_);
+  const std::int64_t free_at = RunSlotStart(sentInRun_);
+  return (now > free_at ? now : free_at) + SlotOffsetNs(queued_);
+}
+
+void SerialPort::SetSlotGrid(std::optional<std::int64_t> grid_ns) {
+  std::lock_guard lk(mutex_);
+  grid_ = grid_ns;
+}
+
+std::uint64_t SerialPort::RunSlotsBegun(std::int64_t now_ns) const {
+  const std::uint64_t begun = SlotsBegun(run_.Base, now_ns);
+  return begun > run_.Index ? begun - run_.Index : 0;
 }
 
 bool SerialPort::LineLost() {
@@ -358,7 +372,6 @@ void SerialPort::WriterLoop() {
   const bool ahead = strategy_ == SerialWriteStrategy::Device;
   std::unique_lock lk(mutex_);
   // The schedule lives in the port, where SlotAfterQueueNs reads it.
-  std::int64_t& epoch = epochNs_;
   std::uint64_t& sent = sentInRun_;
   bool& idle = idle_;
   while (!stop_) {
@@ -368,7 +381,7 @@ void SerialPort::WriterLoop() {
         // The device is still clocking out what it was given: the run
         // ends when the last byte's slot does, unless more bytes come
         // first and join it.
-        const std::int64_t run_end = SlotStart(epoch, sent);
+        const std::int64_t run_end = RunSlotStart(sent);
         if (MonotonicNs() < run_end) {
           const auto wait = std::chrono::nanoseconds(run_end - MonotonicNs());
           changed_.wait_for(lk, wait, [&] { return stop_ || queued_ != 0; });
@@ -399,19 +412,19 @@ void SerialPort::WriterLoop() {
     }
     std::int64_t now = MonotonicNs();
     if (idle) {
-      std::int64_t free_at = SlotStart(epoch, sent);
-      epoch = now > free_at ? now : free_at;
+      std::int64_t free_at = RunSlotStart(sent);
+      run_ = GridSlot{now > free_at ? now : free_at, 0};
       sent = 0;
       idle = false;
     }
     std::size_t n = queued_;
     if (!ahead) {
       // Slots that have begun by now, less those already used.
-      const std::uint64_t begun = SlotsBegun(epoch, now);
+      const std::uint64_t begun = RunSlotsBegun(now);
       if (begun <= sent) {
         // Sleep to the slot's absolute start; new bytes need not wake us,
         // they wait for that slot anyway.
-        const std::int64_t wake = SlotStart(epoch, sent);
+        const std::int64_t wake = RunSlotStart(sent);
         lk.unlock();
         SleepUntil(wake);
         lk.lock();
