@@ -109,7 +109,19 @@ SerialWriteStrategy ChooseWriteStrategy(SerialPacingChoice choice, SerialDeviceK
 
 std::int64_t GridSlot::StartNs(std::uint64_t k) const { return Base + SlotOffsetNs(Index + k); }
 
-GridSlot FirstSlotOnGrid(std::int64_t grid_ns, std::int64_t from_ns) { return GridSlot{from_ns, 0}; }
+GridSlot FirstSlotOnGrid(std::int64_t grid_ns, std::int64_t from_ns) {
+  // The grid step from_ns lies in (floor division, either side of the
+  // grid's point), then the first of its slots not before from_ns.
+  const std::int64_t d = from_ns - grid_ns;
+  std::int64_t steps = d / SlotGridStepNs;
+  if (d % SlotGridStepNs < 0) --steps;
+  const std::int64_t base = grid_ns + steps * SlotGridStepNs;
+  const std::int64_t into = from_ns - base;  // 0 .. 50 ms
+  // floor(k × 1e9 / 960) >= into exactly when k × 1e9 >= into × 960.
+  const std::int64_t k = (into * SerialBytesPerSecond + 999'999'999) / 1'000'000'000;
+  if (k >= SlotsPerGridStep) return GridSlot{base + SlotGridStepNs, 0};
+  return GridSlot{base, static_cast<std::uint32_t>(k)};
+}
 
 SerialPort::~SerialPort() { Close(); }
 
@@ -219,8 +231,15 @@ void SerialPort::FlushTransmit() {
   ++flushes_;
   tcflush(fd_, TCOFLUSH);
   // What the device held ahead of its slots is gone with the driver's
-  // buffer: the run ends with the byte on the line now.
+  // buffer: the run ends with the byte on the line now, or with a write
+  // under way, which still reaches the line. The next byte begins a new
+  // run (after a locate, on the new grid).
   sentInRun_ -= AheadOfLine(MonotonicNs());
+  sentInRun_ += inFlight_;
+  inFlight_ = 0;
+  idle_ = true;
+  told_.reset();
+  ++runs_;
   changed_.notify_all();
 }
 
@@ -256,6 +275,9 @@ bool SerialPort::Write(const std::uint8_t* bytes, std::size_t count, std::chrono
     const auto slots_needed = std::chrono::nanoseconds((count - room) * 1'000'000'000ULL / SerialBytesPerSecond + 1);
     changed_.wait_until(lk, std::min(give_up, now + slots_needed));
   }
+  // On the grid the run begins here, with the slot just told: the writer
+  // may wake after that slot has begun, and would then take a later one.
+  if (idle_ && grid_) StartRun(MonotonicNs());
   for (std::size_t i = 0; i < count; ++i) ring_[(head_ + queued_ + i) % SerialTransmitCapacity] = bytes[i];
   queued_ += count;
   WakeWriter();
@@ -305,16 +327,38 @@ std::optional<std::int64_t> SerialPort::SlotAfterQueueNs() {
   if (fd_ < 0) return std::nullopt;
   std::lock_guard lk(mutex_);
   if (!idle_) return RunSlotStart(sentInRun_ + queued_);
-  // An idle line starts its next run when the writer wakes, but not before
-  // the last byte's slot has ended.
-  const std::int64_t now = MonotonicNs();
-  const std::int64_t free_at = RunSlotStart(sentInRun_);
-  return (now > free_at ? now : free_at) + SlotOffsetNs(queued_);
+  // An idle line starts its next run when the writer wakes (on the grid:
+  // with the grid's next slot), but not before the last byte's slot has
+  // ended.
+  const GridSlot start = NextRunStart(MonotonicNs());
+  if (grid_) told_ = start;
+  return start.StartNs(queued_);
 }
 
 void SerialPort::SetSlotGrid(std::optional<std::int64_t> grid_ns) {
   std::lock_guard lk(mutex_);
+  if (grid_ns == grid_) return;
   grid_ = grid_ns;
+  told_.reset();
+}
+
+GridSlot SerialPort::NextRunStart(std::int64_t now_ns) {
+  const std::int64_t free_at = RunSlotStart(sentInRun_);
+  const std::int64_t from = now_ns > free_at ? now_ns : free_at;
+  if (!grid_) return GridSlot{from, 0};
+  // A slot told a moment ago still holds, so that a grid slot that began
+  // between telling and writing does not move the run a whole slot later
+  // than the filler was counted for.
+  if (told_ && told_->StartNs() >= free_at && told_->StartNs(1) > now_ns) return *told_;
+  return FirstSlotOnGrid(*grid_, from);
+}
+
+void SerialPort::StartRun(std::int64_t now_ns) {
+  run_ = NextRunStart(now_ns);
+  sentInRun_ = 0;
+  idle_ = false;
+  told_.reset();
+  ++runs_;
 }
 
 std::uint64_t SerialPort::RunSlotsBegun(std::int64_t now_ns) const {
@@ -411,13 +455,17 @@ void SerialPort::WriterLoop() {
       continue;
     }
     std::int64_t now = MonotonicNs();
-    if (idle) {
-      std::int64_t free_at = RunSlotStart(sent);
-      run_ = GridSlot{now > free_at ? now : free_at, 0};
-      sent = 0;
-      idle = false;
-    }
+    if (idle) StartRun(now);
     std::size_t n = queued_;
+    if (ahead && sent == 0 && now < RunSlotStart(0)) {
+      // A run on the grid begins with its slot: the device starts clocking
+      // the first byte out the moment it gets it.
+      const std::int64_t wake = RunSlotStart(0);
+      lk.unlock();
+      SleepUntil(wake);
+      lk.lock();
+      continue;
+    }
     if (!ahead) {
       // Slots that have begun by now, less those already used.
       const std::uint64_t begun = RunSlotsBegun(now);
@@ -435,6 +483,8 @@ void SerialPort::WriterLoop() {
     }
     PeekQueue(out_.data(), n);
     const std::uint64_t flushes_before = flushes_;
+    const std::uint64_t run_before = runs_;
+    inFlight_ = n;
     // The device is written without the lock, so that the program's
     // thread never waits on a system call of this one.
     lk.unlock();
@@ -443,6 +493,7 @@ void SerialPort::WriterLoop() {
     const int err = w < 0 ? errno : 0;
     if (w > 0 && observer_ != nullptr) observer_(observerContext_, write_ns, out_.data(), static_cast<std::size_t>(w));
     lk.lock();
+    if (runs_ == run_before) inFlight_ = 0;
     if (w < 0) {
       if (err == EAGAIN || err == EINTR) {
         if (ahead) {
@@ -463,9 +514,10 @@ void SerialPort::WriterLoop() {
       LoseLine(std::strerror(err));
       continue;
     }
-    // A flush while the bytes were on their way dropped them already.
+    // A flush while the bytes were on their way dropped them already, and
+    // ended their run, which counted them.
     if (flushes_ == flushes_before) DropQueued(static_cast<std::size_t>(w));
-    sent += static_cast<std::uint64_t>(w);
+    if (runs_ == run_before) sent += static_cast<std::uint64_t>(w);
     changed_.notify_all();
   }
 }

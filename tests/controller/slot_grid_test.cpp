@@ -48,7 +48,7 @@ TEST(SlotGrid, ARunBeginsWithTheGridsFirstSlotFromTheBusyMoment) {
       {500, 49'000'000, 50'000'000},      // the 48th slot is the next step
       {500, -1, 0},                       // the grid reaches back before the tick
       {500, -1'041'667, -1'041'667},      // slot 47 of the step before
-      {500, -1'041'668, -2'083'334},      // slot 46
+      {500, -2'083'335, -2'083'334},      // slot 46
       {503, 0, 208'333},                  // 30 ms into a step: slot 29
       {504, 9'000'000, 10'000'000},       // the next tick is a cue moment
       {-3, 0, 833'333},                   // counter below 0: step 20 ms back
