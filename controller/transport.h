@@ -45,6 +45,9 @@ class ControllerTransport {
   // grid with a slot at every cue moment; nullopt when the dispatch knows
   // no cue moments. Links without a slot schedule ignore it.
   virtual void SetSlotGrid(std::optional<std::int64_t> /*grid_ns*/) {}
+  // Moves the bytes still waiting (queued before the grid was known) onto
+  // the grid, where the line keeps the slots itself.
+  virtual void MoveQueuedOntoSlotGrid() {}
   // nullopt while the link carries bytes; once its device went away, why.
   // A lost link refuses every write until it is opened again. Links that
   // cannot go away (the card in its slot, memory) never say so.

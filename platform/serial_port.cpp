@@ -181,6 +181,8 @@ bool SerialPort::Open(const std::string& path) {
     run_ = GridSlot{MonotonicNs(), 0};
     sentInRun_ = 0;
     idle_ = true;
+    inFlight_ = 0;
+    told_.reset();
   }
   writerRealTime_.store(false, std::memory_order_release);
   writerWakeups_.store(0, std::memory_order_release);
@@ -342,6 +344,18 @@ void SerialPort::SetSlotGrid(std::optional<std::int64_t> grid_ns) {
   told_.reset();
 }
 
+void SerialPort::MoveQueuedOntoGrid() {
+  if (fd_ < 0) return;
+  std::unique_lock lk(mutex_);
+  // A write under way is a system call of a moment; once it is back its
+  // bytes are off the queue and counted in the run that ends here.
+  changed_.wait_for(lk, std::chrono::milliseconds(5), [&] { return inFlight_ == 0; });
+  if (inFlight_ != 0 || !grid_ || idle_ || queued_ == 0 || strategy_ != SerialWriteStrategy::Slots) return;
+  told_.reset();
+  StartRun(MonotonicNs());
+  changed_.notify_all();
+}
+
 GridSlot SerialPort::NextRunStart(std::int64_t now_ns) {
   const std::int64_t free_at = RunSlotStart(sentInRun_);
   const std::int64_t from = now_ns > free_at ? now_ns : free_at;
@@ -494,6 +508,7 @@ void SerialPort::WriterLoop() {
     if (w > 0 && observer_ != nullptr) observer_(observerContext_, write_ns, out_.data(), static_cast<std::size_t>(w));
     lk.lock();
     if (runs_ == run_before) inFlight_ = 0;
+    changed_.notify_all();
     if (w < 0) {
       if (err == EAGAIN || err == EINTR) {
         if (ahead) {

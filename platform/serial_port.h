@@ -167,6 +167,13 @@ class SerialPort {
   // soon as the line is free (where no cue moments are known). A run under
   // way keeps its slots; the next one follows the new grid.
   void SetSlotGrid(std::optional<std::int64_t> grid_ns);
+  // The bytes not yet handed to the device begin a new run on the grid
+  // now, behind those handed over: for bytes queued before the grid was
+  // known, such as those written just before the show clock started. The
+  // bytes stay the same; the line rests for less than a slot in front of
+  // them. Only where the program keeps the slots: a self-pacing device
+  // holds the bytes already, and its next run follows the grid.
+  void MoveQueuedOntoGrid();
 
   // True once the line went away: a write failed for good, or the device
   // hung up (the program at its far end ended, a USB adapter was pulled).

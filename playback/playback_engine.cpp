@@ -80,6 +80,7 @@ void PlaybackEngine::BtnPlayClick(Sender sender) {
   mode_ = PlayMode::Play;
   if (ClockSource() == ClockSourceWave) ctx_.Peers.StartSoftwarePlay(sendIndex_);
   view_->SetGridPlaying(true, Clamp(sendIndex_, 0, ctx_.Table.CueCount()));
+  gridPending_ = true;
   if (clock_.RunsOwnClock()) {
     ctx_.Counter.SetOn(true);
     if (ctx_.Counter.Ticks()) phase_.Measure(ctx_.Counter);
@@ -99,7 +100,11 @@ void PlaybackEngine::BtnEditClick(Sender sender) {
   // switch to another source otherwise.
   if (ClockSource() == ClockSourceWave || WavePlaying()) ctx_.Peers.StopWavePlay();
   ctx_.Counter.SetOn(false);
-  if (ctx_.Link.Transport) ctx_.Link.Transport->FlushTransmit();
+  if (ctx_.Link.Transport) {
+    ctx_.Link.Transport->FlushTransmit();
+    // Commands sent by hand leave at once, on no grid.
+    ctx_.Link.Transport->SetSlotGrid(std::nullopt);
+  }
   if (!heldBox_.empty()) {
     // Edit may come from inside the display tick (autoplay) or from a
     // script: the box waits until that call has returned.
@@ -142,6 +147,7 @@ void PlaybackEngine::ContinueAtWaitMark() {
   sendIndex_ = static_cast<std::uint16_t>(std::min<int>(sendIndex_ + 1, count));
   displayIndex_ = static_cast<std::uint16_t>(std::min<int>(displayIndex_ + 1, count));
   ctx_.Counter.SetOn(true);
+  gridPending_ = true;
 }
 
 void PlaybackEngine::EnterInPlay() {
@@ -261,7 +267,10 @@ void PlaybackEngine::Dispatch(bool jump, const std::optional<TimecodeAnchor>& an
   // The line's next run of slots starts on the grid of the cue moments,
   // so that each cue's CR can have a slot that begins at its moment.
   auto layGrid = [&](const std::optional<std::int64_t>& zero) {
-    if (ctx_.Link.Transport) ctx_.Link.Transport->SetSlotGrid(zero);
+    if (!ctx_.Link.Transport) return;
+    ctx_.Link.Transport->SetSlotGrid(zero);
+    if (zero && gridPending_) ctx_.Link.Transport->MoveQueuedOntoSlotGrid();
+    if (zero) gridPending_ = false;
   };
   if (jump) {
     if (ctx_.Link.Transport) ctx_.Link.Transport->FlushTransmit();

@@ -126,6 +126,28 @@ TEST(SlotGrid, ARunOnAnIdleLineBeginsWhereItWasTold) {
   }
 }
 
+TEST(SlotGrid, BytesQueuedBeforeTheGridWasKnownMoveOntoIt) {
+  // Bytes written while no grid was known (before the clock started) take
+  // slots as the line got busy; once the grid comes, those not yet handed
+  // over begin on it, and every byte still arrives, in order.
+  test::Pty pty;
+  SerialPort port;
+  ASSERT_TRUE(port.Open(pty.path));
+  std::vector<std::uint8_t> bytes(200);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
+  ASSERT_TRUE(port.Write(bytes.data(), bytes.size(), milliseconds(100)));
+  // The run is under way once its first bytes have arrived.
+  const std::string first = pty.ReadFar(5, 2000);
+  const std::int64_t grid = NowNs() + 555'555;
+  port.SetSlotGrid(grid);
+  port.MoveQueuedOntoGrid();
+  const auto next = port.SlotAfterQueueNs();
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(FirstSlotOnGrid(grid, *next).StartNs(), *next) << "the queued bytes are not on the grid";
+  EXPECT_EQ(first + pty.ReadFar(bytes.size() - first.size(), 5000), std::string(bytes.begin(), bytes.end()));
+  EXPECT_TRUE(port.WaitTransmitEmpty(milliseconds(3000)));
+}
+
 // Forwards to the serial transport and keeps what was written, so that
 // the CR's place among the bytes is known.
 class KeptBytes final : public ControllerTransport {

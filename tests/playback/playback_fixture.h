@@ -55,6 +55,13 @@ class QueueLine final : public ControllerTransport, public TransmitDrain {
   };
   std::vector<LaidGrid> grids;
   void SetSlotGrid(std::optional<std::int64_t> grid_ns) override { grids.push_back({grid_ns, queued.size()}); }
+  // How often the bytes waiting were moved onto the grid, and the grids
+  // laid before the first move.
+  int moves = 0;
+  std::size_t gridsAtFirstMove = 0;
+  void MoveQueuedOntoSlotGrid() override {
+    if (moves++ == 0) gridsAtFirstMove = grids.size();
+  }
 
   std::uint16_t TransmitQueueCount() override { return static_cast<std::uint16_t>(queued.size()); }
   void FlushTransmit() override {
