@@ -7,8 +7,10 @@
 
 namespace lumora {
 
-// Starts args[0] (looked up on PATH) with args and waits for it. The wall
-// time of the run in seconds, or a negative value when it failed.
-double TimedRunSeconds(const std::vector<std::string>& args);
+// Starts args[0] (looked up on PATH) with args and waits for it, its
+// standard output into stdoutPath when one is given (a command that prints a
+// whole show is timed without a terminal). The wall time of the run in
+// seconds, or a negative value when it failed.
+double TimedRunSeconds(const std::vector<std::string>& args, const std::string& stdoutPath = {});
 
 }  // namespace lumora

@@ -88,7 +88,6 @@ std::string EditMask(int col, std::uint8_t type, bool timeFormatSeconds) {
 
 std::optional<std::string> StartText(const CueTable& table, int col, int row, bool timeFormatSeconds) {
   const CueRecord& cue = table[static_cast<std::size_t>(row)];
-  const auto t = cue.type();
   switch (col) {
     case TimeColumn: return FormatTime(cue.Time, timeFormatSeconds);
     // The editor starts from what the cell shows; the level is typed as a

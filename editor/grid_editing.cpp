@@ -150,9 +150,9 @@ class CellEditorDelegate : public CueCellDelegate {
         // Insert works in every column, also while a cell is typed into:
         // the typed value goes to its own cue and the editor closes first,
         // so that neither lands on the row the insert puts in its place.
-        auto* editor = static_cast<QWidget*>(watched);
-        emit const_cast<CellEditorDelegate*>(this)->commitData(editor);
-        emit const_cast<CellEditorDelegate*>(this)->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        auto* open = static_cast<QWidget*>(watched);
+        emit const_cast<CellEditorDelegate*>(this)->commitData(open);
+        emit const_cast<CellEditorDelegate*>(this)->closeEditor(open, QAbstractItemDelegate::NoHint);
         grid_->Events().KeyDown(Qt::Key_Insert);
         return true;
       }

@@ -3,8 +3,17 @@
 // The stream asks for bytes in its own pieces; they come out of the byte
 // queue, so however little room the server grants, the player's ten
 // buffers are all accepted at the start.
+//
+// The ten buffers of lead live in the server: its buffer is as long as the
+// lead, and a buffer counts against the ten until it has been played, not
+// merely handed over. The sound then carries on for up to 500 ms while this
+// process gets no CPU (a busy machine takes it from all our threads at
+// once); with only a short server buffer, a pause of a few tens of ms ran
+// the stream dry, and the silence the server put in shifted every later
+// frame of the data track.
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/pulse_connection.h"
@@ -16,6 +25,8 @@ namespace {
 
 // 200 ms of silence after the last buffer, so that the end is heard whole.
 constexpr std::size_t TailBytes = 4 * WaveBufferBytes;
+// The player's ten buffers: the most that is queued and not yet heard.
+constexpr std::size_t LeadBytes = WaveBufferCount * WaveBufferBytes;
 
 WaveOutputError ErrorOf(int pa_error) {
   switch (pa_error) {
@@ -40,7 +51,8 @@ class PulseWaveOutput final : public WaveOutput {
 
   bool Open(RoomCallback onRoom, WaveOutputFailure& failure) override {
     queue_.Clear();
-    queue_.SetRoomCallback(std::move(onRoom));
+    onRoom_ = std::move(onRoom);
+    writable_ = 0;
     drained_ = false;
     draining_ = false;
     loop_ = pulse::StartLoop();
@@ -50,6 +62,14 @@ class PulseWaveOutput final : public WaveOutput {
     }
     pa_threaded_mainloop_lock(loop_);
     bool ok = Connect(failure) && ReadSink() && OpenStream(failure);
+    if (ok) {
+      writable_ = pa_stream_writable_size(stream_);
+      // The server splits the latency asked for between the sink and the
+      // stream's buffer; the sink's share is unplayed sound too, which
+      // the stream's room does not show.
+      const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_);
+      sinkShare_ = granted && granted->tlength < LeadBytes ? LeadBytes - granted->tlength : 0;
+    }
     pa_threaded_mainloop_unlock(loop_);
     if (!ok) {
       WaveOutputFailure ignored;
@@ -60,7 +80,14 @@ class PulseWaveOutput final : public WaveOutput {
 
   SinkReport Sink() const override { return sink_; }
 
-  std::size_t Room() override { return queue_.Room(); }
+  // Whole buffers that are neither waiting here nor unplayed in the server.
+  std::size_t Room() override {
+    if (!stream_) return 0;
+    pa_threaded_mainloop_lock(loop_);
+    const std::size_t room = RoomLocked();
+    pa_threaded_mainloop_unlock(loop_);
+    return room;
+  }
 
   bool QueueBlock(std::vector<std::uint8_t>& block, std::size_t bytes, WaveOutputFailure& failure) override {
     if (!stream_) {
@@ -172,10 +199,15 @@ class PulseWaveOutput final : public WaveOutput {
     }
     pa_stream_set_write_callback(
         stream_, [](pa_stream*, size_t n, void* u) { static_cast<PulseWaveOutput*>(u)->Feed(n); }, this);
-    // A small server buffer: the lead of the sound over the read position
-    // is then mostly the player's own ten buffers.
+    // The server holds the whole lead, so that the lead of the sound over
+    // the read position stays the player's ten buffers; it asks again for
+    // every buffer played.
     pa_buffer_attr attr = pulse::ServerChosenBuffer();
-    attr.tlength = static_cast<std::uint32_t>(2 * WaveBufferBytes);
+    attr.tlength = static_cast<std::uint32_t>(LeadBytes);
+    attr.minreq = static_cast<std::uint32_t>(WaveBufferBytes);
+    // Sound from the first buffer on; the rest follow at once, as they
+    // are all read at the start.
+    attr.prebuf = static_cast<std::uint32_t>(WaveBufferBytes);
     pa_cvolume volume;
     pa_cvolume_set(&volume, 2, PA_VOLUME_NORM);  // the data track needs 100 %
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_NO_REMIX_CHANNELS |
@@ -195,6 +227,13 @@ class PulseWaveOutput final : public WaveOutput {
     return true;
   }
 
+  // With the loop locked (or on its thread).
+  std::size_t RoomLocked() {
+    const std::size_t waiting = queue_.Available();
+    const std::size_t free = writable_ + sinkShare_ > waiting ? writable_ + sinkShare_ - waiting : 0;
+    return std::min(queue_.Room(), free / WaveBufferBytes);
+  }
+
   // On the loop's thread (or with the loop locked): as many bytes as the
   // server wants and the queue holds; at the end, the drain.
   void Feed(std::size_t wanted) {
@@ -212,6 +251,11 @@ class PulseWaveOutput final : public WaveOutput {
       pa_stream_write(stream_, data, got, nullptr, 0, PA_SEEK_RELATIVE);
       wanted -= std::min(wanted, got);
     }
+    // What the server has room for is what has been played since it was
+    // last filled: a buffer that has left the queue may thereby have
+    // played too, and the player may refill.
+    writable_ = pa_stream_writable_size(stream_);
+    if (onRoom_ && RoomLocked() > 0) onRoom_();
     if (!draining_ && queue_.Finished()) {
       draining_ = true;
       pa_operation* op = pa_stream_drain(
@@ -228,6 +272,11 @@ class PulseWaveOutput final : public WaveOutput {
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   WaveByteQueue queue_{WaveBufferCount};
+  RoomCallback onRoom_;
+  // The bytes the server takes now: its buffer less what is unplayed in
+  // it. Used on the loop's thread or with the loop locked.
+  std::size_t writable_ = 0;
+  std::size_t sinkShare_ = 0;
   SinkReport sink_;
   std::atomic<bool> drained_{false};
   bool draining_ = false;

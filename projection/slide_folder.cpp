@@ -36,15 +36,28 @@ int SlotOfName(const std::string& name) {
 
 std::string SlideChoiceFile(const std::string& show_path) { return WithoutExtension(show_path) + ".slides.ini"; }
 
-std::string SlideFolderFor(const std::string& show_path) {
+namespace {
+
+// A path the show's slide choice file names under `key`, relative paths
+// from the show's folder; "" when it names none.
+std::string ChosenPath(const std::string& show_path, const char* key) {
   if (const auto ini = PlainIni::Load(SlideChoiceFile(show_path))) {
-    if (const auto folder = ini->Value("Slides", "Folder"); folder && !folder->empty()) {
-      const fs::path chosen(*folder);
+    if (const auto value = ini->Value("Slides", key); value && !value->empty()) {
+      const fs::path chosen(*value);
       return chosen.is_absolute() ? chosen.string() : (fs::path(show_path).parent_path() / chosen).string();
     }
   }
-  return WithoutExtension(show_path) + ".slides";
+  return {};
 }
+
+}  // namespace
+
+std::string SlideFolderFor(const std::string& show_path) {
+  std::string chosen = ChosenPath(show_path, "Folder");
+  return chosen.empty() ? WithoutExtension(show_path) + ".slides" : chosen;
+}
+
+std::string LayoutFileFor(const std::string& show_path) { return ChosenPath(show_path, "Layout"); }
 
 SlideIndex::SlideIndex(const std::string& folder) {
   std::error_code ec;

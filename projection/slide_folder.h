@@ -4,6 +4,7 @@
 //
 //   [Slides]
 //   Folder=/media/archive/Wedding 1994   ; relative paths start at the show's folder
+//   Layout=screens.ini                   ; the screens (see screen_layout.h); default: pairs
 //
 // The show file itself knows nothing of slides. Inside the folder each
 // projector has a subfolder A .. P (either case); a slide is the image
@@ -24,6 +25,9 @@ std::string SlideChoiceFile(const std::string& show_path);
 
 // The slide folder of a show: the ini's choice, else NAME.slides beside it.
 std::string SlideFolderFor(const std::string& show_path);
+
+// The screen layout file the ini chooses, or "" for the default pairs.
+std::string LayoutFileFor(const std::string& show_path);
 
 // The slide images found in a folder, looked up once.
 class SlideIndex {

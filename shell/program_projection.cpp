@@ -9,6 +9,8 @@
 #include <span>
 
 #include "projection/projection_window.h"
+#include "base/durable_file.h"
+#include "projection/screen_layout.h"
 #include "projection/slide_folder.h"
 #include "shell/app_state.h"
 #include "shell/main_form.h"
@@ -26,6 +28,10 @@ double SteadySeconds() {
 constexpr LanguageText SlideUnreadable{"%s: nicht lesbar (%s), die Karte steht dafür",
                                        "%s: cannot be read (%s), its card is shown instead",
                                        "%s: niet leesbaar (%s), de kaart wordt getoond"};
+
+constexpr LanguageText LayoutUnusable{"Leinwand-Aufteilung %s nicht verwendbar (%s): die Paare stehen dafür",
+                                      "Screen layout %s cannot be used (%s): the pairs are shown instead",
+                                      "Schermindeling %s niet bruikbaar (%s): de paren worden getoond"};
 
 std::string Format(const char* pattern, const std::string& a, const std::string& b) {
   const int n = std::snprintf(nullptr, 0, pattern, a.c_str(), b.c_str());
@@ -72,11 +78,28 @@ void ProgramProjection::FollowShow() {
   if (!followed_ || file != file_) {
     followed_ = true;
     file_ = file;
-    window_->SetShow(feed_.Cues(), SlideFolderFor(file), {},
+    window_->SetShow(feed_.Cues(), SlideFolderFor(file), LayoutOf(file),
                      [this](const std::string& image, const std::string& reason) { Complain(image, reason); });
   } else if (changed) {
     window_->SetCues(feed_.Cues());
   }
+}
+
+std::optional<ScreenLayout> ProgramProjection::LayoutOf(const std::string& show) {
+  const std::string path = LayoutFileFor(show);
+  if (path.empty()) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  std::string reason;
+  std::optional<ScreenLayout> layout;
+  if (ReadFileBytes(path, 1 << 20, bytes, nullptr, &reason)) {
+    layout = ParseLayout(std::string(bytes.begin(), bytes.end()), reason);
+  }
+  if (!layout) {
+    const std::string text = Format(Pick(state_.Language, LayoutUnusable), path, reason);
+    std::fprintf(stderr, "lmr32: %s\n", text.c_str());
+    shell_.Form().MessageBar()->setText(QString::fromStdString(text));
+  }
+  return layout;
 }
 
 void ProgramProjection::Complain(const std::string& file, const std::string& reason) {

@@ -8,10 +8,12 @@
 #include <QObject>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "controller/projector_model.h"
 #include "projection/picture_feed.h"
+#include "projection/screen_layout.h"
 
 namespace lumora {
 
@@ -52,6 +54,9 @@ class ProgramProjection final : public QObject {
   // The shown show's cues and slides as the window needs them.
   void FollowShow();
   void Complain(const std::string& file, const std::string& reason);
+  // The screens the show's slide choice file names; nullopt for the pairs
+  // (also when the file cannot be used, which the message bar tells).
+  std::optional<ScreenLayout> LayoutOf(const std::string& show);
 
   ShellProgram& shell_;
   ShellState& state_;

@@ -1,8 +1,7 @@
 #include "show/grid_text.h"
 
-#include <cstdio>
-
 #include "show/charset.h"
+#include "show/number_text.h"
 #include "show/show_time.h"
 
 namespace lumora {
@@ -11,9 +10,7 @@ namespace {
 
 template <typename... Args>
 std::string Format(const char* fmt, Args... args) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, fmt, args...);
-  return buf;
+  return NumberText(fmt, args...);
 }
 
 template <std::size_t N>

@@ -1,6 +1,6 @@
 #include "show/show_time.h"
 
-#include <cstdio>
+#include "show/number_text.h"
 
 namespace lumora {
 
@@ -15,17 +15,9 @@ std::int32_t Accumulate(std::int32_t r, int digit) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string Format(const char* fmt, int a, int b, int c) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, fmt, a, b, c);
-  return buf;
-}
+std::string Format(const char* fmt, int a, int b, int c) { return NumberText(fmt, a, b, c); }
 
-std::string SecondsForm(ShowTime t) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%5.5d.%2.2d", t / 20, (t % 20) * 5);
-  return buf;
-}
+std::string SecondsForm(ShowTime t) { return NumberText("%5.5d.%2.2d", t / 20, (t % 20) * 5); }
 
 }  // namespace
 

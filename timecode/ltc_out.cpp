@@ -12,6 +12,13 @@ constexpr std::size_t FitPoints = 256;
 // A point this far off the line means the device restarted or skipped:
 // the line starts again from it.
 constexpr double RestartUs = 20000;
+// Once the line stands, a point this far off it was taken late or early:
+// the thread that took it lost the CPU between reading the device and the
+// clock, as on a busy machine. It is left out, else the frames follow it.
+constexpr double StrayUs = 1500;
+// Points off the line one after another are the device's own: they are
+// taken (and start the line again when they are that far off).
+constexpr int MovedAfter = 4;
 // The most the device's rate may be off its nominal one.
 constexpr double MaxDrift = 500e-6;
 // Requests of a starting device whose moments are not taken.
@@ -37,7 +44,10 @@ ClockReading CounterClockReader::Read() {
 }
 
 void SoundClockFit::Add(std::int64_t sample, std::int64_t sounds_us) {
-  if (!points_.empty() && std::fabs(SoundUs(sample) - static_cast<double>(sounds_us)) > RestartUs) points_.clear();
+  const double off = points_.empty() ? 0.0 : std::fabs(SoundUs(sample) - static_cast<double>(sounds_us));
+  if (Ready() && off > StrayUs && ++strays_ < MovedAfter) return;
+  strays_ = 0;
+  if (off > RestartUs) points_.clear();
   points_.emplace_back(sample, sounds_us);
   if (points_.size() > FitPoints) points_.pop_front();
   const double x0 = static_cast<double>(points_.front().first), y0 = static_cast<double>(points_.front().second);

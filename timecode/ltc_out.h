@@ -69,6 +69,7 @@ class SoundClockFit {
   std::deque<std::pair<std::int64_t, std::int64_t>> points_;
   double rate_ = nominal_;
   double originUs_ = 0;  // the moment of sample 0
+  int strays_ = 0;        // points off the line in a row, left out
 };
 
 // One frame of the output began at a sample.

@@ -1,23 +1,33 @@
 // lmrtool: the command-line companion of Lumora. Each subcommand lives in
-// a file of its own and registers itself; this file only dispatches.
+// a file of its own and registers itself; this file only dispatches, and
+// opens the module of a subcommand that lives in one (tools/tool_module.h).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 
 #include "tools/subcommand.h"
-
-namespace lumora::tool {
-std::vector<Subcommand>& Subcommands() {
-  static std::vector<Subcommand> all;
-  return all;
-}
-}  // namespace lumora::tool
+#include "tools/tool_module.h"
 
 namespace {
 
+using lumora::tool::Subcommand;
+using lumora::tool::Subcommands;
+
+const Subcommand* Find(const std::string& name) {
+  for (const auto& c : Subcommands()) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
 void PrintHelp() {
-  using lumora::tool::Subcommands;
+  // The listing names every subcommand, so every module is opened; one that
+  // cannot be is said on stderr and its subcommands are left out.
+  for (const auto& m : lumora::tool::ToolModules()) {
+    std::string error;
+    if (!lumora::tool::LoadToolModule(m, LUMORA_MODULES_FROM_BIN, error)) std::cerr << "lmrtool: " << error << "\n";
+  }
   auto cmds = Subcommands();
   std::sort(cmds.begin(), cmds.end(), [](auto& a, auto& b) { return a.name < b.name; });
   std::cout << "Usage: lmrtool COMMAND [ARGS...]\n"
@@ -48,7 +58,6 @@ void PrintVersion() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using lumora::tool::Subcommands;
   if (argc < 2) {
     std::cerr << "lmrtool: a command is missing.\nTry 'lmrtool --help' for more information.\n";
     return 2;
@@ -62,16 +71,25 @@ int main(int argc, char** argv) {
     PrintVersion();
     return 0;
   }
-  for (const auto& c : Subcommands()) {
-    if (c.name == first) {
-      std::vector<std::string> args(argv + 2, argv + argc);
-      if (std::find(args.begin(), args.end(), "--help") != args.end()) {
-        std::cout << c.usage;
-        if (!c.usage.empty() && c.usage.back() != '\n') std::cout << '\n';
-        return 0;
+  const Subcommand* c = Find(first);
+  if (c == nullptr) {
+    if (const auto* module = lumora::tool::ModuleOf(first)) {
+      std::string error;
+      if (!lumora::tool::LoadToolModule(*module, LUMORA_MODULES_FROM_BIN, error)) {
+        std::cerr << "lmrtool " << first << ": " << error << "\n";
+        return 1;
       }
-      return c.run(args);
+      c = Find(first);
     }
+  }
+  if (c != nullptr) {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+      std::cout << c->usage;
+      if (!c->usage.empty() && c->usage.back() != '\n') std::cout << '\n';
+      return 0;
+    }
+    return c->run(args);
   }
   std::cerr << "lmrtool: unknown command '" << first << "'.\nTry 'lmrtool --help' for more information.\n";
   return 2;

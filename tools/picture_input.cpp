@@ -92,21 +92,28 @@ std::unique_ptr<PictureMaker> PictureMaker::Open(const std::string& command, UiL
   }
   for (std::size_t i = 0; i < table->CueCount(); ++i) maker->cues_.push_back((*table)[i]);
 
-  if (!options.Layout.empty()) {
+  // The screens: --layout, else the file the show's slide choice names.
+  std::string layoutFile = options.Layout;
+  std::string namedBy = "--layout";
+  if (layoutFile.empty()) {
+    layoutFile = LayoutFileFor(show);
+    namedBy = SlideChoiceFile(show);
+  }
+  if (!layoutFile.empty()) {
     std::vector<std::uint8_t> bytes;
     std::string reason;
-    if (!ReadFileBytes(options.Layout, 1 << 20, bytes, nullptr, &reason)) {
-      Say(command, lang, "--layout: " + options.Layout + " kann nicht gelesen werden: " + reason,
-          "--layout: cannot read " + options.Layout + ": " + reason,
-          "--layout: " + options.Layout + " kan niet worden gelezen: " + reason);
+    if (!ReadFileBytes(layoutFile, 1 << 20, bytes, nullptr, &reason)) {
+      Say(command, lang, namedBy + ": " + layoutFile + " kann nicht gelesen werden: " + reason,
+          namedBy + ": cannot read " + layoutFile + ": " + reason,
+          namedBy + ": " + layoutFile + " kan niet worden gelezen: " + reason);
       return nullptr;
     }
     std::string error;
     auto layout = ParseLayout(std::string(bytes.begin(), bytes.end()), error);
     if (!layout) {
-      Say(command, lang, "--layout: " + options.Layout + " ist keine Leinwand-Aufteilung: " + error,
-          "--layout: " + options.Layout + " is no screen layout: " + error,
-          "--layout: " + options.Layout + " is geen schermindeling: " + error);
+      Say(command, lang, namedBy + ": " + layoutFile + " ist keine Leinwand-Aufteilung: " + error,
+          namedBy + ": " + layoutFile + " is no screen layout: " + error,
+          namedBy + ": " + layoutFile + " is geen schermindeling: " + error);
       return nullptr;
     }
     maker->layout_ = *layout;

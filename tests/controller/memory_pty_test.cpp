@@ -379,7 +379,9 @@ TEST(MemoryWaits, AnEndOrAClosedLineInsideAnyWaitEndsTheExchangeThere) {
         };
         EXPECT_FALSE(e.run(ex));
         EXPECT_EQ(waits.idles, at) << "no more waiting after it";
-        if (line) EXPECT_EQ(line->written.size(), writtenThen) << "nothing more sent";
+        if (line) {
+          EXPECT_EQ(line->written.size(), writtenThen) << "nothing more sent";
+        }
         EXPECT_FALSE(replies.Paused) << "the reply parser runs again";
         if (::testing::Test::HasFailure()) return;
       }

@@ -72,6 +72,27 @@ done <<<"$resolved"
 out=$("$usr/bin/lmrtool" --version) || fail "installed lmrtool --version failed"
 [[ $(head -n1 <<<"$out") == "lmrtool (Lumora) $version" ]] || fail "installed lmrtool --version: $out"
 
+# lmrtool's modules are in the package and found from there: the listing
+# names every subcommand without a word on stderr, a subcommand of each
+# module runs, and the modules take the libraries from the scratch root.
+listing=$("$usr/bin/lmrtool" --help 2>"$scratch/help.err") || fail "installed lmrtool --help failed"
+[[ -s $scratch/help.err ]] && fail "installed lmrtool --help: $(cat "$scratch/help.err")"
+for cmd in cmds decode dump frame ltc play print render video; do
+  grep -q "^  $cmd " <<<"$listing" || fail "installed lmrtool --help does not name $cmd"
+done
+frame="35 55 55 55 55 35 33 35 33 55 33 33 33 33 35 33 33 35 33 55 33 33 35 35 55"
+[[ $("$usr/bin/lmrtool" decode "$frame" 2>&1) == *"checksum ok"* ]] || fail "installed lmrtool decode failed"
+for cmd in play print; do
+  "$usr/bin/lmrtool" "$cmd" --help >/dev/null 2>"$scratch/cmd.err" || fail "installed lmrtool $cmd: $(cat "$scratch/cmd.err")"
+done
+modules=("$libdir"/lumora/liblumora_tool_*.so)
+[[ ${#modules[@]} -ge 3 && -f ${modules[0]} ]] || fail "the package lacks lmrtool's modules: ${modules[*]}"
+for m in "${modules[@]}"; do
+  while read -r path; do
+    [[ -z $path || $path == "$scratch/root/"* ]] || fail "$(basename "$m") loads $path from outside the package"
+  done < <(ldd "$m" | awk '/liblmrtime|libemuctl|liblmrportio/{print $3}')
+done
+
 # The demo show when the manual ships one, else a show of our own.
 show=$(find "$usr/share/lumora/docs" -maxdepth 1 -iname '*.lmr' | sort | head -n1)
 own=no

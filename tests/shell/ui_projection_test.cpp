@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <fstream>
 #include <string>
 
 #include "controller/counting_transport.h"
@@ -191,6 +192,35 @@ TEST_F(ProjectionInLmr32, SteppingTheGridChangesThePicture) {
   p.Shell().Table()[0].Param = 0;
   grid.SetCurrentCell(2, 1);
   EXPECT_EQ(Shown(), (Rgb{0, 0, 0})) << "after the edit: " << Text(Shown());
+}
+
+// The show's slide choice file names the screens: A alone on the left
+// half, B on the right; a file that is no layout is told, and the pairs
+// are shown.
+TEST_F(ProjectionInLmr32, TheShowsScreenLayoutIsUsedAndABadOneIsTold) {
+  std::ofstream(Path("sides.ini")) << "[Screen1]\nProjectors=A\nLeft=0\nTop=0\nWidth=0.5\nHeight=1\n"
+                                      "[Screen2]\nProjectors=B\nLeft=0.5\nTop=0\nWidth=0.5\nHeight=1\n";
+  std::ofstream(Path("show.slides.ini")) << "[Slides]\nLayout=sides.ini\n";
+  Program& p = StartRehearsal(true);
+  p.Projection().Open();
+  p.Shell().Form().MGrid()->SetCurrentCell(2, 1);
+  Window().Redraw();
+  const QImage& img = Window().Picture();
+  const QRgb left = img.pixel(img.width() / 4, img.height() / 2);
+  const QRgb right = img.pixel(img.width() * 3 / 4, img.height() / 2);
+  EXPECT_EQ((Rgb{qRed(left), qGreen(left), qBlue(left)}), (Rgb{255, 0, 0})) << "A on the left";
+  EXPECT_EQ((Rgb{qRed(right), qGreen(right), qBlue(right)}), (Rgb{0, 0, 0})) << "B dark on the right";
+  p.Shell().Table().SetModified(false);
+  program->Shell().Form().close();
+  program.reset();
+
+  std::ofstream(Path("show.slides.ini")) << "[Slides]\nLayout=show.LMR\n";
+  Program& again = StartRehearsal(true);
+  again.Projection().Open();
+  again.Shell().Form().MGrid()->SetCurrentCell(2, 1);
+  EXPECT_EQ(Shown(), (Rgb{255, 0, 0})) << "the pairs: A+B share the centre screen";
+  const std::string bar = again.Shell().Form().MessageBar()->text().toStdString();
+  EXPECT_NE(bar.find("Screen layout"), std::string::npos) << bar;
 }
 
 // While the preview dialog is open the picture follows its moves (one

@@ -90,22 +90,40 @@ class PrivatePulse {
 
   // Records the sink's monitor, raw 16-bit stereo, into path.
   void StartRecording(const std::string& path) {
+    recording_ = path;
     Spawn(recorder_,
           {"parec", "-d", "ci.monitor", "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=20", "--raw"},
           folder_ + "/parec.log", path);
     // parec is connected once its stream exists; wait for it to show.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-      if (!Run({"pactl", "list", "short", "source-outputs"}).empty()) return;
+      if (!Run({"pactl", "list", "short", "source-outputs"}).empty()) {
+        recordingSince_ = std::chrono::steady_clock::now();
+        return;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ADD_FAILURE() << "parec did not connect";
   }
+  // Stops the recorder once the file holds everything the monitor gave
+  // until now. The null sink renders ahead of the wall clock, so the
+  // monitor has given at least the time since parec connected; a recorder
+  // starved of the CPU lags behind that and, stopped at once, would lose
+  // the end of what was played (its stream's backlog stays in the server).
   void StopRecording() {
-    if (recorder_.Running()) {
-      recorder_.Signal(SIGINT);
-      recorder_.Wait(5000);
+    if (!recorder_.Running()) return;
+    const auto played = std::chrono::steady_clock::now() - recordingSince_;
+    const auto bytes = static_cast<std::uintmax_t>(std::chrono::duration<double>(played).count() * MonitorBytesPerSecond);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::error_code ec;
+    while (std::filesystem::file_size(recording_, ec) < bytes && recorder_.Running() &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    const std::uintmax_t got = std::filesystem::file_size(recording_, ec);
+    EXPECT_GE(got, bytes) << "the recording of the monitor fell behind and did not catch up";
+    recorder_.Signal(SIGINT);
+    recorder_.Wait(5000);
   }
   // Output of a client command run against this server (pactl), at most 10 s.
   std::string Run(const std::vector<std::string>& args) const {
@@ -124,7 +142,12 @@ class PrivatePulse {
     child.Start(args[0], std::vector<std::string>(args.begin() + 1, args.end()), env, outPath, errPath);
   }
 
+  // 16-bit stereo at 44100 Hz.
+  static constexpr double MonitorBytesPerSecond = 44100.0 * 4;
+
   std::string folder_;
+  std::string recording_;
+  std::chrono::steady_clock::time_point recordingSince_;
   test::ChildProcess server_;
   test::ChildProcess recorder_;
   bool ready_ = false;

@@ -3,6 +3,7 @@
 // the receiver listens to the sink's monitor.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,12 +18,26 @@
 namespace lumora {
 namespace {
 
-std::string Scratch(const char* name) {
-  const std::string dir = ::testing::TempDir() + "/ltc_capture_" + name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+// A fresh folder of the test's own, removed afterwards: suites of several
+// checkouts run side by side on one machine, and a fixed name would let one
+// run delete the recording another is still writing.
+class Scratch {
+ public:
+  explicit Scratch(const char* name) {
+    std::string pattern = ::testing::TempDir() + "/ltc_capture_" + name + "_XXXXXX";
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  operator const std::string&() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // Collects readings until `done` says so or limit passes.
 template <typename Done>
@@ -53,7 +68,9 @@ void ExpectContiguous(const std::vector<LtcReading>& got, std::int64_t first, Lt
 }
 
 TEST(LtcCapture, FileAtItsOwnPace) {
-  const std::string dir = Scratch("file");
+  const Scratch scratch("file");
+  const std::string& dir = scratch;
+  ASSERT_FALSE(dir.empty());
   const std::string path = dir + "/ltc.wav";
   LtcEncoder encoder(44100, LtcRate::Fps30);
   const std::int64_t first = LtcFrameNumber(*ParseLtcLabel("00:10:00:00"), LtcRate::Fps30);
@@ -100,7 +117,9 @@ TEST(LtcCapture, MissingFileAndBadSetting) {
 }
 
 TEST(LtcCapture, SinkMonitorOfAPrivateServer) {
-  const std::string dir = Scratch("pulse");
+  const Scratch scratch("pulse");
+  const std::string& dir = scratch;
+  ASSERT_FALSE(dir.empty());
   testing::PrivatePulse pulse(dir + "/pulse");
   ASSERT_TRUE(pulse.Ready());
   pulse.UseInThisProcess();
@@ -149,7 +168,9 @@ class RunningClock final : public ShowClockReader {
 // frames one after another, carrying the show clock's time plus the
 // offset, at the clock's pace.
 TEST(LtcCapture, LtcOutRecordedFromTheSinkMonitor) {
-  const std::string dir = Scratch("out");
+  const Scratch scratch("out");
+  const std::string& dir = scratch;
+  ASSERT_FALSE(dir.empty());
   testing::PrivatePulse pulse(dir + "/pulse");
   ASSERT_TRUE(pulse.Ready());
   pulse.UseInThisProcess();

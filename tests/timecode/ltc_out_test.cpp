@@ -149,5 +149,44 @@ TEST(LtcOut, FitFollowsTheDeviceRate) {
   }
 }
 
+// A moment taken by a thread that lost the CPU between reading the device
+// and the clock is off the line by that long; the fit keeps its line
+// through it and stays ready. A device that really moved (it restarted or
+// skipped) stays off the line, and the fit follows it.
+TEST(LtcOut, FitKeepsItsLineThroughAStrayMoment) {
+  struct Case {
+    const char* name;
+    double strayUs;       // added to one moment
+    std::int64_t strayAt;  // that moment's sample
+    bool moved;           // and to every moment after it
+  };
+  const Case cases[] = {
+      {"one moment 25 ms late", 25000, 48000 * 2, false},
+      {"one moment 22 ms early", -22000, 48000 * 2, false},
+      {"5 ms late just after the fit is ready", 5000, 240 * SoundClockFit::ReadyPoints, false},
+      {"the device skipped 50 ms", 50000, 48000 * 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SoundClockFit fit(48000);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> jitter(-300, 300);
+    double worst = 0;
+    bool unready = false;
+    for (std::int64_t k = 0; k < 48000 * 4; k += 240) {
+      const double truth = 1e6 + static_cast<double>(k) * 1e6 / 48000 + (c.moved && k >= c.strayAt ? c.strayUs : 0);
+      const double stray = !c.moved && k == c.strayAt ? c.strayUs : 0;
+      fit.Add(k, static_cast<std::int64_t>(truth + stray + jitter(random)));
+      if (k <= c.strayAt) continue;
+      // A move is the device's: followed within a few moments and a start.
+      if (c.moved && k < c.strayAt + 240 * (4 + static_cast<std::int64_t>(SoundClockFit::ReadyPoints))) continue;
+      unready = unready || !fit.Ready();
+      worst = std::max(worst, std::fabs(fit.SoundUs(k) - truth));
+    }
+    EXPECT_FALSE(unready);
+    EXPECT_LT(worst, 300.0);
+  }
+}
+
 }  // namespace
 }  // namespace lumora

@@ -158,6 +158,31 @@ TEST_F(PictureToolTest, TheShowsIniChoosesTheSlideFolder) {
   EXPECT_EQ(PixelOf(QImage(QString::fromStdString(out)), 30, 20), (Rgb{255, 0, 0}));
 }
 
+// The show's slide choice file may name its screens too: A alone on the
+// left half, B on the right; --layout still goes first, and a named file
+// that is no layout is bad input.
+TEST_F(PictureToolTest, TheShowsIniChoosesTheScreens) {
+  std::ofstream(dir_ / "sides.ini") << "[Screen1]\nProjectors=A\nLeft=0\nTop=0\nWidth=0.5\nHeight=1\n"
+                                       "[Screen2]\nProjectors=B\nLeft=0.5\nTop=0\nWidth=0.5\nHeight=1\n";
+  std::ofstream(dir_ / "show.slides.ini") << "[Slides]\nLayout=sides.ini\n";
+  const std::string out = dir_ / "out.png";
+  ASSERT_EQ(Tool({"frame", show_, "--at", "2", out, "--size", "60x40"}).status, 0);
+  QImage img(QString::fromStdString(out));
+  EXPECT_EQ(PixelOf(img, 15, 20), (Rgb{255, 0, 0})) << "A on the left";
+  EXPECT_EQ(PixelOf(img, 30, 20), (Rgb{0, 0, 0})) << "nothing between the two screens' pictures";
+  EXPECT_EQ(PixelOf(img, 45, 20), (Rgb{0, 0, 0})) << "B is dark at 2 s";
+
+  std::ofstream(dir_ / "pairs.ini") << "[Screen1]\nProjectors=AB\nLeft=0\nTop=0\nWidth=1\nHeight=1\n";
+  ASSERT_EQ(Tool({"frame", show_, "--at", "2", out, "--size", "60x40", "--layout", dir_ / "pairs.ini"}).status, 0);
+  img.load(QString::fromStdString(out));
+  EXPECT_EQ(PixelOf(img, 30, 20), (Rgb{255, 0, 0})) << "--layout goes before the ini";
+
+  std::ofstream(dir_ / "show.slides.ini") << "[Slides]\nLayout=nothing.ini\n";
+  const ToolResult r = Tool({"frame", show_, "--at", "2", out, "--size", "60x40"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("show.slides.ini: cannot read"), std::string::npos) << r.err;
+}
+
 TEST_F(PictureToolTest, BadInputLeavesNoOutput) {
   std::ofstream(dir_ / "notashow.LMR") << "hello";
   std::ofstream(dir_ / "bad.ini") << "[Screen1]\nProjectors=Z\n";

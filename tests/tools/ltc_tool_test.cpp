@@ -2,6 +2,7 @@
 // and its refusals of bad input.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -15,10 +16,16 @@ namespace {
 
 class LtcTool : public ::testing::Test {
  protected:
+  // A fresh folder per test: suites of several checkouts may run side by
+  // side, and a fixed name would let one delete the files of another.
   void SetUp() override {
-    dir_ = ::testing::TempDir() + "/ltc_tool_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    std::string pattern = ::testing::TempDir() + "/ltc_tool_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
   testing::ToolResult Ltc(std::vector<std::string> args) {
     args.insert(args.begin(), "ltc");
