@@ -29,6 +29,8 @@ class SerialTransport final : public ControllerTransport, public TransmitDrain, 
   std::uint8_t ReadByte() override { return port_.ReadByte(); }
   void FlushReceive() override { port_.FlushReceive(); }
   std::optional<std::int64_t> SlotAfterQueueNs() override { return port_.SlotAfterQueueNs(); }
+  void SetSlotGrid(std::optional<std::int64_t> grid_ns) override { port_.SetSlotGrid(grid_ns); }
+  void MoveQueuedOntoSlotGrid() override { port_.MoveQueuedOntoGrid(); }
   std::optional<LinkLoss> Loss() override;
 
   bool WaitTransmitEmpty(int limit_ms) override;

@@ -40,6 +40,14 @@ class ControllerTransport {
   // the line. nullopt where that is not known (the card moves bytes at its
   // ticks; an in-memory link has no line).
   virtual std::optional<std::int64_t> SlotAfterQueueNs() { return std::nullopt; }
+  // On such a line: a CLOCK_MONOTONIC time (ns) that the show's cue
+  // moments fall on, 50 ms apart, so that each run of slots begins on a
+  // grid with a slot at every cue moment; nullopt when the dispatch knows
+  // no cue moments. Links without a slot schedule ignore it.
+  virtual void SetSlotGrid(std::optional<std::int64_t> /*grid_ns*/) {}
+  // Moves the bytes still waiting (queued before the grid was known) onto
+  // the grid, where the line keeps the slots itself.
+  virtual void MoveQueuedOntoSlotGrid() {}
   // nullopt while the link carries bytes; once its device went away, why.
   // A lost link refuses every write until it is opened again. Links that
   // cannot go away (the card in its slot, memory) never say so.

@@ -40,16 +40,16 @@ std::int64_t MonotonicNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// Start of byte slot k of a run that began at epoch: exact integer
-// arithmetic, so a long run does not drift from the line rate.
-std::int64_t SlotStart(std::int64_t epoch, std::uint64_t k) {
-  return epoch + static_cast<std::int64_t>(k * 1'000'000'000ULL / SerialBytesPerSecond);
+// Start of byte slot k after base: exact integer arithmetic, so a long run
+// does not drift from the line rate.
+std::int64_t SlotOffsetNs(std::uint64_t k) {
+  return static_cast<std::int64_t>(k * 1'000'000'000ULL / SerialBytesPerSecond);
 }
 
-// Slots of a run that began at epoch that have begun by now.
-std::uint64_t SlotsBegun(std::int64_t epoch, std::int64_t now) {
-  if (now < epoch) return 0;
-  return static_cast<std::uint64_t>(now - epoch) * SerialBytesPerSecond / 1'000'000'000ULL + 1;
+// Slots after base that have begun by now.
+std::uint64_t SlotsBegun(std::int64_t base, std::int64_t now) {
+  if (now < base) return 0;
+  return static_cast<std::uint64_t>(now - base) * SerialBytesPerSecond / 1'000'000'000ULL + 1;
 }
 
 void SleepUntil(std::int64_t ns) {
@@ -107,6 +107,22 @@ SerialWriteStrategy ChooseWriteStrategy(SerialPacingChoice choice, SerialDeviceK
   return kind == SerialDeviceKind::Uart ? SerialWriteStrategy::Device : SerialWriteStrategy::Slots;
 }
 
+std::int64_t GridSlot::StartNs(std::uint64_t k) const { return Base + SlotOffsetNs(Index + k); }
+
+GridSlot FirstSlotOnGrid(std::int64_t grid_ns, std::int64_t from_ns) {
+  // The grid step from_ns lies in (floor division, either side of the
+  // grid's point), then the first of its slots not before from_ns.
+  const std::int64_t d = from_ns - grid_ns;
+  std::int64_t steps = d / SlotGridStepNs;
+  if (d % SlotGridStepNs < 0) --steps;
+  const std::int64_t base = grid_ns + steps * SlotGridStepNs;
+  const std::int64_t into = from_ns - base;  // 0 .. 50 ms
+  // floor(k × 1e9 / 960) >= into exactly when k × 1e9 >= into × 960.
+  const std::int64_t k = (into * SerialBytesPerSecond + 999'999'999) / 1'000'000'000;
+  if (k >= SlotsPerGridStep) return GridSlot{base + SlotGridStepNs, 0};
+  return GridSlot{base, static_cast<std::uint32_t>(k)};
+}
+
 SerialPort::~SerialPort() { Close(); }
 
 bool SerialPort::Open(const std::string& path) {
@@ -162,9 +178,11 @@ bool SerialPort::Open(const std::string& path) {
     stop_ = false;
     lineLost_ = false;
     lossText_.clear();
-    epochNs_ = MonotonicNs();
+    run_ = GridSlot{MonotonicNs(), 0};
     sentInRun_ = 0;
     idle_ = true;
+    inFlight_ = 0;
+    told_.reset();
   }
   writerRealTime_.store(false, std::memory_order_release);
   writerWakeups_.store(0, std::memory_order_release);
@@ -204,7 +222,7 @@ std::size_t SerialPort::TransmitQueueCount() {
 
 std::uint64_t SerialPort::AheadOfLine(std::int64_t now_ns) const {
   if (idle_) return 0;
-  const std::uint64_t begun = SlotsBegun(epochNs_, now_ns);
+  const std::uint64_t begun = RunSlotsBegun(now_ns);
   return sentInRun_ > begun ? sentInRun_ - begun : 0;
 }
 
@@ -215,8 +233,15 @@ void SerialPort::FlushTransmit() {
   ++flushes_;
   tcflush(fd_, TCOFLUSH);
   // What the device held ahead of its slots is gone with the driver's
-  // buffer: the run ends with the byte on the line now.
+  // buffer: the run ends with the byte on the line now, or with a write
+  // under way, which still reaches the line. The next byte begins a new
+  // run (after a locate, on the new grid).
   sentInRun_ -= AheadOfLine(MonotonicNs());
+  sentInRun_ += inFlight_;
+  inFlight_ = 0;
+  idle_ = true;
+  told_.reset();
+  ++runs_;
   changed_.notify_all();
 }
 
@@ -252,6 +277,9 @@ bool SerialPort::Write(const std::uint8_t* bytes, std::size_t count, std::chrono
     const auto slots_needed = std::chrono::nanoseconds((count - room) * 1'000'000'000ULL / SerialBytesPerSecond + 1);
     changed_.wait_until(lk, std::min(give_up, now + slots_needed));
   }
+  // On the grid the run begins here, with the slot just told: the writer
+  // may wake after that slot has begun, and would then take a later one.
+  if (idle_ && grid_) StartRun(MonotonicNs());
   for (std::size_t i = 0; i < count; ++i) ring_[(head_ + queued_ + i) % SerialTransmitCapacity] = bytes[i];
   queued_ += count;
   WakeWriter();
@@ -300,12 +328,56 @@ void SerialPort::FlushReceive() {
 std::optional<std::int64_t> SerialPort::SlotAfterQueueNs() {
   if (fd_ < 0) return std::nullopt;
   std::lock_guard lk(mutex_);
-  if (!idle_) return SlotStart(epochNs_, sentInRun_ + queued_);
-  // An idle line starts its next run when the writer wakes, but not before
-  // the last byte's slot has ended.
-  const std::int64_t now = MonotonicNs();
-  const std::int64_t free_at = SlotStart(epochNs_, sentInRun_);
-  return SlotStart(now > free_at ? now : free_at, queued_);
+  if (!idle_) return RunSlotStart(sentInRun_ + queued_);
+  // An idle line starts its next run when the writer wakes (on the grid:
+  // with the grid's next slot), but not before the last byte's slot has
+  // ended.
+  const GridSlot start = NextRunStart(MonotonicNs());
+  if (grid_) told_ = start;
+  return start.StartNs(queued_);
+}
+
+void SerialPort::SetSlotGrid(std::optional<std::int64_t> grid_ns) {
+  std::lock_guard lk(mutex_);
+  if (grid_ns == grid_) return;
+  grid_ = grid_ns;
+  told_.reset();
+}
+
+void SerialPort::MoveQueuedOntoGrid() {
+  if (fd_ < 0) return;
+  std::unique_lock lk(mutex_);
+  // A write under way is a system call of a moment; once it is back its
+  // bytes are off the queue and counted in the run that ends here.
+  changed_.wait_for(lk, std::chrono::milliseconds(5), [&] { return inFlight_ == 0; });
+  if (inFlight_ != 0 || !grid_ || idle_ || queued_ == 0 || strategy_ != SerialWriteStrategy::Slots) return;
+  told_.reset();
+  StartRun(MonotonicNs());
+  changed_.notify_all();
+}
+
+GridSlot SerialPort::NextRunStart(std::int64_t now_ns) {
+  const std::int64_t free_at = RunSlotStart(sentInRun_);
+  const std::int64_t from = now_ns > free_at ? now_ns : free_at;
+  if (!grid_) return GridSlot{from, 0};
+  // A slot told a moment ago still holds, so that a grid slot that began
+  // between telling and writing does not move the run a whole slot later
+  // than the filler was counted for.
+  if (told_ && told_->StartNs() >= free_at && told_->StartNs(1) > now_ns) return *told_;
+  return FirstSlotOnGrid(*grid_, from);
+}
+
+void SerialPort::StartRun(std::int64_t now_ns) {
+  run_ = NextRunStart(now_ns);
+  sentInRun_ = 0;
+  idle_ = false;
+  told_.reset();
+  ++runs_;
+}
+
+std::uint64_t SerialPort::RunSlotsBegun(std::int64_t now_ns) const {
+  const std::uint64_t begun = SlotsBegun(run_.Base, now_ns);
+  return begun > run_.Index ? begun - run_.Index : 0;
 }
 
 bool SerialPort::LineLost() {
@@ -358,7 +430,6 @@ void SerialPort::WriterLoop() {
   const bool ahead = strategy_ == SerialWriteStrategy::Device;
   std::unique_lock lk(mutex_);
   // The schedule lives in the port, where SlotAfterQueueNs reads it.
-  std::int64_t& epoch = epochNs_;
   std::uint64_t& sent = sentInRun_;
   bool& idle = idle_;
   while (!stop_) {
@@ -368,7 +439,7 @@ void SerialPort::WriterLoop() {
         // The device is still clocking out what it was given: the run
         // ends when the last byte's slot does, unless more bytes come
         // first and join it.
-        const std::int64_t run_end = SlotStart(epoch, sent);
+        const std::int64_t run_end = RunSlotStart(sent);
         if (MonotonicNs() < run_end) {
           const auto wait = std::chrono::nanoseconds(run_end - MonotonicNs());
           changed_.wait_for(lk, wait, [&] { return stop_ || queued_ != 0; });
@@ -398,20 +469,24 @@ void SerialPort::WriterLoop() {
       continue;
     }
     std::int64_t now = MonotonicNs();
-    if (idle) {
-      std::int64_t free_at = SlotStart(epoch, sent);
-      epoch = now > free_at ? now : free_at;
-      sent = 0;
-      idle = false;
-    }
+    if (idle) StartRun(now);
     std::size_t n = queued_;
+    if (ahead && sent == 0 && now < RunSlotStart(0)) {
+      // A run on the grid begins with its slot: the device starts clocking
+      // the first byte out the moment it gets it.
+      const std::int64_t wake = RunSlotStart(0);
+      lk.unlock();
+      SleepUntil(wake);
+      lk.lock();
+      continue;
+    }
     if (!ahead) {
       // Slots that have begun by now, less those already used.
-      const std::uint64_t begun = SlotsBegun(epoch, now);
+      const std::uint64_t begun = RunSlotsBegun(now);
       if (begun <= sent) {
         // Sleep to the slot's absolute start; new bytes need not wake us,
         // they wait for that slot anyway.
-        const std::int64_t wake = SlotStart(epoch, sent);
+        const std::int64_t wake = RunSlotStart(sent);
         lk.unlock();
         SleepUntil(wake);
         lk.lock();
@@ -422,6 +497,8 @@ void SerialPort::WriterLoop() {
     }
     PeekQueue(out_.data(), n);
     const std::uint64_t flushes_before = flushes_;
+    const std::uint64_t run_before = runs_;
+    inFlight_ = n;
     // The device is written without the lock, so that the program's
     // thread never waits on a system call of this one.
     lk.unlock();
@@ -430,6 +507,8 @@ void SerialPort::WriterLoop() {
     const int err = w < 0 ? errno : 0;
     if (w > 0 && observer_ != nullptr) observer_(observerContext_, write_ns, out_.data(), static_cast<std::size_t>(w));
     lk.lock();
+    if (runs_ == run_before) inFlight_ = 0;
+    changed_.notify_all();
     if (w < 0) {
       if (err == EAGAIN || err == EINTR) {
         if (ahead) {
@@ -450,9 +529,10 @@ void SerialPort::WriterLoop() {
       LoseLine(std::strerror(err));
       continue;
     }
-    // A flush while the bytes were on their way dropped them already.
+    // A flush while the bytes were on their way dropped them already, and
+    // ended their run, which counted them.
     if (flushes_ == flushes_before) DropQueued(static_cast<std::size_t>(w));
-    sent += static_cast<std::uint64_t>(w);
+    if (runs_ == run_before) sent += static_cast<std::uint64_t>(w);
     changed_.notify_all();
   }
 }

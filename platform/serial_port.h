@@ -87,6 +87,26 @@ enum class SerialPacingChoice { Auto, Device, Program };
 // slots.
 SerialWriteStrategy ChooseWriteStrategy(SerialPacingChoice choice, SerialDeviceKind kind);
 
+// The show's cue moments are 50 ms apart, and 50 ms are exactly 48 byte
+// slots at 9600 baud. So a slot schedule laid on a grid through one cue
+// moment has a slot beginning at every cue moment: the grid's slots begin
+// at grid + k × 1/960 s for every whole k, counted exactly in 50 ms steps.
+inline constexpr std::int64_t SlotGridStepNs = 50'000'000;
+inline constexpr std::uint32_t SlotsPerGridStep = 48;
+static_assert(SlotGridStepNs * SerialBytesPerSecond == std::int64_t{SlotsPerGridStep} * 1'000'000'000);
+
+// One slot of such a grid: the Index-th slot after Base, a grid step's
+// start (Index 0..47).
+struct GridSlot {
+  std::int64_t Base;
+  std::uint32_t Index;
+  // When slot Index + k after Base begins (CLOCK_MONOTONIC ns).
+  std::int64_t StartNs(std::uint64_t k = 0) const;
+};
+// The first slot of the grid through grid_ns that begins at or after
+// from_ns (either may lie before the other).
+GridSlot FirstSlotOnGrid(std::int64_t grid_ns, std::int64_t from_ns);
+
 class SerialPort {
  public:
   SerialPort() = default;
@@ -140,6 +160,20 @@ class SerialPort {
   // schedule has it; nullopt when closed. Paced sending places a command
   // into the slot of its cue's moment by this.
   std::optional<std::int64_t> SlotAfterQueueNs();
+  // Lays each new run of the slot schedule (the first byte after the line
+  // was idle) on the slot grid through grid_ns, a cue moment of the show
+  // (see FirstSlotOnGrid); the run then begins with the grid's next slot
+  // rather than whenever the writer gets to it. nullopt: runs begin as
+  // soon as the line is free (where no cue moments are known). A run under
+  // way keeps its slots; the next one follows the new grid.
+  void SetSlotGrid(std::optional<std::int64_t> grid_ns);
+  // The bytes not yet handed to the device begin a new run on the grid
+  // now, behind those handed over: for bytes queued before the grid was
+  // known, such as those written just before the show clock started. The
+  // bytes stay the same; the line rests for less than a slot in front of
+  // them. Only where the program keeps the slots: a self-pacing device
+  // holds the bytes already, and its next run follows the grid.
+  void MoveQueuedOntoGrid();
 
   // True once the line went away: a write failed for good, or the device
   // hung up (the program at its far end ended, a USB adapter was pulled).
@@ -174,6 +208,18 @@ class SerialPort {
   // Bytes of the present run handed to the device whose slots have not
   // begun by now_ns (lock held).
   std::uint64_t AheadOfLine(std::int64_t now_ns) const;
+  // When slot k of the present run begins, and how many of its slots have
+  // begun by now_ns (lock held).
+  std::int64_t RunSlotStart(std::uint64_t k) const { return run_.StartNs(k); }
+  std::uint64_t RunSlotsBegun(std::int64_t now_ns) const;
+  // Where a run that began now would begin (lock held, the line idle):
+  // not before the last run's last slot has ended, and on the grid when
+  // there is one. A grid slot once told (SlotAfterQueueNs) is kept until
+  // it is more than a slot past, so that the bytes whose filler was
+  // counted from it also get it.
+  GridSlot NextRunStart(std::int64_t now_ns);
+  // Begins a new run at NextRunStart (lock held).
+  void StartRun(std::int64_t now_ns);
   // The ring's bytes [0, n) from its head, copied to out.
   void PeekQueue(std::uint8_t* out, std::size_t n) const;
   void DropQueued(std::size_t n);
@@ -206,13 +252,19 @@ class SerialPort {
   bool lineLost_ = false;
   std::string lossText_;
   // The writer's slot schedule: slot k of the present run begins at
-  // SlotStart(epochNs_, k); sentInRun_ bytes of it have been handed to the
+  // run_.StartNs(k); sentInRun_ bytes of it have been handed to the
   // device; idle_ once the queue is empty (with the Device strategy: and
-  // the last handed byte's slot has ended), so that the next byte starts a
-  // new run.
-  std::int64_t epochNs_ = 0;
+  // the last handed byte's slot has ended) or flushed, so that the next
+  // byte starts a new run. runs_ counts the runs begun, so that a write in
+  // flight when its run ended is not counted into the next one;
+  // inFlight_ is the size of that write.
+  GridSlot run_{0, 0};
   std::uint64_t sentInRun_ = 0;
   bool idle_ = true;
+  std::uint64_t runs_ = 0;
+  std::size_t inFlight_ = 0;
+  std::optional<std::int64_t> grid_;
+  std::optional<GridSlot> told_;  // the idle line's next run start, as SlotAfterQueueNs told it
   std::atomic<bool> writerRealTime_{false};
   std::atomic<std::uint64_t> writerWakeups_{0};
   // The writer's copy of the bytes it writes next.

@@ -80,6 +80,7 @@ void PlaybackEngine::BtnPlayClick(Sender sender) {
   mode_ = PlayMode::Play;
   if (ClockSource() == ClockSourceWave) ctx_.Peers.StartSoftwarePlay(sendIndex_);
   view_->SetGridPlaying(true, Clamp(sendIndex_, 0, ctx_.Table.CueCount()));
+  gridPending_ = true;
   if (clock_.RunsOwnClock()) {
     ctx_.Counter.SetOn(true);
     if (ctx_.Counter.Ticks()) phase_.Measure(ctx_.Counter);
@@ -99,7 +100,11 @@ void PlaybackEngine::BtnEditClick(Sender sender) {
   // switch to another source otherwise.
   if (ClockSource() == ClockSourceWave || WavePlaying()) ctx_.Peers.StopWavePlay();
   ctx_.Counter.SetOn(false);
-  if (ctx_.Link.Transport) ctx_.Link.Transport->FlushTransmit();
+  if (ctx_.Link.Transport) {
+    ctx_.Link.Transport->FlushTransmit();
+    // Commands sent by hand leave at once, on no grid.
+    ctx_.Link.Transport->SetSlotGrid(std::nullopt);
+  }
   if (!heldBox_.empty()) {
     // Edit may come from inside the display tick (autoplay) or from a
     // script: the box waits until that call has returned.
@@ -142,6 +147,7 @@ void PlaybackEngine::ContinueAtWaitMark() {
   sendIndex_ = static_cast<std::uint16_t>(std::min<int>(sendIndex_ + 1, count));
   displayIndex_ = static_cast<std::uint16_t>(std::min<int>(displayIndex_ + 1, count));
   ctx_.Counter.SetOn(true);
+  gridPending_ = true;
 }
 
 void PlaybackEngine::EnterInPlay() {
@@ -237,9 +243,41 @@ void PlaybackEngine::Dispatch(bool jump, const std::optional<TimecodeAnchor>& an
   const std::uint16_t count = ctx_.Table.CueCount();
   const CueTable& table = ctx_.Table;
   const bool own = clock_.RunsOwnClock();
+  // On the internal clock the cue's moment on CLOCK_MONOTONIC follows from
+  // the counter's measured phase: a byte line with a slot schedule then
+  // places the command by time. The card moves bytes only at the ticks.
+  // The step is read once, when first needed.
+  std::optional<CounterPhase::Step> step;
+  bool stepRead = false;
+  // When the show time 0 was (or would have been) on CLOCK_MONOTONIC, ns:
+  // every cue's moment lies a whole number of 50 ms steps from it.
+  auto showZeroNs = [&]() -> std::optional<std::int64_t> {
+    if (vexio_) return std::nullopt;
+    if (own) {
+      if (!stepRead && ctx_.Counter.IsOn()) step = phase_.PresentStep(ctx_.Counter);
+      stepRead = true;
+      if (step) return (step->BeganUs - std::int64_t{step->Value} * 10000) * 1000;
+    } else if (anchor) {
+      // An outside code that said where it stood: the moments from there,
+      // not from the clock's 50 ms step.
+      return anchor->AtUs * 1000 - std::llround(anchor->ShowMs * 1'000'000.0);
+    }
+    return std::nullopt;
+  };
+  // The line's next run of slots starts on the grid of the cue moments,
+  // so that each cue's CR can have a slot that begins at its moment.
+  auto layGrid = [&](const std::optional<std::int64_t>& zero) {
+    if (!ctx_.Link.Transport) return;
+    ctx_.Link.Transport->SetSlotGrid(zero);
+    if (zero && gridPending_) ctx_.Link.Transport->MoveQueuedOntoSlotGrid();
+    if (zero) gridPending_ = false;
+  };
   if (jump) {
     if (ctx_.Link.Transport) ctx_.Link.Transport->FlushTransmit();
     if (own) ctx_.Counter.SetOn(true);
+    // The resync's bytes begin the next run: on the grid of the moments
+    // as they stand after the jump.
+    layGrid(showZeroNs());
     const ShowTime c = clock_.Now();
     std::uint16_t s = 0;
     while (s < count && table[s].Time <= c) ++s;
@@ -248,28 +286,18 @@ void PlaybackEngine::Dispatch(bool jump, const std::optional<TimecodeAnchor>& an
     ReplayTo(ctx_.Model, Records(), count, s);
   }
   const PacingRate rate = vexio_ ? CardPacing : SerialPacing;
-  // On the internal clock the cue's moment on CLOCK_MONOTONIC follows from
-  // the counter's measured phase: a byte line with a slot schedule then
-  // places the command by time. The card moves bytes only at the ticks.
-  std::optional<CounterPhase::Step> step;
-  bool stepRead = false;
   const std::function<std::int32_t()> readCounter = [this] { return ctx_.Counter.Read(); };
+  bool gridLaid = false;
   while (sendIndex_ < count) {
     const CueRecord& s = table[sendIndex_];
     const std::int32_t k = ctx_.Counter.Read();
     if (CounterOfShowTime(s.Time) > std::int64_t{k} + PacingLookAheadTicks) break;
     if ((s.Flags & WaitMark) && own) break;
+    const std::optional<std::int64_t> zero = showZeroNs();
+    if (!gridLaid) layGrid(zero);
+    gridLaid = true;
     std::optional<std::int64_t> cueNs;
-    if (!vexio_ && own) {
-      if (!stepRead && ctx_.Counter.IsOn()) step = phase_.PresentStep(ctx_.Counter);
-      stepRead = true;
-      if (step) cueNs = (step->BeganUs + (CounterOfShowTime(s.Time) - step->Value) * 10000) * 1000;
-    } else if (!vexio_ && anchor) {
-      // An outside code that said where it stood: the cue's moment from
-      // there, not from the clock's 50 ms step.
-      const double ms = static_cast<double>(s.Time) * 50.0 - anchor->ShowMs;
-      cueNs = (anchor->AtUs + std::llround(ms * 1000.0)) * 1000;
-    }
+    if (zero) cueNs = *zero + std::int64_t{s.Time} * (CounterOfShowTime(1) * 10'000'000);
     if (SendPacedCue(ctx_.Link, rate, Records(), count, sendIndex_, k, cueNs, readCounter) == PacedSend::QueueFull)
       break;
     ++sendIndex_;

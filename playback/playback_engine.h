@@ -170,6 +170,10 @@ class PlaybackEngine final : private CuePositions {
   ProjectorAnimation anim_;
   // The phase of the counter's steps, measured at Play start (own clock).
   CounterPhase phase_;
+  // Bytes were queued before the show clock (or the outside code) gave the
+  // cue moments, at Play or at a wait mark: the next grid the dispatch lays
+  // also takes the bytes still waiting.
+  bool gridPending_ = false;
 };
 
 }  // namespace lumora

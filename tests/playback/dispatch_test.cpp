@@ -147,6 +147,44 @@ TEST(Dispatch, AJumpFlushesAndSendsOneCombinedStateWithTheCueAtTheNewClock) {
   EXPECT_NE(sent.find(AltnCommand(3)), std::string::npos) << "the next cue is within 3 s";
 }
 
+TEST(Dispatch, TheLinesSlotGridLiesOnTheCueMomentsBeforeTheirBytesGoOut) {
+  // The ticks' due times are known: the grid is the moment of show time 0,
+  // from which every cue's moment is whole 50 ms steps away. A jump sets
+  // the counter, not the ticks, so the grid moves with it, and is laid
+  // before the resync's bytes begin the next run.
+  const std::int64_t due_us = 5'000'123;
+  PlaybackFixture f;
+  f.counter.dueUs = due_us;
+  f.Show({{10, 0}, {500, 0}, {600, 0}, {650, 0}});
+  f.SyncAndPlay();
+  f.Tick(20);
+  ASSERT_FALSE(f.line.grids.empty()) << "no grid laid while cues went out";
+  for (const auto& g : f.line.grids) EXPECT_EQ(g.gridNs, std::optional<std::int64_t>(due_us * 1000));
+  // What Play queued before the clock ran moves onto the first grid, once.
+  EXPECT_EQ(f.line.moves, 1);
+  EXPECT_EQ(f.line.gridsAtFirstMove, 1u);
+  f.line.Drain();
+  f.line.grids.clear();
+  f.engine.Clock().SetClock(600);
+  f.engine.DispTimerTimer();
+  ASSERT_FALSE(f.line.grids.empty());
+  const std::int64_t now_due = *f.counter.dueUs;
+  EXPECT_EQ(f.line.grids.front().gridNs, std::optional<std::int64_t>((now_due - 3000 * 10000) * 1000));
+  EXPECT_EQ(f.line.grids.front().queuedThen, 0u) << "laid after the resync's bytes";
+  EXPECT_EQ(f.line.moves, 1) << "the flush left nothing to move";
+  // Where the ticks' times are not known, no grid.
+  PlaybackFixture g;
+  g.Show({{10, 0}, {500, 0}});
+  g.SyncAndPlay();
+  g.Tick(20);
+  for (const auto& laid : g.line.grids) EXPECT_EQ(laid.gridNs, std::nullopt);
+  EXPECT_EQ(g.line.moves, 0);
+  // Edit takes the grid away: commands by hand leave at once.
+  f.engine.BtnEditClick(Sender::Program);
+  ASSERT_FALSE(f.line.grids.empty());
+  EXPECT_EQ(f.line.grids.back().gridNs, std::nullopt);
+}
+
 TEST(Dispatch, AJumpRestartsAClockHeldAtAWaitMark) {
   PlaybackFixture f;
   f.Show({{10, WaitMark}, {400, 0}});

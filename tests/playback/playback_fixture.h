@@ -19,15 +19,23 @@
 namespace lumora::test {
 
 // The 10 ms counter, moved by the test: Advance runs ticks while it is on.
+// With dueUs set it tells when its last tick was due, as liblmrtime's
+// does; the ticks then follow 10 ms apart.
 class ManualCounter final : public ClockCounter {
  public:
   std::int32_t value = 0;
   bool on = false;
+  std::optional<std::int64_t> dueUs;
   std::int32_t Read() override { return value; }
   void Set(std::int32_t counter) override { value = counter; }
   void SetOn(bool o) override { on = o; }
   bool IsOn() override { return on; }
+  std::optional<AtTick> ReadAtTick() override {
+    if (!dueUs) return std::nullopt;
+    return AtTick{value, *dueUs};
+  }
   void Advance(int ticks) {
+    if (dueUs) *dueUs += std::int64_t{ticks} * 10000;
     if (on) value += ticks;
   }
 };
@@ -40,6 +48,20 @@ class QueueLine final : public ControllerTransport, public TransmitDrain {
   std::string sent;    // everything that left, in order
   std::string replies;
   int flushes = 0;
+  // Each slot grid laid, with the number of bytes queued at that moment.
+  struct LaidGrid {
+    std::optional<std::int64_t> gridNs;
+    std::size_t queuedThen;
+  };
+  std::vector<LaidGrid> grids;
+  void SetSlotGrid(std::optional<std::int64_t> grid_ns) override { grids.push_back({grid_ns, queued.size()}); }
+  // How often the bytes waiting were moved onto the grid, and the grids
+  // laid before the first move.
+  int moves = 0;
+  std::size_t gridsAtFirstMove = 0;
+  void MoveQueuedOntoSlotGrid() override {
+    if (moves++ == 0) gridsAtFirstMove = grids.size();
+  }
 
   std::uint16_t TransmitQueueCount() override { return static_cast<std::uint16_t>(queued.size()); }
   void FlushTransmit() override {
