@@ -12,6 +12,7 @@
 
 #include "platform/audio_capture.h"
 #include "platform/pulse_connection.h"
+#include "platform/pulse_ltc_stream.h"
 
 namespace lumora {
 namespace {
@@ -44,7 +45,7 @@ class PulseCapture final : public AudioCapture {
       return false;
     }
     pa_threaded_mainloop_lock(loop_);
-    const bool ok = Connect(failure) && OpenStream(failure);
+    const bool ok = pulse::ConnectLtcContext(loop_, context_, failure) && OpenStream(failure);
     pa_threaded_mainloop_unlock(loop_);
     if (!ok) Close();
     return ok;
@@ -69,20 +70,9 @@ class PulseCapture final : public AudioCapture {
   void Close() override { pulse::Shutdown(loop_, context_, stream_); }
 
  private:
-  bool Connect(CaptureFailure& failure) {
-    std::string error;
-    if (pulse::ConnectContext(loop_, "Lumora LTC", context_, error)) return true;
-    failure = {CaptureError::NoServer, error};
-    return false;
-  }
-
   bool OpenStream(CaptureFailure& failure) {
-    const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, CaptureRate, 1};
-    stream_ = pa_stream_new(context_, "LTC in", &format, nullptr);
-    if (!stream_) {
-      failure = {CaptureError::FormatRefused, pa_strerror(pa_context_errno(context_))};
-      return false;
-    }
+    stream_ = pulse::NewMonoFloatStream(context_, "LTC in", CaptureRate, failure);
+    if (!stream_) return false;
     pa_stream_set_read_callback(
         stream_, [](pa_stream*, size_t, void* u) { static_cast<PulseCapture*>(u)->Take(); }, this);
     pa_stream_set_state_callback(
@@ -100,15 +90,7 @@ class PulseCapture final : public AudioCapture {
       failure = {ErrorOf(e), pa_strerror(e)};
       return false;
     }
-    const pulse::StreamState state = pulse::WaitUntilReady(loop_, stream_);
-    if (state != pulse::StreamState::Ready) {
-      const bool settled = state == pulse::StreamState::Failed;
-      const int e = pa_context_errno(context_);
-      failure = {settled ? ErrorOf(e) : CaptureError::NoServer,
-                 (source_.empty() ? std::string() : source_ + ": ") + (settled ? pa_strerror(e) : "no answer")};
-      return false;
-    }
-    return true;
+    return pulse::LtcStreamReady(loop_, context_, stream_, source_, ErrorOf, failure);
   }
 
   // On the loop's thread: every fragment waiting, stamped. The newest

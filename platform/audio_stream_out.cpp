@@ -12,6 +12,7 @@
 #include "platform/alsa_pcm.h"
 #include "platform/audio_stream_out.h"
 #include "platform/pulse_connection.h"
+#include "platform/pulse_ltc_stream.h"
 
 namespace lumora {
 namespace {
@@ -20,6 +21,12 @@ constexpr std::uint32_t OutRate = 48000;
 // 60 ms in the server's buffer: short enough that a jump is heard soon, long
 // enough that a busy machine does not run it dry.
 constexpr std::uint32_t TargetBytes = OutRate * 60 / 1000 * sizeof(float);
+
+// A sink the server does not know is missing; every other refusal is the
+// server's.
+CaptureError SinkErrorOf(int pa_error) {
+  return pa_error == PA_ERR_NOENTITY ? CaptureError::DeviceMissing : CaptureError::NoServer;
+}
 
 class PulseStreamOut final : public AudioStreamOut {
  public:
@@ -35,7 +42,7 @@ class PulseStreamOut final : public AudioStreamOut {
       return false;
     }
     pa_threaded_mainloop_lock(loop_);
-    const bool ok = Connect(failure) && OpenStream(failure);
+    const bool ok = pulse::ConnectLtcContext(loop_, context_, failure) && OpenStream(failure);
     pa_threaded_mainloop_unlock(loop_);
     if (!ok) Stop();
     return ok;
@@ -45,20 +52,9 @@ class PulseStreamOut final : public AudioStreamOut {
   void Stop() override { pulse::Shutdown(loop_, context_, stream_); }
 
  private:
-  bool Connect(CaptureFailure& failure) {
-    std::string error;
-    if (pulse::ConnectContext(loop_, "Lumora LTC", context_, error)) return true;
-    failure = {CaptureError::NoServer, error};
-    return false;
-  }
-
   bool OpenStream(CaptureFailure& failure) {
-    const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, OutRate, 1};
-    stream_ = pa_stream_new(context_, "LTC out", &format, nullptr);
-    if (!stream_) {
-      failure = {CaptureError::FormatRefused, pa_strerror(pa_context_errno(context_))};
-      return false;
-    }
+    stream_ = pulse::NewMonoFloatStream(context_, "LTC out", OutRate, failure);
+    if (!stream_) return false;
     pa_stream_set_write_callback(
         stream_, [](pa_stream*, size_t n, void* u) { static_cast<PulseStreamOut*>(u)->Write(n); }, this);
     pa_buffer_attr attr = pulse::ServerChosenBuffer();
@@ -71,19 +67,10 @@ class PulseStreamOut final : public AudioStreamOut {
     if (pa_stream_connect_playback(stream_, sink_.empty() ? nullptr : sink_.c_str(), &attr, flags, nullptr,
                                    nullptr) < 0) {
       const int e = pa_context_errno(context_);
-      failure = {e == PA_ERR_NOENTITY ? CaptureError::DeviceMissing : CaptureError::NoServer, pa_strerror(e)};
+      failure = {SinkErrorOf(e), pa_strerror(e)};
       return false;
     }
-    const pulse::StreamState state = pulse::WaitUntilReady(loop_, stream_);
-    if (state != pulse::StreamState::Ready) {
-      const bool settled = state == pulse::StreamState::Failed;
-      const int e = pa_context_errno(context_);
-      failure = {settled ? (e == PA_ERR_NOENTITY ? CaptureError::DeviceMissing : CaptureError::NoServer)
-                         : CaptureError::NoServer,
-                 (sink_.empty() ? std::string() : sink_ + ": ") + (settled ? pa_strerror(e) : "no answer")};
-      return false;
-    }
-    return true;
+    return pulse::LtcStreamReady(loop_, context_, stream_, sink_, SinkErrorOf, failure);
   }
 
   // On the loop's thread.
