@@ -39,14 +39,7 @@ class PulseCapture final : public AudioCapture {
   ~PulseCapture() override { Close(); }
 
   bool Open(CaptureFailure& failure) override {
-    loop_ = pulse::StartLoop();
-    if (!loop_) {
-      failure = {CaptureError::NoServer, "no main loop"};
-      return false;
-    }
-    pa_threaded_mainloop_lock(loop_);
-    const bool ok = pulse::ConnectLtcContext(loop_, context_, failure) && OpenStream(failure);
-    pa_threaded_mainloop_unlock(loop_);
+    const bool ok = pulse::StartLtcClient(loop_, context_, failure, [&] { return OpenStream(failure); });
     if (!ok) Close();
     return ok;
   }

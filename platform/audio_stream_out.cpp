@@ -36,14 +36,7 @@ class PulseStreamOut final : public AudioStreamOut {
   bool Start(Fill fill, CaptureFailure& failure) override {
     fill_ = std::move(fill);
     written_ = 0;
-    loop_ = pulse::StartLoop();
-    if (!loop_) {
-      failure = {CaptureError::NoServer, "no main loop"};
-      return false;
-    }
-    pa_threaded_mainloop_lock(loop_);
-    const bool ok = pulse::ConnectLtcContext(loop_, context_, failure) && OpenStream(failure);
-    pa_threaded_mainloop_unlock(loop_);
+    const bool ok = pulse::StartLtcClient(loop_, context_, failure, [&] { return OpenStream(failure); });
     if (!ok) Stop();
     return ok;
   }

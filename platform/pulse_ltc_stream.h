@@ -22,6 +22,22 @@ inline bool ConnectLtcContext(pa_threaded_mainloop* loop, pa_context*& context, 
   return false;
 }
 
+// A started loop with our context connected, then open() run with the loop
+// locked; false with the failure, what was made left to the caller's
+// tear-down.
+template <typename Open>
+bool StartLtcClient(pa_threaded_mainloop*& loop, pa_context*& context, CaptureFailure& failure, Open open) {
+  loop = StartLoop();
+  if (!loop) {
+    failure = {CaptureError::NoServer, "no main loop"};
+    return false;
+  }
+  pa_threaded_mainloop_lock(loop);
+  const bool ok = ConnectLtcContext(loop, context, failure) && open();
+  pa_threaded_mainloop_unlock(loop);
+  return ok;
+}
+
 // With the loop locked: a new stream of mono float samples at rate, or
 // nullptr with the failure.
 inline pa_stream* NewMonoFloatStream(pa_context* context, const char* name, std::uint32_t rate,
