@@ -40,4 +40,16 @@ inline std::string FormatText(const char* pattern, const std::string& value) {
   return out;
 }
 
+// The pattern with its first "%s" replaced by first and the next one after
+// it by second; a "%s" inside first stays as it is.
+inline std::string FormatText(const char* pattern, const std::string& first, const std::string& second) {
+  std::string out = pattern;
+  std::size_t at = out.find("%s");
+  if (at == std::string::npos) return out;
+  out.replace(at, 2, first);
+  at = out.find("%s", at + first.size());
+  if (at != std::string::npos) out.replace(at, 2, second);
+  return out;
+}
+
 }  // namespace lumora

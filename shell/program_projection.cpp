@@ -33,13 +33,6 @@ constexpr LanguageText LayoutUnusable{"Leinwand-Aufteilung %s nicht verwendbar (
                                       "Screen layout %s cannot be used (%s): the pairs are shown instead",
                                       "Schermindeling %s niet bruikbaar (%s): de paren worden getoond"};
 
-std::string Format(const char* pattern, const std::string& a, const std::string& b) {
-  const int n = std::snprintf(nullptr, 0, pattern, a.c_str(), b.c_str());
-  std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  std::snprintf(text.data(), text.size() + 1, pattern, a.c_str(), b.c_str());
-  return text;
-}
-
 }  // namespace
 
 ProgramProjection::ProgramProjection(ShellProgram& shell, ShellState& state, ProjectionSubject& subject)
@@ -95,7 +88,7 @@ std::optional<ScreenLayout> ProgramProjection::LayoutOf(const std::string& show)
     layout = ParseLayout(std::string(bytes.begin(), bytes.end()), reason);
   }
   if (!layout) {
-    const std::string text = Format(Pick(state_.Language, LayoutUnusable), path, reason);
+    const std::string text = FormatText(Pick(state_.Language, LayoutUnusable), path, reason);
     std::fprintf(stderr, "lmr32: %s\n", text.c_str());
     shell_.Form().MessageBar()->setText(QString::fromStdString(text));
   }
@@ -105,7 +98,7 @@ std::optional<ScreenLayout> ProgramProjection::LayoutOf(const std::string& show)
 void ProgramProjection::Complain(const std::string& file, const std::string& reason) {
   // On a worker thread of the slide cache: the terminal hears at once, the
   // message bar from the window's thread.
-  const std::string text = Format(Pick(state_.Language, SlideUnreadable), file, reason);
+  const std::string text = FormatText(Pick(state_.Language, SlideUnreadable), file, reason);
   std::fprintf(stderr, "lmr32: %s\n", text.c_str());
   QLabel* bar = shell_.Form().MessageBar();
   QMetaObject::invokeMethod(bar, [bar, text] { bar->setText(QString::fromStdString(text)); }, Qt::QueuedConnection);

@@ -78,5 +78,11 @@ TEST(LanguageText, FormatTextFillsTheFirstPlaceholder) {
   EXPECT_EQ(FormatText("%s", "%s"), "%s") << "the value is not searched again";
 }
 
+TEST(LanguageText, FormatTextOfTwoFillsThemInOrder) {
+  EXPECT_EQ(FormatText("%s: cannot be read (%s)", "1.png", "broken"), "1.png: cannot be read (broken)");
+  EXPECT_EQ(FormatText("%s (%s)", "50%s.png", "why"), "50%s.png (why)") << "the first value is not searched";
+  EXPECT_EQ(FormatText("only %s", "one", "two"), "only one");
+}
+
 }  // namespace
 }  // namespace lumora
