@@ -201,7 +201,9 @@ int main(int argc, char** argv) {
   program.Start();
   program.Form().show();
   program.Form().activateWindow();
-  QTest::qWaitForWindowActive(&program.Form(), 5000);
+  if (!QTest::qWaitForWindowActive(&program.Form(), 5000)) {
+    std::fprintf(stderr, "edit_keys: the main window did not become active; the figures may include focus changes\n");
+  }
   program.Files().CurrentFileName = path;
   program.Commands().LoadFile(path, false);
   CueTable& table = program.Table();
