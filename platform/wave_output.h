@@ -14,10 +14,13 @@
 // the player brings the work back to its own thread.
 #pragma once
 
+#include <time.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,6 +58,19 @@ struct SinkReport {
   bool Exact() const { return !Known || (Rate == 44100 && Signed16 && FullVolume); }
 };
 
+// How far the sound has been heard: the sample frames played out since the
+// output was opened, at a CLOCK_MONOTONIC moment (µs).
+struct HeardFrames {
+  std::int64_t Frames = 0;
+  std::int64_t AtUs = 0;
+};
+
+inline std::int64_t HeardClockUs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
+}
+
 // One player buffer is WaveBufferBytes: 50 ms of 16-bit stereo at 44100 Hz.
 inline constexpr std::size_t WaveBufferCount = 10;
 inline constexpr std::uint32_t WaveRate = 44100;
@@ -69,6 +85,10 @@ class WaveOutput {
   virtual bool Open(RoomCallback onRoom, WaveOutputFailure& failure) = 0;
   // What the output learnt about the way to the speaker (pulse only).
   virtual SinkReport Sink() const { return {}; }
+  // What has been heard of the queued sound, as the server or the device
+  // reports its playing position; nullopt while nothing sounds yet, and
+  // from an output that keeps no pace of its own (a file).
+  virtual std::optional<HeardFrames> Heard() { return std::nullopt; }
   // Whole buffers it takes now without waiting.
   virtual std::size_t Room() = 0;
   // Buffers it takes in one Queue call when the player drives it to the end

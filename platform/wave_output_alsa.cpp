@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -68,9 +69,19 @@ class AlsaWaveOutput final : public WaveOutput {
       pcm_ = nullptr;
       return false;
     }
+    written_ = 0;
+    {
+      std::lock_guard lock(heardMutex_);
+      heard_.reset();
+    }
     running_ = true;
     writer_ = std::thread([this] { WriteLoop(); });
     return true;
+  }
+
+  std::optional<HeardFrames> Heard() override {
+    std::lock_guard lock(heardMutex_);
+    return heard_;
   }
 
   std::size_t Room() override { return queue_.Room(); }
@@ -130,6 +141,13 @@ class AlsaWaveOutput final : public WaveOutput {
         }
         p += 4 * n;
         left -= static_cast<snd_pcm_uframes_t>(n);
+        written_ += n;
+        // What is written and not yet heard is the device's delay.
+        snd_pcm_sframes_t delay = 0;
+        if (snd_pcm_delay(pcm_, &delay) == 0 && delay >= 0 && delay < written_) {
+          std::lock_guard lock(heardMutex_);
+          heard_ = HeardFrames{written_ - delay, HeardClockUs()};
+        }
       }
     }
   }
@@ -141,6 +159,9 @@ class AlsaWaveOutput final : public WaveOutput {
   std::atomic<bool> running_{false};
   std::atomic<bool> drained_{false};
   std::atomic<bool> failed_{false};
+  std::int64_t written_ = 0;  // frames, on the writer's thread
+  std::mutex heardMutex_;
+  std::optional<HeardFrames> heard_;
 };
 
 }  // namespace

@@ -89,6 +89,21 @@ class PulseWaveOutput final : public WaveOutput {
     return room;
   }
 
+  // The server's playing position of the stream, interpolated between its
+  // timing reports; from the stream's first sample on, once it plays.
+  std::optional<HeardFrames> Heard() override {
+    if (!stream_) return std::nullopt;
+    std::optional<HeardFrames> heard;
+    pa_threaded_mainloop_lock(loop_);
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+    pa_usec_t played = 0;
+    if (timing && timing->playing && pa_stream_get_time(stream_, &played) == 0) {
+      heard = HeardFrames{static_cast<std::int64_t>(played * WaveRate / 1000000), HeardClockUs()};
+    }
+    pa_threaded_mainloop_unlock(loop_);
+    return heard;
+  }
+
   bool QueueBlock(std::vector<std::uint8_t>& block, std::size_t bytes, WaveOutputFailure& failure) override {
     if (!stream_) {
       failure = {WaveOutputError::WriteFailed, "not open"};
@@ -210,8 +225,11 @@ class PulseWaveOutput final : public WaveOutput {
     attr.prebuf = static_cast<std::uint32_t>(WaveBufferBytes);
     pa_cvolume volume;
     pa_cvolume_set(&volume, 2, PA_VOLUME_NORM);  // the data track needs 100 %
+    // The timing flags keep the playing position at hand (Heard) without
+    // asking the server each time.
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_NO_REMIX_CHANNELS |
-                                                      PA_STREAM_NO_REMAP_CHANNELS);
+                                                      PA_STREAM_NO_REMAP_CHANNELS | PA_STREAM_INTERPOLATE_TIMING |
+                                                      PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, &volume, nullptr) < 0) {
       const int e = pa_context_errno(context_);
       failure = {ErrorOf(e), pa_strerror(e)};

@@ -18,7 +18,7 @@ ClockReading ProgramClockReader::Read() {
   return CounterClockReader(counter_, phase).Read();
 }
 
-void ProgramClockReader::Tick(std::optional<std::int64_t> wave_ms, std::int64_t now_us) {
+void ProgramClockReader::Tick(const std::optional<ClockReading>& wave) {
   // The phase is measured once, the first time the counter runs; the
   // ticks keep it from then on.
   std::optional<CounterPhase> measured;
@@ -31,11 +31,7 @@ void ProgramClockReader::Tick(std::optional<std::int64_t> wave_ms, std::int64_t 
     phase_ = *measured;
     measured_ = true;
   }
-  if (wave_ms) {
-    wave_ = ClockReading{true, static_cast<double>(*wave_ms), now_us};
-  } else {
-    wave_.reset();
-  }
+  wave_ = wave;
 }
 
 ProgramTimecode::ProgramTimecode(PlaybackEngine& engine, ControllerReplies& replies, UiLanguage language)
@@ -87,9 +83,9 @@ std::vector<std::string> ProgramTimecode::Use(const TimecodeSettings& settings) 
   return failures;
 }
 
-void ProgramTimecode::BeforeTick(std::optional<std::int64_t> wave_ms) {
+void ProgramTimecode::BeforeTick(const std::optional<ClockReading>& wave) {
   const std::int64_t now = CounterPhase::NowUs();
-  if (out_) clock_.Tick(wave_ms, now);
+  if (out_) clock_.Tick(wave);
   states_.clear();
   if (!receiver_) return;
   const std::vector<LtcReading> readings = receiver_->Take();

@@ -39,15 +39,15 @@ struct ControllerReplies;
 
 // The show clock as LTC out reads it on the sound device's thread: the
 // counter while it runs, placed by its measured phase; under WAVE the
-// wave's position as last published by the main thread.
+// position of the wave as heard, as last published by the main thread.
 class ProgramClockReader final : public ShowClockReader {
  public:
   explicit ProgramClockReader(ClockCounter& counter) : counter_(counter) {}
   ClockReading Read() override;
   // The main thread, at every display tick: measures the counter's phase
-  // once it runs, and publishes the wave's position (nullopt: no wave
-  // clock now) taken at now_us.
-  void Tick(std::optional<std::int64_t> wave_ms, std::int64_t now_us);
+  // once it runs, and publishes the wave's position as heard (nullopt: no
+  // wave clock now).
+  void Tick(const std::optional<ClockReading>& wave);
 
  private:
   ClockCounter& counter_;
@@ -71,8 +71,9 @@ class ProgramTimecode {
   const TimecodeSettings& Settings() const { return settings_; }
 
   // The display tick, before the engine's: the frames into the clock, and
-  // the show clock for LTC out (wave_ms: the wave's position under WAVE).
-  void BeforeTick(std::optional<std::int64_t> wave_ms);
+  // the show clock for LTC out (wave: under WAVE, the wave's position as
+  // heard and the moment it was).
+  void BeforeTick(const std::optional<ClockReading>& wave);
   // After the engine's: the message bar.
   void AfterTick();
 

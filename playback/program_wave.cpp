@@ -80,6 +80,11 @@ std::optional<std::int64_t> ProgramWave::WavePositionMs() {
   return player_.PositionMs();
 }
 
+std::optional<WavePlayer::HeardPosition> ProgramWave::HeardPosition() {
+  if (!playback_->WavePlaying()) return std::nullopt;
+  return player_.Heard();
+}
+
 void ProgramWave::BtnWaveSelectClick() {
   WaveChoice choice{state_.PlayMode,     state_.Language, program_.Dialogs(),
                     program_.Messages(), player_,         state_.WaveFileName};

@@ -45,6 +45,9 @@ class ProgramWave final : public QObject {
   void StartSoftwarePlay(std::uint16_t sendIndex);
   void StopWavePlay();
   std::optional<std::int64_t> WavePositionMs();
+  // Where the sound is heard, for what follows the show as it sounds (LTC
+  // out): the read position leads it by the buffers queued.
+  std::optional<WavePlayer::HeardPosition> HeardPosition();
 
   void BtnWaveSelectClick();
 

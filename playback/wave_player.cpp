@@ -33,6 +33,14 @@ std::int64_t WavePlayer::PositionMs() const {
   return rate > 0 ? handedFrames_ * 1000 / rate : 0;
 }
 
+std::optional<WavePlayer::HeardPosition> WavePlayer::Heard() const {
+  const int rate = file_.Format().Rate;
+  if (!output_ || rate <= 0) return std::nullopt;
+  const std::optional<HeardFrames> heard = output_->Heard();
+  if (!heard) return std::nullopt;
+  return HeardPosition{static_cast<double>(startFrames_ + heard->Frames) * 1000.0 / rate, heard->AtUs};
+}
+
 bool WavePlayer::SetPositionMs(std::int64_t ms) {
   if (!file_.SetPositionMs(ms)) return false;
   handedFrames_ = file_.PositionFrames();
@@ -67,6 +75,7 @@ bool WavePlayer::Start(std::unique_ptr<WaveOutput> output, WaveOutputFailure& fa
     return false;
   }
   output_ = std::move(output);
+  startFrames_ = handedFrames_;
   filling_ = true;
   // All ten buffers now, however little the device takes at once.
   for (std::size_t n = 0; n < WaveBufferCount && !atEnd_ && output_->Room() > 0; ++n) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -51,6 +52,14 @@ class WavePlayer {
   // read at once.
   std::int64_t PositionMs() const;
   bool SetPositionMs(std::int64_t ms);
+  // The position being heard (ms into the file) at a CLOCK_MONOTONIC moment
+  // (µs), as the output reports what it has played; nullopt while nothing
+  // sounds or when the output cannot tell.
+  struct HeardPosition {
+    double Ms = 0;
+    std::int64_t AtUs = 0;
+  };
+  std::optional<HeardPosition> Heard() const;
 
   // Opens the output, fills and queues all ten buffers, and lets it play.
   // On failure the output is closed again and nothing plays.
@@ -88,6 +97,7 @@ class WavePlayer {
   // Sample frames handed to the handler so far, from the file's start: the
   // read position as the handler and the clock see it.
   std::int64_t handedFrames_ = 0;
+  std::int64_t startFrames_ = 0;  // the file's position where the output began
   bool atEnd_ = false;
   bool finished_ = false;
   // True while the player fills buffers. An output that reports room from

@@ -135,11 +135,14 @@ void Program::StartTenMsTimer() { MAKE10MSTIMER(); }
 bool Program::DisplayTick() {
   // The LTC that came since the last tick goes into the clock before the
   // engine reads it; its state is told after the engine has written the
-  // bar. LTC out reads the wave's position under WAVE.
-  std::optional<std::int64_t> wave_ms;
+  // bar. LTC out follows the wave as it is heard under WAVE, not its read
+  // position, which runs half a second ahead of the sound.
+  std::optional<ClockReading> wave;
   PlaybackEngine* engine = playback_.Engine();
-  if (engine && engine->Playing() && engine->ClockSource() == ClockSourceWave) wave_ms = wave_.WavePositionMs();
-  timecode_.BeforeTick(wave_ms);
+  if (engine && engine->Playing() && engine->ClockSource() == ClockSourceWave) {
+    if (auto heard = wave_.HeardPosition()) wave = ClockReading{true, heard->Ms, heard->AtUs};
+  }
+  timecode_.BeforeTick(wave);
   playback_.DisplayTick();
   timecode_.AfterTick();
   return true;
