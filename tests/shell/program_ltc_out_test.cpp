@@ -51,11 +51,13 @@ constexpr double FrameMs = 40.0;  // 25 fps
 // machine.
 constexpr double SameTimeMs = 30.0;
 // The first frame of a run sounds once the reader has found the bits, on
-// the first frames after the clock started or jumped; the last may sound
-// after the clock stopped by what was queued then: the allowance of LTC
+// the first frames after the clock started or jumped: the allowance of LTC
 // out under TC int.
 constexpr double StartsWithinMs = 400.0;
-constexpr double EndsWithinMs = FrameMs + 200.0;
+// After the clock stopped, what LTC out had queued then still sounds (its
+// stream holds 60 ms), with the frame under way; where the clock stopped
+// inside its last frame is not known closer than a frame.
+constexpr double EndsWithinMs = 60.0 + 2 * FrameMs;
 
 // Frames one after another, each following its predecessor.
 using FrameRun = std::vector<LtcReading>;
