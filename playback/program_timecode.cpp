@@ -94,6 +94,10 @@ void ProgramTimecode::BeforeTick(const std::optional<ClockReading>& wave) {
   jumpTaken_ = engine_.Clock().JumpFlag();
 }
 
+void ProgramTimecode::WaveStopped() {
+  if (out_) clock_.Tick(std::nullopt);
+}
+
 void ProgramTimecode::AfterTick() {
   if (!receiver_) return;
   if (auto failure = receiver_->Failure()) {

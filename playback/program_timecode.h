@@ -76,6 +76,9 @@ class ProgramTimecode {
   void BeforeTick(const std::optional<ClockReading>& wave);
   // After the engine's: the message bar.
   void AfterTick();
+  // The wave stopped (Edit): LTC out stops with its sound at once, not at
+  // the next tick.
+  void WaveStopped();
 
   // The input's capture latency as the sound server reports it (taken off
   // every frame's moment); nullopt while no input runs.

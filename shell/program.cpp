@@ -211,7 +211,10 @@ void Program::KillTimerLibrary() {
 
 void Program::StartSoftwarePlay(std::uint16_t send_index) { wave_.StartSoftwarePlay(send_index); }
 
-void Program::StopWavePlay() { wave_.StopWavePlay(); }
+void Program::StopWavePlay() {
+  wave_.StopWavePlay();
+  timecode_.WaveStopped();
+}
 
 std::optional<std::int64_t> Program::WavePositionMs() { return wave_.WavePositionMs(); }
 
