@@ -239,7 +239,7 @@ std::optional<double> WaveAt(const FrameRun& wave, std::int64_t at_us) {
   for (const LtcReading& w : wave) {
     if (!nearest || std::llabs(w.ArrivedUs - at_us) < std::llabs(nearest->ArrivedUs - at_us)) nearest = &w;
   }
-  if (!nearest || std::llabs(nearest->ArrivedUs - at_us) > 2 * 40000) return std::nullopt;
+  if (!nearest || static_cast<double>(std::llabs(nearest->ArrivedUs - at_us)) > 2 * FrameMs * 1000) return std::nullopt;
   return nearest->Frame.ShowTimeMs + static_cast<double>(at_us - nearest->ArrivedUs) / 1000.0;
 }
 
