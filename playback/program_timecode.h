@@ -10,8 +10,8 @@
 //
 // Out: with LtcOut naming a device, LTC of the show clock plus the offset
 // goes out for as long as the program runs; it sounds only while the clock
-// runs (TC int and cadenz AV on the counter, WAVE at the wave's position as it is heard)
-// and is silent while it stands.
+// runs (TC int and cadenz AV on the counter, WAVE at the wave's position as
+// it is heard) and is silent while it stands.
 //
 // Nothing here waits on a device in the tick: the input and the output run
 // on their own threads.
