@@ -63,5 +63,47 @@ INSTANTIATE_TEST_SUITE_P(
                     Wakeups{"LateBurstsOfThree", 300, 3, {6000, 0, 9000}}),
     [](const testing::TestParamInfo<Wakeups>& p) { return std::string(p.param.name); });
 
+// The server's timing reports, one every ten fragments, taken for the lag:
+// now and then one report is too high (a monitor counts the fragment it is
+// handing over as latency, a round trip waits on the busy server). A stamp
+// made with such a lag is early, and the sample clock, which holds the
+// lowest stamps, would keep that error for the rest of the run.
+struct Reports {
+  const char* name;
+  std::int64_t trueLagUs;
+  std::vector<std::int64_t> reportedUs;  // in turn
+};
+
+class ReportedLags : public testing::TestWithParam<Reports> {};
+
+TEST_P(ReportedLags, AHighReportNowAndThenMakesNoStampEarly) {
+  const Reports& r = GetParam();
+  SampleClock clock(Rate);
+  ReportedLag lag;
+  std::int64_t read = 0;
+  for (std::size_t report = 0; report < r.reportedUs.size(); ++report) {
+    lag.Report(r.reportedUs[report]);
+    for (int f = 0; f < 10; ++f) {
+      const std::int64_t now = StartUs + (read + Fragment) * FragmentUs / Fragment + r.trueLagUs;
+      const std::int64_t stamp = BlockStartUs(now, lag.Us(), Fragment, Rate);
+      // Reports a few µs high are noise and harmless; one milliseconds high
+      // must not reach a stamp.
+      EXPECT_GE(stamp, StartUs + read * FragmentUs / Fragment - 20) << "report " << report << ", lag " << lag.Us();
+      clock.Block(read, stamp);
+      read += Fragment;
+    }
+  }
+  const std::int64_t last = read - 1;
+  EXPECT_NEAR(clock.At(last), StartUs + static_cast<std::int64_t>(static_cast<double>(last) * 1e6 / Rate + 0.5), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captures, ReportedLags,
+    testing::Values(Reports{"AMonitorCountingItsFragment", 0, {0, 5000, 0, 0, 0, 5000, 5000, 0, 0}},
+                    Reports{"ASlowRoundTrip", 60, {60, 4903, 4245, 65, 62, 1114, 60}},
+                    Reports{"ADeviceWithItsOwnLatency", 12000, {12000, 17000, 12050, 12000, 12000}},
+                    Reports{"EveryReportRight", 3000, {3000, 3000, 3000, 3000}}),
+    [](const testing::TestParamInfo<Reports>& p) { return std::string(p.param.name); });
+
 }  // namespace
 }  // namespace lumora
