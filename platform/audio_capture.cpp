@@ -24,7 +24,7 @@ void ReportedLag::Report(std::int64_t lag_us) {
 }
 
 std::int64_t ReportedLag::Us() const {
-  if (count_ == 0) return 0;
+  if (count_ < 2) return 0;
   const auto end = reports_.begin() + static_cast<std::ptrdiff_t>(std::min(count_, Kept));
   return *std::min_element(reports_.begin(), end);
 }

@@ -79,11 +79,14 @@ std::int64_t BlockStartUs(std::int64_t now_us, std::int64_t input_lag_us, std::i
 // holds the lowest stamps, would keep that error for the rest of the run;
 // a lag too low only makes stamps late, which the line ignores. So the lag
 // is the lowest of the last four reports (about 6 s of them): a real rise
-// shows once it has been reported four times, a fall at once.
+// shows once it has been reported four times, a fall at once. The first
+// report, made while the server was still setting the stream up, is often
+// milliseconds high, so it is not used alone: until the second the lag is
+// taken as 0, which only makes the first stamps late.
 class ReportedLag {
  public:
   void Report(std::int64_t lag_us);
-  // 0 before the first report.
+  // 0 before the second report.
   std::int64_t Us() const;
 
  private:

@@ -102,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Reports{"AMonitorCountingItsFragment", 0, {0, 5000, 0, 0, 0, 5000, 5000, 0, 0}},
                     Reports{"ASlowRoundTrip", 60, {60, 4903, 4245, 65, 62, 1114, 60}},
                     Reports{"ADeviceWithItsOwnLatency", 12000, {12000, 17000, 12050, 12000, 12000}},
+                    Reports{"TheFirstReportTooHigh", 20, {3931, 25, 275, 20, 42, 257}},
                     Reports{"EveryReportRight", 3000, {3000, 3000, 3000, 3000}}),
     [](const testing::TestParamInfo<Reports>& p) { return std::string(p.param.name); });
 
