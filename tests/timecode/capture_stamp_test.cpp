@@ -106,5 +106,30 @@ INSTANTIATE_TEST_SUITE_P(
                     Reports{"EveryReportRight", 3000, {3000, 3000, 3000, 3000}}),
     [](const testing::TestParamInfo<Reports>& p) { return std::string(p.param.name); });
 
+// A capture thread held up for 41 ms takes the fragments that waited one
+// callback each, each stamped "now": late, though no sample was lost. The
+// line must stay where it was, since the frames read from those fragments
+// are placed by it. Samples really lost make every stamp after them late
+// by the same amount; the line follows that once it has held for a while.
+TEST(SampleClockLateStamps, AHeldUpThreadLeavesTheLineAndLostSamplesMoveIt) {
+  auto truth = [](std::int64_t sample, std::int64_t lost_us) {
+    return StartUs + lost_us + static_cast<std::int64_t>(static_cast<double>(sample) * 1e6 / Rate + 0.5);
+  };
+  SampleClock clock(Rate);
+  std::int64_t read = 0;
+  for (; read < 100 * Fragment; read += Fragment) clock.Block(read, truth(read, 0));
+  const std::int64_t heldUntil = truth(read, 0) + 41000;
+  for (int f = 0; f < 8; ++f, read += Fragment) {
+    clock.Block(read, BlockStartUs(heldUntil + 20 * f, 0, Fragment, Rate));
+    EXPECT_NEAR(clock.At(read + Fragment - 1), truth(read + Fragment - 1, 0), 10) << "held up, fragment " << f;
+  }
+  for (int f = 0; f < 20; ++f, read += Fragment) clock.Block(read, truth(read, 0));
+  EXPECT_NEAR(clock.At(read - 1), truth(read - 1, 0), 10);
+
+  // 30 ms of samples lost: from here on every stamp is 30 ms late.
+  for (int f = 0; f < 100; ++f, read += Fragment) clock.Block(read, truth(read, 30000));
+  EXPECT_NEAR(clock.At(read - 1), truth(read - 1, 30000), 10) << "after lost samples";
+}
+
 }  // namespace
 }  // namespace lumora
