@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -115,9 +116,23 @@ class FileWaveOutput final : public WaveOutput {
       return false;
     }
     {
+      std::unique_lock<std::mutex> lock(mutex_);
+      // Play's start hands over ten single buffers in a row: while the
+      // writer has not yet taken the block before, a short one joins it
+      // instead of waiting for the writer's thread to wake, ten times.
+      if (hasPending_ && writeError_.empty() && pendingBytes_ + bytes <= BlockBufferCount * WaveBufferBytes) {
+        if (pending_.size() < pendingBytes_ + bytes) {
+          pending_.resize(std::max(pendingBytes_ + bytes, std::min(2 * pending_.size(), BlockBufferCount * WaveBufferBytes)));
+        }
+        std::memcpy(pending_.data() + pendingBytes_, block.data(), bytes);
+        pendingBytes_ += bytes;
+        queuedBytes_ += bytes;
+        lock.unlock();
+        if (onRoom_) onRoom_();
+        return true;
+      }
       // Waits for the writer to take the block before, then leaves it this
       // one and hands back the vector the writer is done with.
-      std::unique_lock<std::mutex> lock(mutex_);
       taken_.wait(lock, [this] { return !hasPending_ || !writeError_.empty(); });
       if (!writeError_.empty()) {
         failure = {WaveOutputError::WriteFailed, path_ + ": " + writeError_};
