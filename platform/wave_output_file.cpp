@@ -122,7 +122,8 @@ class FileWaveOutput final : public WaveOutput {
       // instead of waiting for the writer's thread to wake, ten times.
       if (hasPending_ && writeError_.empty() && pendingBytes_ + bytes <= BlockBufferCount * WaveBufferBytes) {
         if (pending_.size() < pendingBytes_ + bytes) {
-          pending_.resize(std::max(pendingBytes_ + bytes, std::min(2 * pending_.size(), BlockBufferCount * WaveBufferBytes)));
+          // Room for the whole start at once, not grown step by step.
+          pending_.resize(std::max(pendingBytes_ + bytes, WaveBufferCount * WaveBufferBytes));
         }
         std::memcpy(pending_.data() + pendingBytes_, block.data(), bytes);
         pendingBytes_ += bytes;
