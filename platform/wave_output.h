@@ -95,6 +95,11 @@ class WaveOutput {
   // by itself (WavePlayer::RunToEnd). A file takes many at once: one read
   // and one write for a large block instead of one each per 50 ms.
   virtual std::size_t BlockBuffers() const { return 1; }
+  // Told once when the player drives it to the end by itself: the bytes
+  // still to come. A file makes room for them on the disk at once, which
+  // the file system does far quicker than block by block as they are
+  // written; a device has nothing to prepare.
+  virtual void WillTake(std::uint64_t bytes) { (void)bytes; }
   // Takes the first `bytes` of block: one buffer (at most WaveBufferBytes,
   // a multiple of 4), or up to BlockBuffers() of them back to back. An
   // output that hands the bytes to a device copies them; the file output

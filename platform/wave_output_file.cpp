@@ -5,11 +5,14 @@
 // half file behind. The writing runs on a thread of its own, one block
 // behind: while libsndfile and the kernel take one block, the player reads
 // the next and puts the data track into it, so a render takes little more
-// than the longer of the two.
+// than the longer of the two. Told how much is to come, it takes the room
+// for all of it on the disk before the first big write.
+#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -75,7 +78,8 @@ class FileWaveOutput final : public WaveOutput {
     SF_INFO info{};
     info.samplerate = WaveRate;
     info.channels = 2;
-    info.format = EndsWithFlac(path_) ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    flac_ = EndsWithFlac(path_);
+    info.format = flac_ ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     // The descriptor stays ours: libsndfile writes the header at sf_close,
     // and a replacing Close waits for that too to be on the disk.
     fd_ = fd;
@@ -89,6 +93,8 @@ class FileWaveOutput final : public WaveOutput {
     writeError_.clear();
     hasPending_ = false;
     closing_ = false;
+    queuedBytes_ = 0;
+    expectedBytes_ = 0;
     writer_ = std::thread([this] { Write(); });
     return true;
   }
@@ -96,15 +102,38 @@ class FileWaveOutput final : public WaveOutput {
   std::size_t Room() override { return file_ ? WaveBufferCount : 0; }
   std::size_t BlockBuffers() const override { return BlockBufferCount; }
 
+  // A WAV file's data are the bytes as given; how much room a FLAC file
+  // takes is known only once it is written.
+  void WillTake(std::uint64_t bytes) override {
+    if (!file_ || flac_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    expectedBytes_ = queuedBytes_ + bytes;
+  }
+
   bool QueueBlock(std::vector<std::uint8_t>& block, std::size_t bytes, WaveOutputFailure& failure) override {
     if (!file_) {
       failure = {WaveOutputError::WriteFailed, path_};
       return false;
     }
     {
+      std::unique_lock<std::mutex> lock(mutex_);
+      // Play's start hands over ten single buffers in a row: while the
+      // writer has not yet taken the block before, a short one joins it
+      // instead of waiting for the writer's thread to wake, ten times.
+      if (hasPending_ && writeError_.empty() && pendingBytes_ + bytes <= BlockBufferCount * WaveBufferBytes) {
+        if (pending_.size() < pendingBytes_ + bytes) {
+          // Room for the whole start at once, not grown step by step.
+          pending_.resize(std::max(pendingBytes_ + bytes, WaveBufferCount * WaveBufferBytes));
+        }
+        std::memcpy(pending_.data() + pendingBytes_, block.data(), bytes);
+        pendingBytes_ += bytes;
+        queuedBytes_ += bytes;
+        lock.unlock();
+        if (onRoom_) onRoom_();
+        return true;
+      }
       // Waits for the writer to take the block before, then leaves it this
       // one and hands back the vector the writer is done with.
-      std::unique_lock<std::mutex> lock(mutex_);
       taken_.wait(lock, [this] { return !hasPending_ || !writeError_.empty(); });
       if (!writeError_.empty()) {
         failure = {WaveOutputError::WriteFailed, path_ + ": " + writeError_};
@@ -113,6 +142,7 @@ class FileWaveOutput final : public WaveOutput {
       pending_.swap(block);
       pendingBytes_ = bytes;
       hasPending_ = true;
+      queuedBytes_ += bytes;
     }
     given_.notify_one();
     // Taken at once: there is room again.
@@ -168,8 +198,11 @@ class FileWaveOutput final : public WaveOutput {
   // next Queue or Close to report.
   void Write() {
     std::vector<std::uint8_t> block;
+    std::uint64_t written = 0;  // sound bytes handed to libsndfile
+    bool roomTaken = false;
     for (;;) {
       std::size_t bytes = 0;
+      std::uint64_t expected = 0;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         given_.wait(lock, [this] { return hasPending_ || closing_; });
@@ -177,8 +210,13 @@ class FileWaveOutput final : public WaveOutput {
         block.swap(pending_);
         bytes = pendingBytes_;
         hasPending_ = false;
+        expected = expectedBytes_;
       }
       taken_.notify_one();
+      if (!roomTaken && expected > written) {
+        TakeRoom(expected - written);
+        roomTaken = true;
+      }
       std::string error;
       if (!WriteBlock(std::span<const std::uint8_t>(block.data(), bytes), error)) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -186,7 +224,18 @@ class FileWaveOutput final : public WaveOutput {
         taken_.notify_one();
         return;
       }
+      written += bytes;
     }
+  }
+
+  // Reserves the disk blocks for the next `bytes` at the writing position,
+  // leaving the file's length to the writes: the file system then allocates
+  // them as one run instead of reserving them page by page as they are
+  // written. Only a hint: where it cannot be done the writes go as before,
+  // and a disk too full for them fails the write itself.
+  void TakeRoom(std::uint64_t bytes) {
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at >= 0) ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(bytes));
   }
 
   // The bytes are little-endian samples. On a little-endian host they are
@@ -236,6 +285,7 @@ class FileWaveOutput final : public WaveOutput {
   SNDFILE* file_ = nullptr;
   int fd_ = -1;
   bool finished_ = false;
+  bool flac_ = false;
   std::vector<short> samples_;  // the writer's, on a big-endian host
   RoomCallback onRoom_;
 
@@ -247,6 +297,8 @@ class FileWaveOutput final : public WaveOutput {
   std::size_t pendingBytes_ = 0;  // of pending_, which may be longer
   bool hasPending_ = false;
   bool closing_ = false;
+  std::uint64_t queuedBytes_ = 0;    // sound bytes queued since Open
+  std::uint64_t expectedBytes_ = 0;  // sound bytes there will be in all, 0 while unknown
   std::string writeError_;  // set by the writer, read under mutex_ or after the join
 };
 

@@ -126,6 +126,11 @@ void WavePlayer::Service() {
 bool WavePlayer::RunToEnd(WaveOutputFailure& failure, const std::function<void(std::int64_t ms)>& progress) {
   filling_ = true;
   const std::size_t block = output_ ? std::max<std::size_t>(1, output_->BlockBuffers()) : 1;
+  if (output_) {
+    const std::int64_t left = file_.Format().Frames - file_.PositionFrames();
+    const auto frameBytes = 2 * static_cast<std::uint64_t>(std::max(1, file_.Format().Channels));
+    if (left > 0) output_->WillTake(static_cast<std::uint64_t>(left) * frameBytes);
+  }
   while (output_ && !atEnd_) {
     if (output_->Room() == 0) {
       failure = {WaveOutputError::WriteFailed, "the output does not take more"};

@@ -211,6 +211,39 @@ TEST_F(PlayerFixture, TheFileOutputWritesWhatWouldBePlayedAndNothingWhenStopped)
       << "in.wav and out.wav only: no half file, no temporary";
 }
 
+// A render reserves the disk room of what is still to come before writing
+// it; whatever the start, the finished file holds no room beyond its end,
+// for a file longer than one block of buffers and for one shorter.
+TEST(FileOutput, ARenderHoldsNoDiskRoomBeyondItsEndWhereverItStarts) {
+  const struct {
+    std::size_t sampleFrames;
+    std::int64_t startMs;
+  } cases[] = {
+      {400 * 2205, 0},
+      {400 * 2205, 7350},
+      {400 * 2205, 19990},
+      {30 * 2205 + 17, 250},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sampleFrames) + " sample frames from " + std::to_string(c.startMs) + " ms");
+    TempDir dir;
+    ASSERT_TRUE(WriteSound(dir / "in.wav", NoiseSamples(c.sampleFrames)));
+    WavePlayer player([](std::function<void()> f) { f(); });
+    std::string reason;
+    WaveOutputFailure failure;
+    ASSERT_TRUE(player.OpenFile(dir / "in.wav", reason)) << reason;
+    ASSERT_TRUE(player.SetPositionMs(c.startMs));
+    ASSERT_TRUE(player.Start(MakeFileWaveOutput(dir / "out.wav"), failure));
+    ASSERT_TRUE(player.RunToEnd(failure)) << failure.Detail;
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "out.wav").c_str(), &st), 0);
+    const std::int64_t blockBytes = st.st_blksize;
+    const std::int64_t roomOfItsBytes = (st.st_size + blockBytes - 1) / blockBytes * blockBytes;
+    EXPECT_LE(static_cast<std::int64_t>(st.st_blocks) * 512, roomOfItsBytes) << "of " << st.st_size << " bytes";
+    EXPECT_EQ(st.st_size, 44 + static_cast<std::int64_t>(c.sampleFrames - c.startMs * 441 / 10) * 4);
+  }
+}
+
 TEST(FileOutputFailure, AFileThatCannotGrowFailsTheRenderAndLeavesNoFileBehind) {
   TempDir dir;
   ASSERT_TRUE(WriteSound(dir / "in.wav", NoiseSamples(300 * 2205)));  // 2.6 MB

@@ -121,6 +121,38 @@ TEST_F(LightTool, QuickSubcommandsLoadNoGuiSoundOrDbusLibrary) {
   }
 }
 
+// The sound files' subcommands are lmrtool's slow ones only by the size of
+// their files: their module brings the sound-file libraries and no C++
+// runtime of its own, whose loading and start would cost a short render
+// more than a millisecond. A build whose program already starts with the
+// runtime (the undefined-behaviour checker brings it) has none to save.
+TEST_F(LightTool, SoundFileSubcommandsLoadNoCxxRuntimeOfTheirOwn) {
+  const std::regex runtime("^lib(stdc\\+\\+|gcc_s)\\.so");
+  const auto runtimeOf = [&](const std::set<std::string>& objects) {
+    std::vector<std::string> found;
+    for (const auto& o : objects) {
+      if (std::regex_search(o, runtime)) found.push_back(o);
+    }
+    return found;
+  };
+  const Loaded start = RunCounting(testing::SiblingProgram("lmrtool"), {"--version"}, dir);
+  ASSERT_EQ(start.run.status, 0) << start.run.err;
+  ASSERT_TRUE(start.objects.count("libc.so.6")) << "no loader account read";
+  const std::vector<std::string> atStart = runtimeOf(start.objects);
+  const std::vector<std::string> cases[] = {
+      {"render", Path("show.lmr"), Path("in.wav"), Path("out.wav")},
+      {"render", Path("show.lmr"), Path("in.wav"), Path("out.flac")},
+      {"decode", Path("out.wav")},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE("lmrtool " + args[0] + " " + args.back());
+    const Loaded l = RunCounting(testing::SiblingProgram("lmrtool"), args, dir);
+    EXPECT_EQ(l.run.status, 0) << l.run.err;
+    EXPECT_TRUE(l.objects.count("libsndfile.so.1")) << "the module was not seen opening its libraries";
+    EXPECT_EQ(runtimeOf(l.objects), atStart);
+  }
+}
+
 // The same account sees the libraries where a subcommand needs them, so the
 // rule above cannot pass by seeing nothing.
 TEST_F(LightTool, TheAccountSeesTheLibrariesOfTheOtherSubcommands) {
@@ -130,6 +162,7 @@ TEST_F(LightTool, TheAccountSeesTheLibrariesOfTheOtherSubcommands) {
   } cases[] = {
       {{"play", "--help"}, "libpulse.so.0"},
       {{"play", "--help"}, "libasound.so.2"},
+      {{"play", "--help"}, "libstdc++.so.6"},
 #ifdef LUMORA_HAS_PICTURES
       {{"print", "--help"}, "libQt6Gui.so.6"},
 #endif
