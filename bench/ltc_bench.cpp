@@ -449,6 +449,9 @@ std::vector<double> CueRun(const std::string& dir, int seconds, bool busy) {
     if (frame == heard.rend()) continue;
     const double moment_us = static_cast<double>(frame->ArrivedUs) + (t - frame->Frame.ShowTimeMs) * 1000.0;
     offsets.push_back((static_cast<double>(l.ReadUs) - moment_us) / 1000.0);
+    if (std::abs(offsets.back()) > 2) {
+      std::printf("    cue at %.2f s: CR %+.3f ms from its LTC moment\n", t / 1000.0, offsets.back());
+    }
   }
   if (offsets.empty()) return failed("no cue arrived; see " + dir);
   // Apart from the error as measured, the spread about the run's mean:

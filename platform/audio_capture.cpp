@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lumora {
@@ -15,6 +16,17 @@ std::int64_t MonotonicUs() {
 std::int64_t BlockStartUs(std::int64_t now_us, std::int64_t input_lag_us, std::int64_t samples_from_here,
                           double rate) {
   return now_us - input_lag_us - std::llround(static_cast<double>(samples_from_here) * 1e6 / rate);
+}
+
+void ReportedLag::Report(std::int64_t lag_us) {
+  reports_[count_ % Kept] = lag_us;
+  ++count_;
+}
+
+std::int64_t ReportedLag::Us() const {
+  if (count_ < 2) return 0;
+  const auto end = reports_.begin() + static_cast<std::ptrdiff_t>(std::min(count_, Kept));
+  return *std::min_element(reports_.begin(), end);
 }
 
 std::unique_ptr<AudioCapture> MakeAudioCapture(const std::string& setting, CaptureFailure& failure) {

@@ -6,6 +6,8 @@
 // reports is already taken off.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -68,5 +70,29 @@ std::int64_t MonotonicUs();
 // from a latency guessed between the server's reports.
 std::int64_t BlockStartUs(std::int64_t now_us, std::int64_t input_lag_us, std::int64_t samples_from_here,
                           double rate);
+
+// The input's lag to stamp with, from the sound server's timing reports
+// (the source's latency plus the way from the server). Now and then one
+// report is too high: a monitor counts the fragment it is handing over as
+// latency, or the round trip that measures the way waited on a busy server.
+// A lag taken too high makes stamps early, and the receiver's line, which
+// holds the lowest stamps, would keep that error for the rest of the run;
+// a lag too low only makes stamps late, which the line ignores. So the lag
+// is the lowest of the last four reports (about 6 s of them): a real rise
+// shows once it has been reported four times, a fall at once. The first
+// report, made while the server was still setting the stream up, is often
+// milliseconds high, so it is not used alone: until the second the lag is
+// taken as 0, which only makes the first stamps late.
+class ReportedLag {
+ public:
+  void Report(std::int64_t lag_us);
+  // 0 before the second report.
+  std::int64_t Us() const;
+
+ private:
+  static constexpr std::size_t Kept = 4;
+  std::array<std::int64_t, Kept> reports_{};
+  std::size_t count_ = 0;
+};
 
 }  // namespace lumora

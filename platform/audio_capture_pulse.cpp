@@ -1,7 +1,8 @@
 // A sound server input: a record stream of mono float samples from a
 // source (or a sink's monitor), on libpulse's threaded main loop. Each
 // fragment is stamped from what has arrived: the newest sample came in now,
-// less the source's latency the server last reported.
+// less the source's latency the server reports (the lowest of its last
+// reports, see ReportedLag).
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
@@ -88,17 +89,23 @@ class PulseCapture final : public AudioCapture {
 
   // On the loop's thread: every fragment waiting, stamped. The newest
   // sample in hand came in now, less the source's latency and the way from
-  // the server; every sample before it, one sample time earlier. The
+  // the server (as ReportedLag takes them); every sample before it, one
+  // sample time earlier. The
   // stream's interpolated latency is not used: between the server's
   // reports (up to 1.5 s apart) it is a guess that wanders by milliseconds,
   // and at the stream's start it is off by more than half a second.
   void Take() {
     const std::int64_t now = MonotonicUs();
     std::int64_t waiting = static_cast<std::int64_t>(pa_stream_readable_size(stream_) / sizeof(float));
-    std::int64_t lag = 0;
     if (const pa_timing_info* info = pa_stream_get_timing_info(stream_)) {
-      lag = static_cast<std::int64_t>(info->source_usec + info->transport_usec);
+      const std::int64_t made =
+          static_cast<std::int64_t>(info->timestamp.tv_sec) * 1000000 + info->timestamp.tv_usec;
+      if (made != reportMadeUs_) {
+        reportMadeUs_ = made;
+        lag_.Report(static_cast<std::int64_t>(info->source_usec + info->transport_usec));
+      }
     }
+    const std::int64_t lag = lag_.Us();
     bool first = true;
     const void* data = nullptr;
     std::size_t bytes = 0;
@@ -140,6 +147,8 @@ class PulseCapture final : public AudioCapture {
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   std::atomic<std::int64_t> latency_{0};
+  ReportedLag lag_;
+  std::int64_t reportMadeUs_ = -1;  // when the timing report last used was made
   std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<CaptureBlock> waiting_;

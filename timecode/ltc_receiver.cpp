@@ -8,8 +8,11 @@ namespace {
 
 // The input's clock may be this much slower than ours (200 ppm).
 constexpr double DriftPerSample = 200e-6;
-// A stamp this much later than the line says: samples were lost.
+// Stamps this much later than the line, for LossHeldSamples on end:
+// samples were lost. Late for less long, the capture thread was held up
+// and is catching up with the fragments that waited.
 constexpr double LostSamplesUs = 20000;
+constexpr double LossHeldSeconds = 0.25;
 constexpr int ReadWaitMs = 50;
 // Readings kept when the main thread does not take them, about 4 s.
 constexpr std::size_t MaxReadings = 128;
@@ -21,13 +24,20 @@ void SampleClock::Block(std::int64_t first, std::int64_t stamp_us) {
   if (!known_) {
     known_ = true;
     originUs_ = origin;
+  } else if (origin - originUs_ > LostSamplesUs) {
+    if (lateSince_ < 0) {
+      lateSince_ = first;
+      lateOriginUs_ = origin;
+    }
+    lateOriginUs_ = std::min(lateOriginUs_, origin);
+    if (static_cast<double>(first - lateSince_) >= LossHeldSeconds * rate_) {
+      originUs_ = lateOriginUs_;
+      lateSince_ = -1;
+    }
   } else {
     const double rise = static_cast<double>(first - lastFirst_) * 1e6 / rate_ * DriftPerSample;
-    if (origin < originUs_ || origin - originUs_ > LostSamplesUs) {
-      originUs_ = origin;
-    } else {
-      originUs_ = std::min(origin, originUs_ + rise);
-    }
+    originUs_ = origin < originUs_ ? origin : std::min(origin, originUs_ + rise);
+    lateSince_ = -1;
   }
   lastFirst_ = first;
 }

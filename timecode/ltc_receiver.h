@@ -8,7 +8,9 @@
 // jitter with the scheduling of the capture thread. A stamp can be late,
 // never early, so the line through them is held at their lowest, and
 // allowed to rise only slowly (the input's clock may run slow against
-// ours) or at once when samples were lost.
+// ours) or, when samples were lost, at once after the loss has shown in
+// the stamps for a quarter of a second (a capture thread held up gives
+// late stamps too, but only until it has caught up).
 #pragma once
 
 #include <atomic>
@@ -44,6 +46,8 @@ class SampleClock {
   bool known_ = false;
   double originUs_ = 0;  // the moment of sample 0
   std::int64_t lastFirst_ = 0;
+  std::int64_t lateSince_ = -1;  // the first sample of a run of very late stamps
+  double lateOriginUs_ = 0;      // the lowest origin in that run
 };
 
 class LtcReceiver {

@@ -63,5 +63,73 @@ INSTANTIATE_TEST_SUITE_P(
                     Wakeups{"LateBurstsOfThree", 300, 3, {6000, 0, 9000}}),
     [](const testing::TestParamInfo<Wakeups>& p) { return std::string(p.param.name); });
 
+// The server's timing reports, one every ten fragments, taken for the lag:
+// now and then one report is too high (a monitor counts the fragment it is
+// handing over as latency, a round trip waits on the busy server). A stamp
+// made with such a lag is early, and the sample clock, which holds the
+// lowest stamps, would keep that error for the rest of the run.
+struct Reports {
+  const char* name;
+  std::int64_t trueLagUs;
+  std::vector<std::int64_t> reportedUs;  // in turn
+};
+
+class ReportedLags : public testing::TestWithParam<Reports> {};
+
+TEST_P(ReportedLags, AHighReportNowAndThenMakesNoStampEarly) {
+  const Reports& r = GetParam();
+  SampleClock clock(Rate);
+  ReportedLag lag;
+  std::int64_t read = 0;
+  for (std::size_t report = 0; report < r.reportedUs.size(); ++report) {
+    lag.Report(r.reportedUs[report]);
+    for (int f = 0; f < 10; ++f) {
+      const std::int64_t now = StartUs + (read + Fragment) * FragmentUs / Fragment + r.trueLagUs;
+      const std::int64_t stamp = BlockStartUs(now, lag.Us(), Fragment, Rate);
+      // Reports a few µs high are noise and harmless; one milliseconds high
+      // must not reach a stamp.
+      EXPECT_GE(stamp, StartUs + read * FragmentUs / Fragment - 20) << "report " << report << ", lag " << lag.Us();
+      clock.Block(read, stamp);
+      read += Fragment;
+    }
+  }
+  const std::int64_t last = read - 1;
+  EXPECT_NEAR(clock.At(last), StartUs + static_cast<std::int64_t>(static_cast<double>(last) * 1e6 / Rate + 0.5), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captures, ReportedLags,
+    testing::Values(Reports{"AMonitorCountingItsFragment", 0, {0, 5000, 0, 0, 0, 5000, 5000, 0, 0}},
+                    Reports{"ASlowRoundTrip", 60, {60, 4903, 4245, 65, 62, 1114, 60}},
+                    Reports{"ADeviceWithItsOwnLatency", 12000, {12000, 17000, 12050, 12000, 12000}},
+                    Reports{"TheFirstReportTooHigh", 20, {3931, 25, 275, 20, 42, 257}},
+                    Reports{"EveryReportRight", 3000, {3000, 3000, 3000, 3000}}),
+    [](const testing::TestParamInfo<Reports>& p) { return std::string(p.param.name); });
+
+// A capture thread held up for 41 ms takes the fragments that waited one
+// callback each, each stamped "now": late, though no sample was lost. The
+// line must stay where it was, since the frames read from those fragments
+// are placed by it. Samples really lost make every stamp after them late
+// by the same amount; the line follows that once it has held for a while.
+TEST(SampleClockLateStamps, AHeldUpThreadLeavesTheLineAndLostSamplesMoveIt) {
+  auto truth = [](std::int64_t sample, std::int64_t lost_us) {
+    return StartUs + lost_us + static_cast<std::int64_t>(static_cast<double>(sample) * 1e6 / Rate + 0.5);
+  };
+  SampleClock clock(Rate);
+  std::int64_t read = 0;
+  for (; read < 100 * Fragment; read += Fragment) clock.Block(read, truth(read, 0));
+  const std::int64_t heldUntil = truth(read, 0) + 41000;
+  for (int f = 0; f < 8; ++f, read += Fragment) {
+    clock.Block(read, BlockStartUs(heldUntil + 20 * f, 0, Fragment, Rate));
+    EXPECT_NEAR(clock.At(read + Fragment - 1), truth(read + Fragment - 1, 0), 10) << "held up, fragment " << f;
+  }
+  for (int f = 0; f < 20; ++f, read += Fragment) clock.Block(read, truth(read, 0));
+  EXPECT_NEAR(clock.At(read - 1), truth(read - 1, 0), 10);
+
+  // 30 ms of samples lost: from here on every stamp is 30 ms late.
+  for (int f = 0; f < 100; ++f, read += Fragment) clock.Block(read, truth(read, 30000));
+  EXPECT_NEAR(clock.At(read - 1), truth(read - 1, 30000), 10) << "after lost samples";
+}
+
 }  // namespace
 }  // namespace lumora
