@@ -9,7 +9,7 @@
 // the internal clock.
 //
 //   pacing_bench [--cues N] [--seconds S] [--only serial|card] [--load N]
-//                [--load-procs N] [--serial-device-paces]
+//                [--load-procs N] [--serial-device-paces] [--cpus-may-sleep]
 //
 // --load N keeps N more threads busy spinning for the whole run, to see
 // the figures with every core taken; --load-procs N does the same with N
@@ -25,6 +25,16 @@
 // takes to pass a byte through a pty to a reader, measured without the
 // program at the same rate (one byte per slot, both threads as the
 // program's and the stand-in's).
+//
+// On the serial line the stand-in keeps the processors out of their sleep
+// states (lumora-ctlsim --keep-cpus-awake, where the system permits), as
+// does this program while the pty alone is measured: otherwise each byte
+// waits for an idle processor to wake, once for the kernel's worker that
+// passes a pty's bytes on and once for the reader, which on an idle
+// machine (a virtual one above all, whose halted processors the host
+// must wake) puts tenths of a millisecond to milliseconds between the
+// program's write and the stand-in's reading. --cpus-may-sleep measures
+// without, to see that delay.
 //
 // --serial-device-paces writes to the serial line as to a UART (all that
 // is queued at once, the device's clock placing the bytes), with the
@@ -46,6 +56,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -76,6 +87,7 @@ struct Options {
   int load = 0;
   int loadProcs = 0;
   bool serialDevicePaces = false;
+  bool cpusMaySleep = false;
 };
 
 using bench::BusyProcesses;
@@ -223,6 +235,12 @@ std::vector<std::int64_t> PtyDelays(int seconds) {
 
 constexpr double GoalMs = 0.6;
 
+// The machine is shared: its load tells how idle "idle" was.
+void PrintLoad(const char* when) {
+  double avg[3] = {};
+  if (getloadavg(avg, 3) == 3) std::printf("load average %s: %.2f %.2f %.2f\n", when, avg[0], avg[1], avg[2]);
+}
+
 void Report(const char* name, const Lateness& late, int cues) {
   if (!late.Mismatch.empty()) std::printf("%s: MISMATCH: %s\n", name, late.Mismatch.c_str());
   if (late.Us.empty()) {
@@ -262,10 +280,12 @@ bool RunSerial(const Options& o) {
   CtlsimProcess sim;
   std::vector<std::string> simArgs{"--log", log};
   if (o.serialDevicePaces) simArgs.push_back("--uart");
+  if (!o.cpusMaySleep) simArgs.push_back("--keep-cpus-awake");
   if (!sim.Start(CtlsimBesideThisProgram(), simArgs, 10000)) {
     std::printf("serial: %s\n", sim.error().c_str());
     return false;
   }
+  const bool awake = ProcessHasOpen(sim.pid(), CpuWakeLatencyRequest::Device);
   SerialPort port;
   port.SetPacingChoice(o.serialDevicePaces ? SerialPacingChoice::Device : SerialPacingChoice::Program);
   if (!port.Open(sim.ptyPath())) {
@@ -296,6 +316,9 @@ bool RunSerial(const Options& o) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   std::printf("serial: writer thread at %s\n",
               port.WriterRealTime() ? "real-time priority" : "normal priority");
+  std::printf("serial: processors %s\n", awake             ? "kept awake by the stand-in"
+                                         : o.cpusMaySleep ? "free to sleep (--cpus-may-sleep)"
+                                                          : "free to sleep (the system refused to keep them awake)");
   KILLLMRTIME();
   port.Close();
   sim.Stop();
@@ -313,7 +336,10 @@ bool RunSerial(const Options& o) {
     Report("serial, by the line model", MeasureLateness(logged, show, expected, clock), o.cues);
   }
   std::remove(log.c_str());
+  std::optional<CpuWakeLatencyRequest> ptyAwake;
+  if (awake) ptyAwake.emplace(0);
   std::vector<std::int64_t> pty = PtyDelays(5);
+  ptyAwake.reset();
   if (!pty.empty()) {
     std::sort(pty.begin(), pty.end());
     std::printf("pty alone, one byte per slot for 5 s: delay to the reader ms: median %6.2f  p99 %6.2f  max %6.2f\n",
@@ -384,6 +410,8 @@ int main(int argc, char** argv) {
       o.only = argv[++i];
     } else if (a == "--serial-device-paces") {
       o.serialDevicePaces = true;
+    } else if (a == "--cpus-may-sleep") {
+      o.cpusMaySleep = true;
     } else if (a == "--load" && i + 1 < argc) {
       o.load = std::max(0, std::atoi(argv[++i]));
     } else if (a == "--load-procs" && i + 1 < argc) {
@@ -391,7 +419,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: pacing_bench [--cues N] [--seconds S] [--only serial|card] [--load N] [--load-procs N] "
-                   "[--serial-device-paces]\n");
+                   "[--serial-device-paces] [--cpus-may-sleep]\n");
       return 2;
     }
   }
@@ -399,6 +427,7 @@ int main(int argc, char** argv) {
       "pacing: %d cues over %d s, the engine's dispatch every 200 ms, 3 s look-ahead, %d busy threads, %d busy "
       "processes\n",
       o.cues, o.seconds, o.load, o.loadProcs);
+  lumora::PrintLoad("before");
   // The processes first, so that no thread of this one is running when
   // they are forked.
   lumora::BusyProcesses procs(o.loadProcs);
@@ -406,5 +435,6 @@ int main(int argc, char** argv) {
   bool ok = true;
   if (o.only.empty() || o.only == "serial") ok = lumora::RunSerial(o) && ok;
   if (o.only.empty() || o.only == "card") ok = lumora::RunCard(o) && ok;
+  lumora::PrintLoad("after");
   return ok ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/real_time.h"
 #include "devices/ctlsim_runner.h"
 
 namespace {
@@ -49,6 +50,13 @@ A stand-in show controller on a serial line at 9600 baud.
                         this end would, and leave the rest waiting in the
                         pty: a sender that hands over many bytes at once is
                         then paced as on a real line
+  --keep-cpus-awake     keep the machine's processors out of their sleep
+                        states while serving (where the system permits it;
+                        without a word otherwise): a processor woken from
+                        sleep for each byte holds up the kernel's delivery
+                        of a pty's bytes and this reader's reading of them
+                        by up to milliseconds, which would be measured as
+                        the sender's lateness
   --family 7|3          the controller family: 7 answers as hardware type 7
                         (four flash slots), 3 as type 3 (three EEPROM slots)
   --nak-line K          refuse the K-th line of every upload with 'N'
@@ -111,6 +119,7 @@ struct Options {
   lumora::CtlsimConfig Config;
   bool UsePty = false;
   bool UartReads = false;
+  bool KeepCpusAwake = false;
   std::string Device, LogPath, StatePath;
 };
 
@@ -226,6 +235,11 @@ const Option OptionTable[] = {
        long v = 0;
        if (!Number(args, 0, 3600000, v)) return false;
        o.Config.ZEveryMs = static_cast<int>(v);
+       return true;
+     }},
+    {"--keep-cpus-awake", "",
+     [](Options& o, Arguments&) {
+       o.KeepCpusAwake = true;
        return true;
      }},
     {"--family", "--family takes 7 or 3",
@@ -367,6 +381,10 @@ int main(int argc, char** argv) {
   Options options;
   if (const std::optional<int> end = ParseArguments(argc, argv, options)) return *end;
   const sigset_t sigs = BlockEndingSignals();
+  // Taken before the line is announced, so that whoever waits for that
+  // line measures with the processors awake from the first byte.
+  std::optional<lumora::CpuWakeLatencyRequest> awake;
+  if (options.KeepCpusAwake) awake.emplace(0);
 
   Line line;
   if (!(options.UsePty ? OpenPty(line) : OpenDevice(options.Device, line))) return 1;

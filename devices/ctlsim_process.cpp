@@ -1,5 +1,6 @@
 #include "devices/ctlsim_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -23,6 +25,24 @@ std::string CtlsimBesideThisProgram() {
   if (n <= 0) return "lumora-ctlsim";
   std::string self(buf, static_cast<std::size_t>(n));
   return self.substr(0, self.rfind('/') + 1) + "lumora-ctlsim";
+}
+
+bool ProcessHasOpen(pid_t pid, const std::string& path) {
+  // The descriptors name their files by their canonical paths.
+  char canonical[PATH_MAX];
+  const std::string wanted = realpath(path.c_str(), canonical) != nullptr ? std::string(canonical) : path;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return false;
+  bool found = false;
+  while (const dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    char target[PATH_MAX];
+    const ssize_t n = readlink((dir + "/" + e->d_name).c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == wanted) found = true;
+  }
+  closedir(d);
+  return found;
 }
 
 bool CtlsimProcess::Start(const std::string& program, const std::vector<std::string>& extra, int timeout_ms) {

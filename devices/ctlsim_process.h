@@ -12,6 +12,10 @@ namespace lumora {
 // lumora-ctlsim next to the running program (all binaries share one folder).
 std::string CtlsimBesideThisProgram();
 
+// Whether process pid has the file at path open (as one of its
+// descriptors), e.g. the CPU wake-latency device while it holds a request.
+bool ProcessHasOpen(pid_t pid, const std::string& path);
+
 class CtlsimProcess {
  public:
   CtlsimProcess() = default;

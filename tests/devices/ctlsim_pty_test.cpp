@@ -10,11 +10,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "base/real_time.h"
 #include "bench/pacing_run.h"
 #include "controller/replies.h"
 #include "controller/serial_transport.h"
@@ -284,6 +288,75 @@ TEST(CtlsimPty, DumpsTheProjectorStateOnRequest) {
   EXPECT_NE(json.find("\"slides\":[0,0,18,"), std::string::npos) << json;
   EXPECT_EQ(sim.Stop(), 0);
   std::remove(state.c_str());
+}
+
+// The request is the kernel's 32-bit value, written once and held by the
+// open descriptor: the kernel drops it when the descriptor closes, so a
+// request that closed early would hold nothing, and one never closed
+// would keep the processors awake after its holder is done.
+TEST(CpuWakeLatency, WritesTheLimitOnceAndHoldsItUntilReleased) {
+  const std::string path = TempPath("wake_latency");
+  for (std::int32_t limit : {0, 55, 2000000000}) {
+    SCOPED_TRACE(limit);
+    std::remove(path.c_str());
+    {
+      std::ofstream(path).put('x');  // the device exists; its old content is replaced
+      CpuWakeLatencyRequest request(limit, path.c_str());
+      ASSERT_TRUE(request.Held());
+      EXPECT_TRUE(ProcessHasOpen(getpid(), path));
+      std::ifstream in(path, std::ios::binary);
+      std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      ASSERT_EQ(written.size(), sizeof limit);
+      std::int32_t value = -1;
+      std::memcpy(&value, written.data(), sizeof value);
+      EXPECT_EQ(value, limit);
+    }
+    EXPECT_FALSE(ProcessHasOpen(getpid(), path));
+  }
+  std::remove(path.c_str());
+}
+
+TEST(CpuWakeLatency, AnUnavailableDeviceHoldsNothing) {
+  CpuWakeLatencyRequest request(0, "/nonexistent/cpu_dma_latency");
+  EXPECT_FALSE(request.Held());
+}
+
+// The stand-in keeps the processors awake only when asked, and only while
+// it serves; asked or not, it answers on its line.
+TEST(CtlsimPty, HoldsTheProcessorsAwakeOnlyWhenAsked) {
+  {
+    CpuWakeLatencyRequest probe(0);
+    if (!probe.Held()) GTEST_SKIP() << "this system lets no test ask for a CPU wake latency";
+  }
+  struct Case {
+    std::vector<std::string> Args;
+    bool Held;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{"--keep-cpus-awake"}, true},
+      {{"--uart", "--keep-cpus-awake"}, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--hardware", "3", "--hw-version", "12", "--version-digits", "2"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    std::string shown;
+    for (const std::string& a : c.Args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    CtlsimProcess sim;
+    ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), args, 10000)) << sim.error();
+    EXPECT_EQ(ProcessHasOpen(sim.pid(), CpuWakeLatencyRequest::Device), c.Held);
+    SerialPort port;
+    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.ErrorText();
+    SerialTransport transport(port);
+    ControllerLink link;
+    link.ProjectorsActive = true;
+    link.Transport = &transport;
+    SendTimecodeSetup(link, 0, 5);
+    EXPECT_EQ(ReadReply(transport, 5000), "G30C\r");
+    port.Close();
+    EXPECT_EQ(sim.Stop(), 0);
+  }
 }
 
 }  // namespace
