@@ -56,8 +56,10 @@ std::string RedoEntryText(UiLanguage lang, const char* stepName) {
 TableSnapshot TableSnapshot::Of(const CueTable& table, GridCursor cursor) {
   TableSnapshot s;
   s.Count = table.CueCount();
-  s.Rows.resize(static_cast<std::size_t>(s.Count) + 1);
-  for (std::size_t i = 0; i < s.Rows.size(); ++i) s.Rows[i] = table[i];
+  // One copy of the records in place, not a blank vector filled row by row:
+  // this runs before every edit, on up to 2000 rows.
+  const CueRecord* first = &table[0];
+  s.Rows.assign(first, first + s.Count + 1);
   s.Cursor = cursor;
   return s;
 }
