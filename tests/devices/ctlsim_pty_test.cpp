@@ -51,6 +51,22 @@ std::string ReadReply(SerialTransport& t, int limit_ms) {
   return got;
 }
 
+// Asks the stand-in on its pty for its hardware identity ("G405") and
+// returns the reply, "" when none came or the pty would not open.
+std::string AskIdentity(const std::string& pty) {
+  SerialPort port;
+  if (!port.Open(pty)) {
+    ADD_FAILURE() << port.ErrorText();
+    return {};
+  }
+  SerialTransport transport(port);
+  ControllerLink link;
+  link.ProjectorsActive = true;
+  link.Transport = &transport;
+  SendTimecodeSetup(link, 0, 5);
+  return ReadReply(transport, 5000);
+}
+
 using NoMessages = test::CountingMessages;
 
 class StillClock final : public ReplyClock {
@@ -69,14 +85,7 @@ TEST(CtlsimPty, AnswersTheGCommandWithAGReply) {
   ASSERT_TRUE(
       sim.Start(CtlsimBesideThisProgram(), {"--hardware", "3", "--hw-version", "12", "--version-digits", "2"}, 10000))
       << sim.error();
-  SerialPort port;
-  ASSERT_TRUE(port.Open(sim.ptyPath())) << port.ErrorText();
-  SerialTransport transport(port);
-  ControllerLink link;
-  link.ProjectorsActive = true;
-  link.Transport = &transport;
-  SendTimecodeSetup(link, 0, 5);  // "G405"
-  std::string reply = ReadReply(transport, 5000);
+  const std::string reply = AskIdentity(sim.ptyPath());
   EXPECT_EQ(reply, "G30C\r");
 
   // The same reply through the parser gives the hardware's identity.
@@ -346,15 +355,7 @@ TEST(CtlsimPty, HoldsTheProcessorsAwakeOnlyWhenAsked) {
     CtlsimProcess sim;
     ASSERT_TRUE(sim.Start(CtlsimBesideThisProgram(), args, 10000)) << sim.error();
     EXPECT_EQ(ProcessHasOpen(sim.pid(), CpuWakeLatencyRequest::Device), c.Held);
-    SerialPort port;
-    ASSERT_TRUE(port.Open(sim.ptyPath())) << port.ErrorText();
-    SerialTransport transport(port);
-    ControllerLink link;
-    link.ProjectorsActive = true;
-    link.Transport = &transport;
-    SendTimecodeSetup(link, 0, 5);
-    EXPECT_EQ(ReadReply(transport, 5000), "G30C\r");
-    port.Close();
+    EXPECT_EQ(AskIdentity(sim.ptyPath()), "G30C\r");
     EXPECT_EQ(sim.Stop(), 0);
   }
 }
