@@ -1,17 +1,9 @@
 #include "platform/audio_capture.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cmath>
 
 namespace lumora {
-
-std::int64_t MonotonicUs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
 
 std::int64_t BlockStartUs(std::int64_t now_us, std::int64_t input_lag_us, std::int64_t samples_from_here,
                           double rate) {

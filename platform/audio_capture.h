@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/monotonic_clock.h"
+
 namespace lumora {
 
 enum class CaptureError {
@@ -60,8 +62,6 @@ std::unique_ptr<AudioCapture> MakeAlsaCapture(std::string device);
 // The file's blocks come at the pace of its rate; after its end, silence.
 std::unique_ptr<AudioCapture> MakeFileCapture(std::string path);
 
-// CLOCK_MONOTONIC in µs, the time base of the blocks.
-std::int64_t MonotonicUs();
 
 // When the first sample of a block entered the input. At nowUs we hold
 // samplesFromHere samples (this block's and those after it, still waiting);

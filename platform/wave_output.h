@@ -14,8 +14,6 @@
 // the player brings the work back to its own thread.
 #pragma once
 
-#include <time.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,6 +22,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "base/monotonic_clock.h"
 
 #include "base/data_track_frame.h"
 
@@ -59,17 +59,11 @@ struct SinkReport {
 };
 
 // How far the sound has been heard: the sample frames played out since the
-// output was opened, at a CLOCK_MONOTONIC moment (µs).
+// output was opened, at a moment of MonotonicUs().
 struct HeardFrames {
   std::int64_t Frames = 0;
   std::int64_t AtUs = 0;
 };
-
-inline std::int64_t HeardClockUs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return std::int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
-}
 
 // One player buffer is WaveBufferBytes: 50 ms of 16-bit stereo at 44100 Hz.
 inline constexpr std::size_t WaveBufferCount = 10;

@@ -146,7 +146,7 @@ class AlsaWaveOutput final : public WaveOutput {
         snd_pcm_sframes_t delay = 0;
         if (snd_pcm_delay(pcm_, &delay) == 0 && delay >= 0 && delay < written_) {
           std::lock_guard lock(heardMutex_);
-          heard_ = HeardFrames{written_ - delay, HeardClockUs()};
+          heard_ = HeardFrames{written_ - delay, MonotonicUs()};
         }
       }
     }

@@ -98,7 +98,7 @@ class PulseWaveOutput final : public WaveOutput {
     const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
     pa_usec_t played = 0;
     if (timing && timing->playing && pa_stream_get_time(stream_, &played) == 0) {
-      heard = HeardFrames{static_cast<std::int64_t>(played * WaveRate / 1000000), HeardClockUs()};
+      heard = HeardFrames{static_cast<std::int64_t>(played * WaveRate / 1000000), MonotonicUs()};
     }
     pa_threaded_mainloop_unlock(loop_);
     return heard;

@@ -1,16 +1,11 @@
 #include "playback/counter_phase.h"
 
-#include <time.h>
-
+#include "base/monotonic_clock.h"
 #include "base/real_time.h"
 
 namespace lumora {
 
-std::int64_t CounterPhase::NowUs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return std::int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
-}
+std::int64_t CounterPhase::NowUs() { return MonotonicUs(); }
 
 bool CounterPhase::Measure(ClockCounter& counter, std::int64_t limit_us, int edges) {
   if (const auto at = counter.ReadAtTick()) {
