@@ -18,9 +18,7 @@
 // taken on a machine without a looped serial port; --pacing program
 // keeps the slots for comparison. --lmr32 measures another build's
 // program (the one before a change) against this build's stand-in.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,9 +34,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/timed_run.h"
 #include "devices/ctlsim_process.h"
-
-extern char** environ;
 
 namespace lumora {
 namespace {
@@ -131,22 +128,7 @@ bool WriteShow(const fs::path& dir, std::string& show) {
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extra_env, const fs::path& err) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-  for (const std::string& e : extra_env) env.push_back(e);
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+  return SpawnProgram(args, "/dev/null", err.string(), extra_env);
 }
 
 void End(pid_t pid) {

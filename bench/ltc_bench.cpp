@@ -34,9 +34,7 @@
 //
 //   ltc_bench [--loop-seconds N] [--cue-seconds N]
 //             (20 each by default; 0 leaves that part out)
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +54,7 @@
 
 #include "bench/busy_load.h"
 #include "bench/pacing_run.h"
+#include "bench/timed_run.h"
 #include "devices/ctlsim_process.h"
 #include "platform/audio_capture.h"
 #include "platform/audio_stream_out.h"
@@ -65,8 +64,6 @@
 #include "timecode/ltc_follower.h"
 #include "timecode/ltc_out.h"
 #include "timecode/ltc_receiver.h"
-
-extern char** environ;
 
 namespace {
 
@@ -122,21 +119,7 @@ std::string Beside(const std::string& name) {
 }
 
 // Starts a program with its output into log; -1 when it could not start.
-pid_t Spawn(const std::vector<std::string>& args, const std::string& log) {
-  std::vector<char*> argv;
-  std::vector<std::string> copy = args;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
+pid_t Spawn(const std::vector<std::string>& args, const std::string& log) { return SpawnProgram(args, log, log); }
 
 // True once pid has ended (its exit status in status).
 bool Ended(pid_t pid, int& status) {
@@ -276,13 +259,8 @@ class PrivatePulse {
     setenv("XDG_CONFIG_HOME", (dir + "/home").c_str(), 1);
     setenv("PULSE_SERVER", ("unix:" + dir + "/run/pulse/native").c_str(), 1);
     const std::string script = dir + "/script.pa";
-    const char* argv[] = {"pulseaudio", "-n", "-F", script.c_str(), "--daemonize=no", "--exit-idle-time=-1",
-                          "--use-pid-file=no", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir + "/pulse.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawnp(&pid_, "pulseaudio", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = SpawnProgram({"pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no"},
+                        {}, dir + "/pulse.log");
     for (int i = 0; i < 500 && pid_ > 0 && !fs::exists(dir + "/run/pulse/native"); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

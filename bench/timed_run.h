@@ -1,11 +1,22 @@
 // Runs of another program, timed by the wall clock: the benchmarks measure
-// lmrtool's subcommands as a user would start them.
+// lmrtool's subcommands as a user would start them. And the one way the
+// benchmarks start the programs they measure against.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
 
 namespace lumora {
+
+// Starts args[0] (looked up on PATH) with args, without waiting: standard
+// input from /dev/null, standard output into stdoutPath and standard error
+// into stderrPath (either left as this program's when empty; the same path
+// takes both), with extraEnv ("NAME=value") added to this program's
+// environment. -1 when it could not start.
+pid_t SpawnProgram(const std::vector<std::string>& args, const std::string& stdoutPath,
+                   const std::string& stderrPath, const std::vector<std::string>& extraEnv = {});
 
 // Starts args[0] (looked up on PATH) with args and waits for it, its
 // standard output into stdoutPath when one is given (a command that prints a
