@@ -354,6 +354,12 @@ class MenuBarTest : public EditingUiTest, public ::testing::WithParamInterface<c
     for (const char* m : Menus) Popup(m)->close();
     QApplication::processEvents();
   }
+  // An arrow key in the open menu `from`; the menu that is open after it.
+  std::string ArrowIn(const char* from, Qt::Key key) {
+    QTest::keyClick(Popup(from), key);
+    QApplication::processEvents();
+    return OpenMenu();
+  }
   std::string Letter(const char* label) {
     for (const MenuKey& k : MenuBarKeys())
       if (std::string(k.control) == label) return Pick(state_.Language, k.letter);
@@ -425,16 +431,10 @@ TEST_P(MenuBarTest, LeftAndRightWalkAlongTheBar) {
   QApplication::processEvents();
   ASSERT_EQ(OpenMenu(), "PopupDatei");
   for (std::size_t i = 1; i <= std::size(Menus); ++i) {
-    QTest::keyClick(Popup(Menus[i - 1]), Qt::Key_Right);
-    QApplication::processEvents();
-    EXPECT_EQ(OpenMenu(), Menus[i % std::size(Menus)]);
+    EXPECT_EQ(ArrowIn(Menus[i - 1], Qt::Key_Right), Menus[i % std::size(Menus)]);
   }
-  QTest::keyClick(Popup("PopupDatei"), Qt::Key_Left);
-  QApplication::processEvents();
-  EXPECT_EQ(OpenMenu(), "PopupHilfe");
-  QTest::keyClick(Popup("PopupHilfe"), Qt::Key_Left);
-  QApplication::processEvents();
-  EXPECT_EQ(OpenMenu(), "PopupTools");
+  EXPECT_EQ(ArrowIn("PopupDatei", Qt::Key_Left), "PopupHilfe");
+  EXPECT_EQ(ArrowIn("PopupHilfe", Qt::Key_Left), "PopupTools");
   CloseMenus();
 
   // In Play only help opens, and the arrows stay there.
@@ -443,9 +443,7 @@ TEST_P(MenuBarTest, LeftAndRightWalkAlongTheBar) {
   EXPECT_EQ(OpenMenu(), "");
   AltTapThen(KeyOf(Letter("MenuHilfe")));
   EXPECT_EQ(OpenMenu(), "PopupHilfe");
-  QTest::keyClick(Popup("PopupHilfe"), Qt::Key_Right);
-  QApplication::processEvents();
-  EXPECT_EQ(OpenMenu(), "PopupHilfe");
+  EXPECT_EQ(ArrowIn("PopupHilfe", Qt::Key_Right), "PopupHilfe");
   CloseMenus();
   state_.PlayMode = false;
 }
