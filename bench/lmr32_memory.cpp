@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/timed_run.h"
 #include "show/show_file.h"
 
 namespace {
@@ -38,13 +39,6 @@ struct Memory {
   long rssKb = -1, pssKb = -1, privateKb = -1, anonymousKb = -1;
   int objects = 0;  // shared objects mapped
 };
-
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
 
 Memory Read(pid_t pid) {
   Memory m;
@@ -135,7 +129,7 @@ int main(int argc, char** argv) {
   std::ofstream(show, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
   const std::string lmr32 = (fs::read_symlink("/proc/self/exe").parent_path() / "lmr32").string();
-  std::printf("load average before: %s\n", LoadAverage().c_str());
+  std::printf("load average before: %s\n", LoadAverages().c_str());
 
   std::vector<double> rss, pss, priv, anon;
   int objects = 0;
@@ -195,6 +189,6 @@ int main(int argc, char** argv) {
   print("PSS", pss, true);
   print("private", priv, false);  // mapped by no other process, library pages included
   print("anonymous", anon, false);  // the program's own: heap, stacks, caches
-  std::printf("load average after: %s\n", LoadAverage().c_str());
+  std::printf("load average after: %s\n", LoadAverages().c_str());
   return 0;
 }

@@ -61,13 +61,6 @@ std::string BesideThisProgram(const std::string& name) {
   return (fs::read_symlink("/proc/self/exe").parent_path() / name).string();
 }
 
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string a, b, c;
-  in >> a >> b >> c;
-  return a + " " + b + " " + c;
-}
-
 struct Sample {
   std::uint64_t switches = 0;
   std::uint64_t cpuTicks = 0;
@@ -248,7 +241,7 @@ int Main(int argc, char** argv) {
   std::printf("%s against lumora-ctlsim on a pty%s, [Ports] Pacing=%s, %d s counted per run\n",
               o.lmr32.empty() ? "lmr32" : o.lmr32.c_str(), o.uart ? " read at 960 bytes/s (--uart)" : "",
               o.pacing.c_str(), o.seconds);
-  std::printf("load average before: %s\n", LoadAverage().c_str());
+  std::printf("load average before: %s\n", LoadAverages().c_str());
   std::vector<double> playWake, playCpu, editWake, editCpu;
   for (int r = 0; r < o.runs; ++r) {
     if (o.only != "edit") {
@@ -274,7 +267,7 @@ int Main(int argc, char** argv) {
   Summary("Play CPU", playCpu, PlayCpuGoal, "% ");
   Summary("Edit idle wake-ups", editWake, EditWakeGoal, "/s");
   if (!editCpu.empty()) std::printf("%-28s median %7.2f %%\n", "Edit idle CPU", Median(editCpu));
-  std::printf("load average after: %s\n", LoadAverage().c_str());
+  std::printf("load average after: %s\n", LoadAverages().c_str());
   const bool all = (o.only == "edit" || playWake.size() == static_cast<std::size_t>(o.runs)) &&
                    (o.only == "play" || editWake.size() == static_cast<std::size_t>(o.runs));
   if (all) fs::remove_all(dir);

@@ -50,13 +50,6 @@ struct Figure {
   double Max() const { return seconds.empty() ? 0 : *std::max_element(seconds.begin(), seconds.end()); }
 };
 
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
 // 2000 cues over an hour, cycling through types whose commands differ, each
 // with a comment, so dump and cmds have every column to write.
 void FillShow(CueTable& table) {
@@ -115,7 +108,7 @@ int main(int argc, char** argv) {
     std::ofstream(show, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
   }
-  std::printf("%s\nload average before: %s (%u cores)\n", lmrtool.c_str(), LoadAverage().c_str(),
+  std::printf("%s\nload average before: %s (%u cores)\n", lmrtool.c_str(), LoadAverages().c_str(),
               static_cast<unsigned>(sysconf(_SC_NPROCESSORS_ONLN)));
 
   // The short commands, interleaved so that a burst of load meets all alike.
@@ -173,6 +166,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   fs::remove_all(dir);
-  std::printf("load average after: %s\n", LoadAverage().c_str());
+  std::printf("load average after: %s\n", LoadAverages().c_str());
   return 0;
 }

@@ -63,6 +63,7 @@
 #include "base/real_time.h"
 #include "bench/busy_load.h"
 #include "bench/pacing_run.h"
+#include "bench/timed_run.h"
 #include "controller/card_transport.h"
 #include "controller/serial_transport.h"
 #include "devices/ctlsim_card_link.h"
@@ -236,10 +237,7 @@ std::vector<std::int64_t> PtyDelays(int seconds) {
 constexpr double GoalMs = 0.6;
 
 // The machine is shared: its load tells how idle "idle" was.
-void PrintLoad(const char* when) {
-  double avg[3] = {};
-  if (getloadavg(avg, 3) == 3) std::printf("load average %s: %.2f %.2f %.2f\n", when, avg[0], avg[1], avg[2]);
-}
+void PrintLoad(const char* when) { std::printf("load average %s: %s\n", when, LoadAverages().c_str()); }
 
 void Report(const char* name, const Lateness& late, int cues) {
   if (!late.Mismatch.empty()) std::printf("%s: MISMATCH: %s\n", name, late.Mismatch.c_str());

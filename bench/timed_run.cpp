@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 
 extern char** environ;
 
@@ -40,6 +41,13 @@ pid_t SpawnProgram(const std::vector<std::string>& args, const std::string& stdo
       posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), extraEnv.empty() ? environ : envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return started == 0 ? pid : -1;
+}
+
+std::string LoadAverages() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
 
 double TimedRunSeconds(const std::vector<std::string>& args, const std::string& stdoutPath) {

@@ -1,6 +1,7 @@
 // Runs of another program, timed by the wall clock: the benchmarks measure
 // lmrtool's subcommands as a user would start them. And the one way the
-// benchmarks start the programs they measure against.
+// benchmarks start the programs they measure against, and read the load
+// the machine gives them.
 #pragma once
 
 #include <sys/types.h>
@@ -22,6 +23,11 @@ pid_t SpawnProgram(const std::vector<std::string>& args, const std::string& stdo
 // standard output into stdoutPath when one is given (a command that prints a
 // whole show is timed without a terminal). The wall time of the run in
 // seconds, or a negative value when it failed.
+// The machine's load averages over 1, 5 and 15 minutes, as the kernel
+// tells them ("0.52 1.10 3.07"): on a shared machine every figure is
+// printed with the load it was taken under.
+std::string LoadAverages();
+
 double TimedRunSeconds(const std::vector<std::string>& args, const std::string& stdoutPath = {});
 
 }  // namespace lumora
