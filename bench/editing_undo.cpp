@@ -117,7 +117,7 @@ void BM_UndumpTool(benchmark::State& state) {
   std::filesystem::create_directories(folder);
   const std::string in = (folder / "show.txt").string(), out = (folder / "show.LMR").string();
   std::ofstream(in, std::ios::binary) << FullShowDump();
-  const std::string lmrtool = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lmrtool").string();
+  const std::string lmrtool = BesideThisBench("lmrtool");
   for (auto _ : state) {
     std::filesystem::remove(out);
     const double seconds = TimedRunSeconds({lmrtool, "undump", in, out});

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   const std::vector<std::uint8_t> bytes = ShowBytes(table, false);
   std::ofstream(show, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
-  const std::string lmr32 = (fs::read_symlink("/proc/self/exe").parent_path() / "lmr32").string();
+  const std::string lmr32 = BesideThisBench("lmr32");
   std::printf("load average before: %s\n", LoadAverages().c_str());
 
   std::vector<double> rss, pss, priv, anon;

@@ -57,10 +57,6 @@ constexpr double PlayCpuGoal = 1.0;
 constexpr double PlayWakeGoal = 150.0;
 constexpr double EditWakeGoal = 20.0;
 
-std::string BesideThisProgram(const std::string& name) {
-  return (fs::read_symlink("/proc/self/exe").parent_path() / name).string();
-}
-
 struct Sample {
   std::uint64_t switches = 0;
   std::uint64_t cpuTicks = 0;
@@ -116,7 +112,7 @@ bool WriteShow(const fs::path& dir, std::string& show) {
     }
   }
   show = (dir / "show.LMR").string();
-  const std::string command = "'" + BesideThisProgram("lmrtool") + "' undump '" + text.string() + "' '" + show + "'";
+  const std::string command = "'" + BesideThisBench("lmrtool") + "' undump '" + text.string() + "' '" + show + "'";
   return std::system(command.c_str()) == 0;
 }
 
@@ -166,7 +162,7 @@ Figures Run(const Options& o, bool play, const std::string& show, const fs::path
     std::fprintf(stderr, "the stand-in did not start: %s\n", ctlsim.error().c_str());
     return f;
   }
-  std::vector<std::string> args = {o.lmr32.empty() ? BesideThisProgram("lmr32") : o.lmr32};
+  std::vector<std::string> args = {o.lmr32.empty() ? BesideThisBench("lmr32") : o.lmr32};
   if (play) {
     args.insert(args.end(), {"--clock", "int", "--play"});
   }

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   int runs = 21;
   int rounds = 5;
   std::string folder = fs::temp_directory_path();
-  std::string lmrtool = (fs::read_symlink("/proc/self/exe").parent_path() / "lmrtool").string();
+  std::string lmrtool = BesideThisBench("lmrtool");
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--runs")

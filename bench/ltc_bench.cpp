@@ -113,11 +113,6 @@ class BusyCores {
   bench::BusyProcesses procs_;
 };
 
-// A program beside this one (lmrtool), or one on PATH (paplay).
-std::string Beside(const std::string& name) {
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
-}
-
 // Starts a program with its output into log; -1 when it could not start.
 pid_t Spawn(const std::vector<std::string>& args, const std::string& log) { return SpawnProgram(args, log, log); }
 
@@ -350,7 +345,7 @@ std::vector<double> CueRun(const std::string& dir, int seconds, bool busy) {
   // from 5 s on, each a CTRL command of its own.
   const std::string wav = dir + "/ltc.wav";
   int status = -1;
-  const pid_t writer = Spawn({Beside("lmrtool"), "ltc", wav, "--from", "01:00:02:00", "--length",
+  const pid_t writer = Spawn({BesideThisBench("lmrtool"), "ltc", wav, "--from", "01:00:02:00", "--length",
                               std::to_string(seconds)}, dir + "/writer.log");
   while (writer > 0 && !Ended(writer, status)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (status != 0) return failed("lmrtool ltc: " + Slurp(dir + "/writer.log"));
@@ -387,7 +382,7 @@ std::vector<double> CueRun(const std::string& dir, int seconds, bool busy) {
   LtcReceiver witness(MakeAudioCapture("pulse:ltcin.monitor", failure), witnessSettings);
   if (!witness.Start(failure)) return failed("witness: " + failure.Detail);
   setenv("LUMORA_HOME", (dir + "/home").c_str(), 1);
-  const pid_t play = Spawn({Beside("lmrtool"), "play", dir + "/show.LMR", "--port", sim.ptyPath(), "--clock", "ltc",
+  const pid_t play = Spawn({BesideThisBench("lmrtool"), "play", dir + "/show.LMR", "--port", sim.ptyPath(), "--clock", "ltc",
                             "--ltc-device", "pulse:ltcin.monitor", "--ltc-offset", "01:00:00:00"},
                            dir + "/play.log");
   if (play <= 0) return failed("lmrtool play did not start");

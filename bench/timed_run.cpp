@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 
 extern char** environ;
@@ -41,6 +42,10 @@ pid_t SpawnProgram(const std::vector<std::string>& args, const std::string& stdo
       posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), extraEnv.empty() ? environ : envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return started == 0 ? pid : -1;
+}
+
+std::string BesideThisBench(const std::string& name) {
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
 }
 
 std::string LoadAverages() {

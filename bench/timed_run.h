@@ -23,6 +23,9 @@ pid_t SpawnProgram(const std::vector<std::string>& args, const std::string& stdo
 // standard output into stdoutPath when one is given (a command that prints a
 // whole show is timed without a terminal). The wall time of the run in
 // seconds, or a negative value when it failed.
+// The program of that name in the folder of this bench (the build's bin).
+std::string BesideThisBench(const std::string& name);
+
 // The machine's load averages over 1, 5 and 15 minutes, as the kernel
 // tells them ("0.52 1.10 3.07"): on a shared machine every figure is
 // printed with the load it was taken under.

@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ReadThrough(in);
-  const std::string lmrtool = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lmrtool").string();
+  const std::string lmrtool = BesideThisBench("lmrtool");
   Variant cp{"cp"}, render{"render"}, dd{"dd bs=1M"}, cpSync{"cp + sync COPY"}, replace{"render, replacing"};
   // One timed run after the disk has caught up; false when it failed.
   auto timed = [&](Variant& v, const std::vector<std::vector<std::string>>& steps) {
